@@ -1,0 +1,32 @@
+# The two commands a newcomer needs: `make play` and `make test`.
+PRESET ?= debug
+BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc)
+
+.PHONY: play test build configure deps bench format clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+play: build
+	$(BUILD_DIR)/vorla $(ARGS)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+	$(BUILD_DIR)/vorla_bench --benchmark_min_time=0.01 >/dev/null
+
+bench:
+	$(MAKE) PRESET=release build
+	build/release/vorla_bench
+
+format:
+	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

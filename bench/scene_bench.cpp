@@ -1,0 +1,46 @@
+// Costs of the frame loop itself, with no game content: what every frame pays.
+#include <benchmark/benchmark.h>
+
+#include "core/component.h"
+#include "core/scene_object.h"
+#include "host/input/input_state.h"
+#include "host/scene/content.h"
+#include "host/scene/runtime.h"
+
+namespace vorla {
+namespace {
+
+class NullTrace final : public Trace {
+public:
+    void Emit(std::string_view, nlohmann::json) override {}
+};
+class FixedClock final : public Clock {
+public:
+    Date LocalDate() const override { return {}; }
+    double NowSeconds() const override { return 0; }
+};
+class Spinner final : public Component {
+public:
+    void Tick() override { Object().localPosition.x += 1.0f; }
+};
+
+void BM_FrameWithTickingObjects(benchmark::State& state) {
+    ComponentRegistry registry;
+    ContentLibrary content(registry);
+    (void)content.AddScene("Bench", "bench.json", R"({"objects": []})");
+    content.MutableSettings().startScene = "Bench";
+    NullTrace trace;
+    FixedClock clock;
+    InputState input;
+    Runtime rt(content, trace, clock, input, {});
+    rt.Start();
+    rt.RunFrame();
+    for (int64_t i = 0; i < state.range(0); ++i) rt.CreateObject("o")->AddComponent<Spinner>();
+    rt.RunFrame();
+    for (auto _ : state) rt.RunFrame();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameWithTickingObjects)->Arg(100)->Arg(1000);
+
+}  // namespace
+}  // namespace vorla

@@ -1,0 +1,104 @@
+#pragma once
+// A node of the scene tree: name, tag, layer, activation, a transform relative to its
+// parent, and the components that give it behaviour. Objects are created and destroyed
+// through the engine; the tree itself is plain data kept here.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/component.h"
+#include "core/math.h"
+#include "core/ref.h"
+
+namespace vorla {
+
+class Scene;
+
+class SceneObject {
+public:
+    explicit SceneObject(std::string name);
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    // Activation. OnActivated runs on every component of each object that becomes
+    // active in the tree because of this call.
+    void SetActive(bool active);
+    bool ActiveSelf() const { return active_self_; }
+    bool ActiveInHierarchy() const { return active_in_hierarchy_; }
+
+    // Transform. "Local" values are relative to the parent; the others are world values.
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale = Vec3::One();
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 LossyScale() const;
+    void SetPosition(Vec3 world);
+    void SetRotation(Quat world);
+    void SetPositionAndRotation(Vec3 position, Quat rotation);
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return Quat::Inverse(Rotation()) * world; }
+
+    // Hierarchy. With keepWorld the object stays where it is in the world.
+    SceneObject* Parent() const { return parent_; }
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    void SetParent(SceneObject* parent, bool keepWorld = true);
+    SceneObject* FindChild(std::string_view path) const;  // "a/b/c", names of descendants
+    Scene* GetScene() const { return scene_; }
+
+    // Components. AddComponent runs OnCreate inside the call (and OnActivated if active).
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        Attach(std::move(owned), /*runCallbacks=*/true);
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (SceneObject* child : children_) {
+            if (auto* t = child->GetComponentInChildren<T>()) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    void Attach(std::unique_ptr<Component> component, bool runCallbacks);
+
+    bool IsDestroyed() const { return !life_->alive; }
+    const std::shared_ptr<Liveness>& Life() const { return life_; }
+
+private:
+    friend class ObjectHost;
+    void RefreshActive(bool parentActive, std::vector<SceneObject*>& activated);
+    static void NotifyActivated(const std::vector<SceneObject*>& activated);
+    void MarkDead();
+
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
+};
+
+}  // namespace vorla

@@ -1,0 +1,271 @@
+#include "host/platform/app.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "host/input/input_state.h"
+#include "host/platform/clocks.h"
+#include "host/platform/jsonl_trace.h"
+#include "host/platform/script.h"
+#include "host/platform/window.h"
+#include "host/scene/content.h"
+#include "host/scene/runtime.h"
+
+#ifndef VORLA_VERSION
+#define VORLA_VERSION "0.0.0"
+#endif
+
+namespace vorla {
+
+namespace fs = std::filesystem;
+
+fs::path DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && *xdg == '/') return fs::path(xdg) / "vorla";
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr && *home != '\0' ? home : ".") / ".local/share/vorla";
+}
+
+fs::path DefaultAssetsDir() {
+    if (const char* env = std::getenv("VORLA_ASSETS"); env != nullptr && *env != '\0') return env;
+#ifdef VORLA_ASSETS_DIR
+    return VORLA_ASSETS_DIR;
+#else
+    return "assets";
+#endif
+}
+
+namespace {
+
+std::optional<std::string> ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Everything one run of the game owns, wired together.
+struct Session {
+    ComponentRegistry registry;
+    std::unique_ptr<ContentLibrary> content;
+    std::FILE* traceOut = nullptr;
+    bool closeTrace = false;
+    std::unique_ptr<JsonlTrace> trace;
+    InputState input;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<ScriptPlayer> script;
+    double scriptEnd = 0;
+
+    ~Session() {
+        runtime.reset();
+        if (closeTrace && traceOut != nullptr) std::fclose(traceOut);
+    }
+};
+
+void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
+    std::visit(
+        [&](const auto& in) {
+            using T = std::decay_t<decltype(in)>;
+            if constexpr (std::is_same_v<T, ScriptStick>) {
+                s.input.SetStick(in.name, in.x, in.y);
+            } else if constexpr (std::is_same_v<T, ScriptKey>) {
+                s.input.PressKey(in.key);
+            } else if constexpr (std::is_same_v<T, ScriptPause>) {
+                s.runtime->SetAppPaused(in.paused);
+            } else if constexpr (std::is_same_v<T, ScriptQuit>) {
+                s.runtime->Quit();
+            } else if constexpr (std::is_same_v<T, ScriptTap>) {
+                s.runtime->LogError("script line " + std::to_string(ev.line) +
+                                    ": nothing to tap at \"" + in.target + "\"");
+            } else if constexpr (std::is_same_v<T, ScriptAd>) {
+                s.runtime->LogError("script line " + std::to_string(ev.line) +
+                                    ": no ad is waiting for an outcome");
+            }
+        },
+        ev.input);
+}
+
+// Builds the session; on failure prints one line and returns the exit status.
+int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Session& s) {
+    std::error_code ec;
+    fs::create_directories(config.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "vorla: cannot create the data directory %s: %s\n",
+                     config.dataDir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    if (registerGame) registerGame(s.registry);
+    s.content = std::make_unique<ContentLibrary>(s.registry);
+    if (auto error = s.content->LoadDirectory(config.assetsDir)) {
+        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return 1;
+    }
+
+    std::vector<ScriptEvent> events;
+    if (!config.scriptFile.empty()) {
+        auto text = ReadText(config.scriptFile);
+        if (!text) {
+            std::fprintf(stderr, "vorla: cannot read the script %s\n", config.scriptFile.c_str());
+            return 1;
+        }
+        if (auto error = ParseScript(config.scriptFile, *text, events)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return 1;
+        }
+        if (!events.empty()) s.scriptEnd = events.back().t;
+    }
+    s.script = std::make_unique<ScriptPlayer>(std::move(events));
+
+    if (config.traceFile == "-") {
+        s.traceOut = stdout;
+    } else if (!config.traceFile.empty()) {
+        s.traceOut = std::fopen(config.traceFile.c_str(), "w");
+        if (s.traceOut == nullptr) {
+            std::fprintf(stderr, "vorla: cannot write the trace %s\n", config.traceFile.c_str());
+            return 1;
+        }
+        s.closeTrace = true;
+    }
+    s.trace = std::make_unique<JsonlTrace>(s.traceOut);
+
+    Date date = config.date ? *config.date : TodayLocal();
+    uint64_t seed = config.seed ? *config.seed
+                    : config.headless
+                        ? 0
+                        : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    RuntimeOptions options;
+    options.dt = static_cast<float>(config.dt);
+    options.fixedStep = config.headless;
+    options.seed = seed;
+
+    if (config.headless) {
+        Session* session = &s;
+        s.clock = std::make_unique<GameTimeClock>(
+            date, [session] { return session->runtime ? session->runtime->Time() : 0.0; });
+    } else {
+        s.clock = std::make_unique<SystemClock>(config.date ? &*config.date : nullptr);
+    }
+    s.runtime = std::make_unique<Runtime>(*s.content, *s.trace, *s.clock, s.input, options);
+    s.trace->Bind(s.runtime.get());
+    Runtime& rt = *s.runtime;
+    s.runtime->logSink = [headless = config.headless](bool error, std::string_view text) {
+        // Headless runs keep normal lines in the trace only; errors always reach stderr.
+        if (error || !headless) {
+            std::fprintf(stderr, "%s%.*s\n", error ? "error: " : "", static_cast<int>(text.size()),
+                         text.data());
+        }
+    };
+    s.runtime->hooks.beforeFrame = [&s, &rt] {
+        s.input.NewFrame();
+        s.script->Advance(rt.Time(), [&s](const ScriptEvent& ev) { ApplyScriptEvent(s, ev); });
+    };
+    s.trace->Emit("run", {{"seed", seed},
+                          {"dt", config.dt},
+                          {"date", date.ToString()},
+                          {"headless", config.headless}});
+    s.runtime->Start();
+    return 0;
+}
+
+int RunHeadless(const RunConfig& config, Session& s) {
+    int64_t limit = 0;
+    if (config.frames) {
+        limit = *config.frames;
+    } else {
+        // Without a limit, a run lasts a minute or until a second after the script's last input.
+        double seconds = config.seconds ? *config.seconds : std::max(60.0, s.scriptEnd + 1.0);
+        limit = static_cast<int64_t>(std::ceil(seconds / config.dt - 1e-9));
+    }
+    for (int64_t i = 0; i < limit; ++i) {
+        if (!s.runtime->RunFrame()) break;
+    }
+    if (s.traceOut != nullptr) std::fflush(s.traceOut);
+    if (const auto& fatal = s.runtime->FatalError()) {
+        std::fprintf(stderr, "%s\n", fatal->c_str());
+        return 1;
+    }
+    if (s.trace->WriteFailed() || (s.traceOut != nullptr && std::ferror(s.traceOut))) {
+        std::fprintf(stderr, "vorla: writing the trace %s failed\n", config.traceFile.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
+    Session s;
+    if (int status = Prepare(config, registerGame, s); status != 0) return status;
+    if (config.headless) return RunHeadless(config, s);
+    WindowRun window{*s.runtime, s.input};
+    int status = RunWindow(window);
+    if (s.traceOut != nullptr) std::fflush(s.traceOut);
+    if (const auto& fatal = s.runtime->FatalError()) {
+        std::fprintf(stderr, "%s\n", fatal->c_str());
+        return 1;
+    }
+    return status;
+}
+
+int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
+    CLI::App app{"Vorla: a 3D hide-and-seek game. Plays in a window; --headless runs the same game "
+                 "without window or sound, driven by a script, for tests and balancing.",
+                 "vorla"};
+    app.set_version_flag("--version", std::string("vorla ") + VORLA_VERSION);
+    RunConfig config;
+    config.dataDir = DefaultDataDir();
+    config.assetsDir = DefaultAssetsDir();
+    std::string date;
+    uint64_t seed = 0;
+    app.add_flag("--headless", config.headless, "Run without window or sound at a fixed frame time");
+    app.add_option("--dt", config.dt, "Frame time of a headless run, in seconds (default 1/60)")
+        ->check(CLI::Range(1e-4, 1.0));
+    auto* seconds = app.add_option("--seconds", config.seconds, "Stop after this much game time")
+                        ->check(CLI::PositiveNumber);
+    auto* frames = app.add_option("--frames", config.frames, "Stop after this many frames")
+                       ->check(CLI::PositiveNumber);
+    seconds->excludes(frames);
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator (headless default 0)");
+    app.add_option("--data-dir", config.dataDir, "Where progress and logs are kept")
+        ->capture_default_str();
+    app.add_option("--date", date, "The local date the game sees, YYYY-MM-DD");
+    app.add_option("--script", config.scriptFile, "Timed inputs for a headless run (JSON lines)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--trace", config.traceFile, "Write the trace (JSON lines) to FILE, or - for stdout");
+    app.add_option("--assets", config.assetsDir, "Content folder (scenes, templates, settings)")
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        std::fprintf(stderr, "vorla: %s (see vorla --help)\n", e.what());
+        return 2;
+    }
+    if (!date.empty()) {
+        Date d;
+        if (!Date::Parse(date, &d)) {
+            std::fprintf(stderr, "vorla: --date: expected a calendar date YYYY-MM-DD, got \"%s\"\n",
+                         date.c_str());
+            return 2;
+        }
+        config.date = d;
+    }
+    if (seedOpt->count() > 0) config.seed = seed;
+    if (!config.headless && (config.seconds || config.frames)) {
+        std::fprintf(stderr, "vorla: --seconds and --frames need --headless\n");
+        return 2;
+    }
+    return RunGame(config, registerGame);
+}
+
+}  // namespace vorla

@@ -1,0 +1,38 @@
+#pragma once
+// The `vorla` program: command line, start-up, and the headless and windowed runs.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+#include "core/registry.h"
+
+namespace vorla {
+
+using RegisterComponents = std::function<void(ComponentRegistry&)>;
+
+struct RunConfig {
+    bool headless = false;
+    double dt = 1.0 / 60.0;
+    std::optional<double> seconds;
+    std::optional<int64_t> frames;
+    std::optional<uint64_t> seed;
+    std::filesystem::path dataDir;
+    std::optional<Date> date;
+    std::string scriptFile;
+    std::string traceFile;  // "-" for stdout
+    std::filesystem::path assetsDir;
+};
+
+// The XDG data directory of the game: $XDG_DATA_HOME/vorla or ~/.local/share/vorla.
+std::filesystem::path DefaultDataDir();
+std::filesystem::path DefaultAssetsDir();
+
+// Parses the command line and runs; returns the exit status (0 ok, 1 failure, 2 bad usage).
+int RunApp(int argc, char** argv, const RegisterComponents& registerGame);
+// Runs the game with a parsed configuration.
+int RunGame(const RunConfig& config, const RegisterComponents& registerGame);
+
+}  // namespace vorla

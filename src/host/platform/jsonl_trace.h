@@ -1,0 +1,34 @@
+#pragma once
+// The trace as JSON lines. Keys come out in a fixed order (t, frame, kind, then the event's
+// fields sorted by name) and times rounded to microseconds, so that two runs with the same
+// inputs give the same bytes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/trace.h"
+
+namespace vorla {
+
+class Engine;
+
+class JsonlTrace final : public Trace {
+public:
+    // Writes to `out` when given (not owned); always keeps nothing in memory unless asked.
+    explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false)
+        : out_(out), keep_(keepLines) {}
+    void Bind(const Engine* engine) { engine_ = engine; }
+    void Emit(std::string_view kind, nlohmann::json fields) override;
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    bool WriteFailed() const { return failed_; }
+
+private:
+    std::FILE* out_;
+    bool keep_;
+    bool failed_ = false;
+    const Engine* engine_ = nullptr;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace vorla

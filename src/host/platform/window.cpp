@@ -1,0 +1,126 @@
+#include "host/platform/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vorla {
+
+namespace {
+
+// Keyboard stands in for the on-screen joystick until the full input service arrives.
+void ReadKeyboardStick(InputState& input) {
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    float x = 0;
+    float y = 0;
+    if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) x -= 1;
+    if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) x += 1;
+    if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) y -= 1;
+    if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) y += 1;
+    input.SetStick("Movement", x, y);
+}
+
+}  // namespace
+
+int RunWindow(WindowRun& run) {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* forced = SDL_getenv("SDL_VIDEODRIVER");
+    auto unset = [](const char* v) { return v == nullptr || *v == '\0'; };
+    if (unset(x11) && unset(wayland) && unset(forced)) {
+        std::fprintf(stderr, "vorla: no display available; use --headless to run without a window\n");
+        return 1;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "vorla: no display available (%s); use --headless to run without a window\n",
+                     SDL_GetError());
+        return 1;
+    }
+    // SDL falls back to its offscreen driver when there is no display; a player would see
+    // nothing, so only take it when asked for by name (screenshots under SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool headlessDriver = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 ||
+                                                SDL_strcmp(driver, "dummy") == 0);
+    if (headlessDriver && (asked == nullptr || SDL_strcmp(asked, driver) != 0)) {
+        std::fprintf(stderr, "vorla: no display available; use --headless to run without a window\n");
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("Vorla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        std::fprintf(stderr, "vorla: cannot open a window (%s); use --headless to run without one\n",
+                     SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (gl == nullptr) {
+        std::fprintf(stderr, "vorla: cannot create an OpenGL 3.3 context (%s)\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(1);
+
+    Runtime& rt = run.runtime;
+    InputState& input = run.input;
+    // Device events are read at the start of each frame, after the previous frame's keys clear.
+    auto scriptStep = rt.hooks.beforeFrame;
+    bool closing = false;
+    rt.hooks.beforeFrame = [&] {
+        if (scriptStep) scriptStep();
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT: closing = true; break;
+                case SDL_KEYDOWN:
+                    if (ev.key.repeat) break;
+                    if (ev.key.keysym.sym == SDLK_SPACE) input.PressKey(Key::Space);
+                    if (ev.key.keysym.sym == SDLK_ESCAPE) input.PressKey(Key::Escape);
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.SetAppPaused(true);
+                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED) rt.SetAppPaused(false);
+                    break;
+                default: break;
+            }
+        }
+        ReadKeyboardStick(input);
+    };
+    rt.hooks.render = [&] {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(0.16f, 0.20f, 0.26f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+    };
+    rt.openUrl = [](std::string_view url) { SDL_OpenURL(std::string(url).c_str()); };
+
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    float dt = 1.0f / 60.0f;
+    while (!closing) {
+        if (!rt.RunFrame(dt)) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (a drag of the window, a debugger) must not become one huge step.
+        dt = static_cast<float>(std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1));
+        last = now;
+    }
+    rt.hooks = {};
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace vorla

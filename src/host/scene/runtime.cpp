@@ -1,0 +1,383 @@
+#include "host/scene/runtime.h"
+
+#include <algorithm>
+
+#include "core/host_access.h"
+#include "core/scene_object.h"
+
+namespace vorla {
+
+namespace {
+const char* ModeName(LoadMode mode) {
+    return mode == LoadMode::Replace ? "replace" : "additive";
+}
+}  // namespace
+
+// Progress is simulated on game frames rather than measured on a loader thread: content is
+// checked and held in memory from start-up, and frame-based progress keeps headless runs
+// repeatable. The load reaches 0.9 on the first frame after it was asked for.
+class Runtime::AsyncLoad final : public AsyncSceneLoad {
+public:
+    float Progress() const override { return progress; }
+    bool IsDone() const override { return done; }
+    bool AllowActivation() const override { return allow; }
+    void SetAllowActivation(bool value) override {
+        if (value && !allow) allowedInFrame = frameNow ? *frameNow : 0;
+        allow = value;
+    }
+
+    float progress = 0;
+    bool done = false;
+    bool allow = true;
+    int64_t allowedInFrame = -1;
+    const int64_t* frameNow = nullptr;
+};
+
+Runtime::Runtime(const ContentLibrary& content, Trace& trace, Clock& clock, Input& input,
+                 RuntimeOptions options)
+    : content_(content),
+      trace_(trace),
+      clock_(clock),
+      input_(input),
+      options_(options),
+      random_(options.seed) {
+    scenes_.push_back(std::make_unique<Scene>("KeptAcrossLoads", /*persistent=*/true));
+    SetCurrent(this);
+}
+
+Runtime::~Runtime() {
+    // Components may read the engine while they are torn down.
+    objects_.clear();
+    SetCurrent(nullptr);
+}
+
+void Runtime::Start() {
+    LoadScene(content_.Settings().startScene, LoadMode::Replace);
+}
+
+// The order of one frame. Everything else in the host serves one of these steps.
+bool Runtime::RunFrame(float dt) {
+    if (quit_ || fatal_) return false;
+    ++frame_;
+    time_ = options_.fixedStep ? static_cast<double>(frame_ - 1) * options_.dt
+                               : time_ + static_cast<double>(dt_);
+    dt_ = dt;
+    scheduler_.BeginFrame(frame_, time_);
+    if (hooks.beforeFrame) hooks.beforeFrame();
+
+    // 1. Pending scene loads finish; new components get OnFirstFrame before their first Tick.
+    FinishPendingLoads();
+    if (fatal_) return false;
+    StartNewComponents();
+    // 2. Physics: trigger contacts and their callbacks.
+    if (hooks.physics) hooks.physics();
+    // 3. Every active component's Tick.
+    TickAll(false);
+    // 4. Named timers that are due.
+    scheduler_.RunTimers();
+    // 5. Sequences waiting for a frame or for seconds.
+    scheduler_.ResumeFrameAndSeconds();
+    // 6. Animation controllers advance and fire their events.
+    if (hooks.animation) hooks.animation();
+    // 7. Navigation agents move their objects.
+    if (hooks.navigation) hooks.navigation();
+    // 8. Every LateTick.
+    TickAll(true);
+    // 9. Render, then the sequences waiting for the end of the frame.
+    if (hooks.render) hooks.render();
+    scheduler_.ResumeEndOfFrame();
+    // 10. Destroyed objects go; the frame's preference writes are committed.
+    RemoveDestroyed();
+    scheduler_.DropDead();
+    if (hooks.endOfFrame) hooks.endOfFrame();
+    return !quit_ && !fatal_;
+}
+
+void Runtime::Fatal(std::string line) {
+    if (!fatal_) fatal_ = std::move(line);
+}
+
+void Runtime::FinishPendingLoads() {
+    // Loads asked for in this step wait for a later frame.
+    std::vector<PendingLoad> now;
+    std::vector<PendingLoad> later;
+    for (auto& p : pending_) {
+        if (p.askedInFrame >= frame_) {
+            later.push_back(std::move(p));
+            continue;
+        }
+        if (p.async) {
+            p.async->progress = std::max(p.async->progress, 0.9f);
+            bool released = p.async->allow && p.async->allowedInFrame < frame_;
+            if (!released) {
+                later.push_back(std::move(p));
+                continue;
+            }
+        }
+        now.push_back(std::move(p));
+    }
+    pending_ = std::move(later);
+    for (auto& p : now) {
+        PerformLoad(p.name, p.mode, p.async != nullptr);
+        if (p.async) {
+            p.async->progress = 1.0f;
+            p.async->done = true;
+        }
+        if (fatal_) return;
+    }
+}
+
+void Runtime::PerformLoad(const std::string& name, LoadMode mode, bool async) {
+    const Blueprint* bp = content_.Scene(name);
+    if (bp == nullptr) {
+        LogError("Scene '" + name + "' does not exist");
+        return;
+    }
+    BuiltObjects built;
+    if (auto error = content_.Build(*bp, built)) {
+        Fatal(error->Line());
+        return;
+    }
+    if (mode == LoadMode::Replace) {
+        for (auto& scene : scenes_) {
+            if (!scene->Persistent()) UnloadScene(*scene);
+        }
+        RemoveDestroyed();
+        std::erase_if(scenes_, [](const auto& s) { return !s->Persistent(); });
+        active_scene_ = nullptr;
+    }
+    scenes_.push_back(std::make_unique<Scene>(name));
+    Scene& scene = *scenes_.back();
+    if (active_scene_ == nullptr) active_scene_ = &scene;
+    trace_.Emit("scene_load", {{"name", name}, {"mode", ModeName(mode)}, {"async", async}});
+    Adopt(built, scene);
+}
+
+void Runtime::UnloadScene(Scene& scene) {
+    SceneHost::MarkUnloading(scene);
+    trace_.Emit("scene_unload", {{"name", scene.name}});
+    for (SceneObject* root : SceneHost::Roots(scene)) Destroy(root);
+}
+
+std::vector<SceneObject*> Runtime::Adopt(BuiltObjects& built, Scene& scene) {
+    std::vector<SceneObject*> order;
+    order.reserve(built.owned.size());
+    for (auto& obj : built.owned) {
+        order.push_back(obj.get());
+        objects_.push_back(std::move(obj));
+    }
+    for (SceneObject* root : built.roots) {
+        ObjectHost::SetScene(*root, &scene);
+        SceneHost::Roots(scene).push_back(root);
+    }
+    for (SceneObject* obj : order) {
+        for (size_t i = 0; i < obj->Components().size(); ++i) {
+            Component& c = *obj->Components()[i];
+            if (obj->IsDestroyed() || ComponentHost::Created(c)) continue;
+            ComponentHost::MarkCreated(c);
+            c.OnCreate();
+            if (obj->ActiveInHierarchy() && !obj->IsDestroyed()) c.OnActivated();
+        }
+    }
+    return order;
+}
+
+void Runtime::StartNewComponents() {
+    frame_list_.clear();
+    for (auto& obj : objects_) frame_list_.push_back(obj.get());
+    for (SceneObject* obj : frame_list_) {
+        if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) continue;
+        for (size_t i = 0; i < obj->Components().size(); ++i) {
+            Component& c = *obj->Components()[i];
+            if (ComponentHost::Created(c) && !ComponentHost::Started(c) && c.IsActiveAndEnabled()) {
+                ComponentHost::MarkStarted(c);
+                c.OnFirstFrame();
+            }
+        }
+    }
+}
+
+void Runtime::TickAll(bool late) {
+    // A snapshot: objects made during this pass start next frame, after their OnFirstFrame.
+    frame_list_.clear();
+    for (auto& obj : objects_) frame_list_.push_back(obj.get());
+    for (SceneObject* obj : frame_list_) {
+        for (size_t i = 0; i < obj->Components().size(); ++i) {
+            if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) break;
+            Component& c = *obj->Components()[i];
+            if (!ComponentHost::Started(c) || !c.enabled || !c.Life()->alive) continue;
+            if (late) {
+                c.LateTick();
+            } else {
+                c.Tick();
+            }
+        }
+    }
+}
+
+void Runtime::RemoveDestroyed() {
+    if (!has_destroyed_) return;
+    has_destroyed_ = false;
+    for (auto& obj : objects_) {
+        if (!obj->IsDestroyed()) continue;
+        if (SceneObject* parent = obj->Parent(); parent != nullptr && !parent->IsDestroyed()) {
+            obj->SetParent(nullptr, false);
+        }
+        if (Scene* scene = obj->GetScene(); scene != nullptr && obj->Parent() == nullptr) {
+            auto& roots = SceneHost::Roots(*scene);
+            std::erase(roots, obj.get());
+        }
+    }
+    // Children die with their parents, so freeing every dead object at once leaves no
+    // dangling child or parent pointer among the living.
+    std::erase_if(objects_, [](const auto& o) { return o->IsDestroyed(); });
+}
+
+SceneObject* Runtime::CreateObject(std::string name) {
+    BuiltObjects built;
+    auto obj = std::make_unique<SceneObject>(std::move(name));
+    SceneObject* raw = obj.get();
+    built.owned.push_back(std::move(obj));
+    built.roots.push_back(raw);
+    Scene* scene = active_scene_ != nullptr ? active_scene_ : scenes_.front().get();
+    Adopt(built, *scene);
+    return raw;
+}
+
+SceneObject* Runtime::Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation,
+                                  SceneObject* parent) {
+    const Blueprint* bp = content_.Template(tpl.name);
+    if (bp == nullptr) {
+        LogError("Template '" + tpl.name + "' does not exist");
+        return nullptr;
+    }
+    BuiltObjects built;
+    if (auto error = content_.Build(*bp, built)) {
+        Fatal(error->Line());
+        return nullptr;
+    }
+    SceneObject* root = built.roots.front();
+    if (parent != nullptr && !parent->IsDestroyed()) root->SetParent(parent, false);
+    root->SetPositionAndRotation(position, rotation);
+    Scene* scene = parent != nullptr && parent->GetScene() != nullptr ? parent->GetScene()
+                   : active_scene_ != nullptr                        ? active_scene_
+                                                                     : scenes_.front().get();
+    if (parent != nullptr) built.roots.clear();  // a child is not a root of the scene
+    Adopt(built, *scene);
+    if (parent != nullptr) ObjectHost::SetScene(*root, scene);
+    return root;
+}
+
+void Runtime::Destroy(SceneObject* object) {
+    if (object == nullptr || object->IsDestroyed()) return;
+    std::vector<SceneObject*> stack{object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        ObjectHost::MarkDead(*o);
+        for (SceneObject* child : o->Children()) stack.push_back(child);
+    }
+    has_destroyed_ = true;
+}
+
+void Runtime::KeepAcrossLoads(SceneObject* object) {
+    if (object == nullptr || object->IsDestroyed()) return;
+    SceneObject* root = object;
+    while (root->Parent() != nullptr) root = root->Parent();
+    Scene* from = root->GetScene();
+    Scene& kept = *scenes_.front();
+    if (from == &kept) return;
+    if (from != nullptr) std::erase(SceneHost::Roots(*from), root);
+    SceneHost::Roots(kept).push_back(root);
+    ObjectHost::SetScene(*root, &kept);
+}
+
+Component* Runtime::FindFirstMatching(const std::function<bool(Component&)>& match,
+                                      bool includeInactive) {
+    for (auto& obj : objects_) {
+        if (obj->IsDestroyed() || (!includeInactive && !obj->ActiveInHierarchy())) continue;
+        for (auto& c : obj->Components()) {
+            if (match(*c)) return c.get();
+        }
+    }
+    return nullptr;
+}
+
+void Runtime::LoadScene(std::string_view name, LoadMode mode) {
+    pending_.push_back({std::string(name), mode, frame_, nullptr});
+}
+
+std::shared_ptr<AsyncSceneLoad> Runtime::LoadSceneAsync(std::string_view name, LoadMode mode) {
+    auto load = std::make_shared<AsyncLoad>();
+    load->frameNow = &frame_;
+    pending_.push_back({std::string(name), mode, frame_, load});
+    return load;
+}
+
+bool Runtime::SceneExists(std::string_view name) const {
+    return content_.Scene(name) != nullptr;
+}
+
+Scene* Runtime::FindScene(std::string_view name) const {
+    for (const auto& s : scenes_) {
+        if (s->name == name && !s->Unloading()) return s.get();
+    }
+    return nullptr;
+}
+
+void Runtime::StartSequence(Component& owner, Sequence sequence) {
+    scheduler_.Start(owner, std::move(sequence));
+}
+
+void Runtime::StopSequences(Component& owner) {
+    scheduler_.StopAll(owner);
+}
+
+void Runtime::Schedule(Component& owner, std::string name, double delay, double interval,
+                       std::function<void()> method) {
+    scheduler_.Schedule(owner, std::move(name), delay, interval, std::move(method));
+}
+
+void Runtime::Cancel(Component& owner, std::string_view name) {
+    scheduler_.Cancel(owner, name);
+}
+
+bool Runtime::IsScheduled(const Component& owner, std::string_view name) const {
+    return scheduler_.IsScheduled(owner, name);
+}
+
+void Runtime::Log(std::string_view text) {
+    trace_.Emit("log", {{"text", text}});
+    if (logSink) logSink(false, text);
+}
+
+void Runtime::LogError(std::string_view text) {
+    trace_.Emit("error", {{"text", text}});
+    if (logSink) logSink(true, text);
+}
+
+void Runtime::Quit() {
+    if (quit_) return;
+    quit_ = true;
+    trace_.Emit("quit");
+}
+
+void Runtime::OpenURL(std::string_view url) {
+    trace_.Emit("open_url", {{"url", url}});
+    if (openUrl) openUrl(url);
+}
+
+void Runtime::SetAppPaused(bool paused) {
+    trace_.Emit("app_pause", {{"paused", paused}});
+    frame_list_.clear();
+    for (auto& obj : objects_) frame_list_.push_back(obj.get());
+    for (SceneObject* obj : frame_list_) {
+        if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) continue;
+        for (size_t i = 0; i < obj->Components().size(); ++i) {
+            Component& c = *obj->Components()[i];
+            if (ComponentHost::Created(c) && c.IsActiveAndEnabled()) c.OnAppPause(paused);
+        }
+    }
+}
+
+}  // namespace vorla

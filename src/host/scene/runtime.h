@@ -1,0 +1,133 @@
+#pragma once
+// The engine behind core/engine.h: the objects of the loaded scenes, scene loading, the
+// frame loop, sequences and timers. The services that have their own folders (physics,
+// navigation, animation, rendering, preferences) plug into the frame through FrameHooks.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/engine.h"
+#include "core/input.h"
+#include "core/random.h"
+#include "core/scene.h"
+#include "core/trace.h"
+#include "host/scene/content.h"
+#include "host/scene/scheduler.h"
+
+namespace vorla {
+
+// The service steps of a frame, in frame order; an empty one is skipped.
+struct FrameHooks {
+    std::function<void()> beforeFrame;  // inputs of this frame (script, devices)
+    std::function<void()> physics;
+    std::function<void()> animation;
+    std::function<void()> navigation;
+    std::function<void()> render;
+    std::function<void()> endOfFrame;  // preference commit
+};
+
+struct RuntimeOptions {
+    float dt = 1.0f / 60.0f;
+    bool fixedStep = true;  // game time is frame × dt, with no drift
+    uint64_t seed = 0;
+};
+
+class Runtime final : public Engine {
+public:
+    Runtime(const ContentLibrary& content, Trace& trace, Clock& clock, Input& input,
+            RuntimeOptions options);
+    ~Runtime() override;
+
+    // Asks for the start scene; it loads at the start of the first frame.
+    void Start();
+    // Runs one frame; false once the game asked to quit or hit a fatal content error.
+    bool RunFrame(float dt);
+    bool RunFrame() { return RunFrame(options_.dt); }
+    const std::optional<std::string>& FatalError() const { return fatal_; }
+    bool QuitRequested() const { return quit_; }
+    void SetAppPaused(bool paused);
+
+    FrameHooks hooks;
+    std::function<void(std::string_view url)> openUrl;
+    std::function<void(bool error, std::string_view text)> logSink;
+
+    const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
+    Scene* FindScene(std::string_view name) const;
+    size_t ObjectCount() const { return objects_.size(); }
+    const Scheduler& GetScheduler() const { return scheduler_; }
+
+    // Engine
+    double Time() const override { return time_; }
+    float DeltaTime() const override { return dt_; }
+    int64_t FrameCount() const override { return frame_; }
+    SceneObject* CreateObject(std::string name) override;
+    SceneObject* Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation,
+                             SceneObject* parent) override;
+    void Destroy(SceneObject* object) override;
+    void KeepAcrossLoads(SceneObject* object) override;
+    Component* FindFirstMatching(const std::function<bool(Component&)>& match,
+                                 bool includeInactive) override;
+    void LoadScene(std::string_view name, LoadMode mode) override;
+    std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(std::string_view name, LoadMode mode) override;
+    bool SceneExists(std::string_view name) const override;
+    void StartSequence(Component& owner, Sequence sequence) override;
+    void StopSequences(Component& owner) override;
+    void Schedule(Component& owner, std::string name, double delay, double interval,
+                  std::function<void()> method) override;
+    void Cancel(Component& owner, std::string_view name) override;
+    bool IsScheduled(const Component& owner, std::string_view name) const override;
+    Random& Rng() override { return random_; }
+    Clock& GetClock() override { return clock_; }
+    Input& GetInput() override { return input_; }
+    Trace& GetTrace() override { return trace_; }
+    void Log(std::string_view text) override;
+    void LogError(std::string_view text) override;
+    void Quit() override;
+    void OpenURL(std::string_view url) override;
+    std::string PackageId() const override { return content_.Settings().packageId; }
+
+private:
+    class AsyncLoad;
+    struct PendingLoad {
+        std::string name;
+        LoadMode mode;
+        int64_t askedInFrame;
+        std::shared_ptr<AsyncLoad> async;  // null for a plain load
+    };
+
+    void FinishPendingLoads();
+    void PerformLoad(const std::string& name, LoadMode mode, bool async);
+    void UnloadScene(Scene& scene);
+    // Registers built objects with a scene and runs OnCreate/OnActivated in build order.
+    std::vector<SceneObject*> Adopt(BuiltObjects& built, Scene& scene);
+    void StartNewComponents();
+    void TickAll(bool late);
+    void RemoveDestroyed();
+    void Fatal(std::string line);
+
+    const ContentLibrary& content_;
+    Trace& trace_;
+    Clock& clock_;
+    Input& input_;
+    RuntimeOptions options_;
+    Random random_;
+    Scheduler scheduler_;
+
+    int64_t frame_ = 0;
+    double time_ = 0;
+    float dt_ = 0;
+    bool quit_ = false;
+    std::optional<std::string> fatal_;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // the host's object order
+    std::vector<SceneObject*> frame_list_;               // reused snapshot for Tick passes
+    std::vector<std::unique_ptr<Scene>> scenes_;         // [0] holds the survivors of loads
+    Scene* active_scene_ = nullptr;
+    std::vector<PendingLoad> pending_;
+    bool has_destroyed_ = false;
+};
+
+}  // namespace vorla
