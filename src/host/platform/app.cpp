@@ -233,7 +233,14 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     auto* frames = app.add_option("--frames", config.frames, "Stop after this many frames")
                        ->check(CLI::PositiveNumber);
     seconds->excludes(frames);
-    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator (headless default 0)");
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator (headless default 0)")
+                        ->check(CLI::Validator(
+                            [](std::string& v) -> std::string {
+                                bool digits = !v.empty() && v.size() < 20 &&
+                                              v.find_first_not_of("0123456789") == std::string::npos;
+                                return digits ? "" : "expected a whole number of 0 or more, got " + v;
+                            },
+                            "UINT"));
     app.add_option("--data-dir", config.dataDir, "Where progress and logs are kept")
         ->capture_default_str();
     app.add_option("--date", date, "The local date the game sees, YYYY-MM-DD");

@@ -1,1 +1,144 @@
+// The `vorla` program as a user meets it: exit codes, one-line errors, the trace.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("vorla-cli-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p;
+    }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // Runs the program with a private data directory and no display.
+    Result Run(const std::string& args) {
+        fs::path out = dir_ / "stdout";
+        fs::path err = dir_ / "stderr";
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                          std::string(VORLA_BINARY) + " --data-dir '" + (dir_ / "data").string() +
+                          "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        int raw = std::system(cmd.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+    static int Lines(const std::string& s) {
+        return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CliTest, HeadlessRunPrintsTheStartUpSceneFlow) {
+    Result r = Run("--headless --seconds 3 --trace -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"t\":0.0,\"frame\":0,\"kind\":\"run\"", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\"kind\":\"scene_load\",\"async\":false,\"mode\":\"replace\",\"name\":\"Loading\""),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, BadUsageIsOneLineAndStatusTwo) {
+    for (const char* args : {"--bogus", "--headless --dt 0", "--headless --seconds 1 --frames 2",
+                             "--headless --date 2026-13-01", "--headless --date tomorrow",
+                             "--headless --seed -4", "--headless --script /no/such/file",
+                             "--seconds 3"}) {
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << args << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("vorla: ", 0), 0u) << args << "\n" << r.err;
+    }
+}
+
+TEST_F(CliTest, HelpAndVersionSucceed) {
+    Result help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    Result version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("vorla ", 0), 0u);
+}
+
+TEST_F(CliTest, WithoutADisplayTheWindowedGameSuggestsHeadless) {
+    Result r = Run("");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos);
+}
+
+TEST_F(CliTest, BadScriptNamesFileAndLine) {
+    fs::path script = Write("bad.jsonl", "{\"t\": 0, \"kind\": \"quit\"}\n\n{\"t\": 1, \"kind\": \"jump\"}\n");
+    Result r = Run("--headless --script '" + script.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, script.string() + ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, quit)\n");
+}
+
+TEST_F(CliTest, BadContentFileStopsBeforeAnythingRuns) {
+    Write("assets/settings.json", R"({"startScene": "Loading"})");
+    fs::path scene = Write("assets/scenes/Loading.json",
+                           R"({"objects": [{"name": "L", "components": [{"type": "Nope"}]}]})");
+    Result r = Run("--headless --trace - --assets '" + (dir_ / "assets").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, scene.string() + ": objects[0].components[0].type: unknown component type \"Nope\"\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CliTest, ScriptQuitEndsTheRunAndTheSameInputsGiveTheSameBytes) {
+    fs::path script = Write("run.jsonl",
+                            "{\"t\": 0.5, \"kind\": \"key\", \"key\": \"Space\"}\n"
+                            "{\"t\": 1, \"kind\": \"stick\", \"x\": 0.5, \"y\": -1}\n"
+                            "{\"t\": 1.5, \"kind\": \"pause\", \"paused\": true}\n"
+                            "{\"t\": 2, \"kind\": \"quit\"}\n");
+    std::string args = "--headless --seed 9 --date 2026-03-04 --script '" + script.string() + "'";
+    Result a = Run(args + " --trace '" + (dir_ / "a.jsonl").string() + "'");
+    Result b = Run(args + " --trace '" + (dir_ / "b.jsonl").string() + "'");
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    std::string ta = Slurp(dir_ / "a.jsonl");
+    EXPECT_EQ(ta, Slurp(dir_ / "b.jsonl"));
+    EXPECT_NE(ta.find("\"date\":\"2026-03-04\""), std::string::npos);
+    EXPECT_NE(ta.find("{\"t\":2.0,\"frame\":121,\"kind\":\"quit\"}"), std::string::npos) << ta;
+    EXPECT_NE(ta.find("\"kind\":\"app_pause\",\"paused\":true"), std::string::npos);
+}
+
+TEST_F(CliTest, UnwritableTraceIsAFailure) {
+    Result r = Run("--headless --seconds 1 --trace /no/such/dir/trace.jsonl");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+}
+
+}  // namespace

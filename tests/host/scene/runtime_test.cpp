@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/engine.h"
+#include "core/scene.h"
+#include "host/scene/runtime_fixture.h"
+
+namespace vorla {
+namespace {
+
+using testing::RuntimeFixture;
+
+std::vector<std::string>* g_log = nullptr;
+void Note(const std::string& what) {
+    if (g_log != nullptr) g_log->push_back(what);
+}
+
+// Notes every callback with its object's name.
+class Recorder : public Component {
+public:
+    std::string label;
+    static void Describe(Fields<Recorder>& f) { f.Add("label", &Recorder::label); }
+    std::string Id() const { return label.empty() ? Object().name : label; }
+    void OnCreate() override { Note(Id() + ".OnCreate"); }
+    void OnActivated() override { Note(Id() + ".OnActivated"); }
+    void OnFirstFrame() override { Note(Id() + ".OnFirstFrame"); }
+    void Tick() override { Note(Id() + ".Tick"); }
+    void LateTick() override { Note(Id() + ".LateTick"); }
+};
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log = &log;
+        f.registry.Register<Recorder>("Recorder");
+    }
+    void TearDown() override { g_log = nullptr; }
+    std::vector<std::string> log;
+    RuntimeFixture f;
+};
+
+const char* kOneRecorder = R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})";
+const char* kEmpty = R"({"objects": []})";
+
+// Sits in a scene and drives one frame's worth of sequences and timers.
+class PhaseProbe : public Component {
+public:
+    void OnFirstFrame() override {
+        StartSequence(Frames());
+        StartSequence(Ends());
+        InvokeRepeating("Timer", 0, 0, [] { Note("timer"); });
+    }
+    void Tick() override { Note("tick"); }
+    void LateTick() override { Note("late"); }
+    Sequence Frames() {
+        for (;;) {
+            co_await WaitFrame();
+            Note("sequence");
+        }
+    }
+    Sequence Ends() {
+        for (;;) {
+            co_await WaitEndOfFrame();
+            Note("end-of-frame");
+        }
+    }
+};
+
+TEST_F(RuntimeTest, FramePhasesRunInOrder) {
+    f.registry.Register<PhaseProbe>("PhaseProbe");
+    f.Make({{"S", R"({"objects": [{"name": "P", "components": [{"type": "PhaseProbe"}]}]})"}});
+    f.rt->hooks.beforeFrame = [] { Note("input"); };
+    f.rt->hooks.physics = [] { Note("physics"); };
+    f.rt->hooks.animation = [] { Note("animation"); };
+    f.rt->hooks.navigation = [] { Note("navigation"); };
+    f.rt->hooks.render = [] { Note("render"); };
+    f.rt->hooks.endOfFrame = [] { Note("commit"); };
+    f.Frames(2);
+    log.clear();
+    f.Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "physics", "tick", "timer", "sequence",
+                                             "animation", "navigation", "late", "render",
+                                             "end-of-frame", "commit"}));
+}
+
+TEST_F(RuntimeTest, CallbacksOfANewSceneAndItsFirstFrame) {
+    f.Make({{"S", R"({"objects": [
+        {"name": "A", "components": [{"type": "Recorder"}]},
+        {"name": "B", "active": false, "components": [{"type": "Recorder"}]}]})"}});
+    f.Frames(2);
+    // Inactive objects are created but neither activated nor ticked.
+    EXPECT_EQ(log, (std::vector<std::string>{"A.OnCreate", "A.OnActivated", "B.OnCreate",
+                                             "A.OnFirstFrame", "A.Tick", "A.LateTick", "A.Tick",
+                                             "A.LateTick"}));
+    log.clear();
+    f.rt->FindScene("S")->Roots()[1]->SetActive(true);
+    f.Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"B.OnActivated", "B.OnFirstFrame", "A.Tick",
+                                             "B.Tick", "A.LateTick", "B.LateTick"}));
+}
+
+// Waits, then notes the game time at which it woke.
+class Sleeper : public Component {
+public:
+    double seconds = 1;
+    std::vector<double> woke;
+    void OnFirstFrame() override { StartSequence(Run()); }
+    Sequence Run() {
+        woke.push_back(Engine::Get().Time());
+        co_await WaitSeconds(seconds);
+        woke.push_back(Engine::Get().Time());
+        co_await WaitSeconds(0);
+        woke.push_back(Engine::Get().Time());
+    }
+};
+
+TEST_F(RuntimeTest, WaitForSecondsResumesOnTheFirstFrameAtOrAfterTheTime) {
+    struct Case {
+        double dt;
+        double seconds;
+        double expectWake;
+    };
+    for (Case c : {Case{1.0 / 60, 1.0, 1.0}, Case{0.3, 1.0, 1.2}, Case{0.25, 1.0, 1.0},
+                   Case{0.1, 0.05, 0.1}}) {
+        RuntimeFixture rf;
+        RuntimeOptions o;
+        o.dt = static_cast<float>(c.dt);
+        rf.Make({{"S", kEmpty}}, {}, o);
+        rf.Frames(1);
+        auto* s = rf.rt->CreateObject("s")->AddComponent<Sleeper>();
+        s->seconds = c.seconds;
+        rf.Frames(200);
+        ASSERT_EQ(s->woke.size(), 3u) << "dt " << c.dt;
+        // Started in frame 2 (its OnFirstFrame); a wait of 0 still lasts one frame.
+        EXPECT_NEAR(s->woke[0], static_cast<float>(c.dt), 1e-6) << "dt " << c.dt;
+        EXPECT_NEAR(s->woke[1], c.expectWake + static_cast<float>(c.dt), 1e-5) << "dt " << c.dt;
+        EXPECT_NEAR(s->woke[2] - s->woke[1], static_cast<float>(c.dt), 1e-5) << "dt " << c.dt;
+    }
+}
+
+TEST_F(RuntimeTest, SequenceStartsInsideTheCallThatStartsIt) {
+    f.Make({{"S", kEmpty}});
+    f.Frames(1);
+    auto* c = f.rt->CreateObject("s")->AddComponent<Sleeper>();
+    c->StartSequence(c->Run());
+    ASSERT_EQ(c->woke.size(), 1u);
+    EXPECT_EQ(c->woke[0], f.rt->Time());
+}
+
+class Beeper : public Component {
+public:
+    std::vector<double> beeps;
+    void Beep() { beeps.push_back(Engine::Get().Time()); }
+};
+
+TEST_F(RuntimeTest, RepeatingTimerKeepsItsCadenceUntilCancelled) {
+    RuntimeOptions o;
+    o.dt = 0.125f;
+    f.Make({{"S", kEmpty}}, {}, o);
+    f.Frames(1);  // t = 0
+    auto* b = f.rt->CreateObject("b")->AddComponent<Beeper>();
+    b->InvokeRepeating("Beep", 0.5, 0.25, [b] { b->Beep(); });
+    b->Invoke("Once", 0.25, [b] { b->beeps.push_back(-1); });
+    EXPECT_TRUE(b->IsInvoking("Beep"));
+    f.Frames(10);  // up to t = 1.25
+    EXPECT_EQ(b->beeps, (std::vector<double>{-1, 0.5, 0.75, 1.0, 1.25}));
+    EXPECT_FALSE(b->IsInvoking("Once"));
+    b->CancelInvoke("Beep");
+    EXPECT_FALSE(b->IsInvoking("Beep"));
+    f.Frames(10);
+    EXPECT_EQ(b->beeps.size(), 5u);
+}
+
+TEST_F(RuntimeTest, CancellingByNameLeavesOtherTimersAndOwners) {
+    f.Make({{"S", kEmpty}});
+    f.Frames(1);
+    auto* a = f.rt->CreateObject("a")->AddComponent<Beeper>();
+    auto* b = f.rt->CreateObject("b")->AddComponent<Beeper>();
+    a->Invoke("Go", 0.1, [a] { a->Beep(); });
+    a->Invoke("Other", 0.1, [a] { a->Beep(); });
+    b->Invoke("Go", 0.1, [b] { b->Beep(); });
+    a->CancelInvoke("Go");
+    f.Frames(20);
+    EXPECT_EQ(a->beeps.size(), 1u);
+    EXPECT_EQ(b->beeps.size(), 1u);
+}
+
+TEST_F(RuntimeTest, SequencesAndTimersDieWithTheirObject) {
+    f.Make({{"S", kEmpty}});
+    f.Frames(1);
+    SceneObject* obj = f.rt->CreateObject("owner");
+    auto* s = obj->AddComponent<Sleeper>();
+    auto* b = obj->AddComponent<Beeper>();
+    s->seconds = 0.5;
+    b->InvokeRepeating("Beep", 0, 0.1, [b] { b->Beep(); });
+    f.Frames(2);
+    ASSERT_EQ(s->woke.size(), 1u);
+    size_t beeps = b->beeps.size();
+    // The owner goes while its sequence waits and its timer repeats: neither runs again,
+    // and neither touches the freed component afterwards (asan would see it).
+    f.rt->Destroy(obj);
+    f.Frames(60);
+    EXPECT_EQ(f.rt->GetScheduler().SequenceCount(), 0u);
+    EXPECT_EQ(f.rt->GetScheduler().TimerCount(), 0u);
+    (void)beeps;
+}
+
+TEST_F(RuntimeTest, DestroyedObjectReadsEmptyAtOnceAndIsGoneAtFrameEnd) {
+    f.Make({{"S", kOneRecorder}});
+    f.Frames(1);
+    SceneObject* parent = f.rt->CreateObject("parent");
+    SceneObject* child = f.rt->CreateObject("child");
+    child->SetParent(parent);
+    auto* rec = child->AddComponent<Recorder>();
+    Ref<SceneObject> parentRef(parent);
+    Ref<SceneObject> childRef(child);
+    Ref<Recorder> recRef(rec);
+    size_t before = f.rt->ObjectCount();
+    f.rt->Destroy(parent);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(recRef);
+    EXPECT_EQ(f.rt->ObjectCount(), before);  // still there until the frame ends
+    log.clear();
+    f.Frames(1);
+    EXPECT_EQ(f.rt->ObjectCount(), before - 2);
+    for (const auto& l : log) EXPECT_EQ(l.rfind("child.", 0), std::string::npos) << l;
+}
+
+TEST_F(RuntimeTest, DestroyDuringTickStopsTheRestOfThatObjectsFrame) {
+    struct Killer : Component {
+        void Tick() override { Engine::Get().Destroy(&Object()); }
+    };
+    f.Make({{"S", kEmpty}});
+    f.Frames(1);
+    SceneObject* o = f.rt->CreateObject("victim");
+    o->AddComponent<Killer>();
+    o->AddComponent<Recorder>();
+    f.Frames(1);  // first frame of both: OnFirstFrame, then Killer destroys before Recorder ticks
+    EXPECT_EQ(std::count(log.begin(), log.end(), "victim.Tick"), 0);
+}
+
+TEST_F(RuntimeTest, ReplaceLoadUnloadsEverythingButSurvivors) {
+    f.Make({{"First", R"({"objects": [{"name": "Keep", "components": [{"type": "Recorder"}]},
+                                      {"name": "Drop", "components": [{"type": "Recorder"}]}]})"},
+            {"Second", R"({"objects": [{"name": "New", "components": [{"type": "Recorder"}]}]})"}});
+    f.Frames(1);
+    Scene* first = f.rt->FindScene("First");
+    SceneObject* keep = first->Roots()[0];
+    Ref<SceneObject> drop(first->Roots()[1]);
+    f.rt->KeepAcrossLoads(keep);
+    Ref<SceneObject> keepRef(keep);
+    f.rt->LoadScene("Second", LoadMode::Replace);
+    EXPECT_TRUE(drop);  // a load takes effect at the start of a later frame
+    f.Frames(1);
+    EXPECT_FALSE(drop);
+    EXPECT_TRUE(keepRef);
+    EXPECT_EQ(f.rt->FindScene("First"), nullptr);
+    ASSERT_NE(f.rt->FindScene("Second"), nullptr);
+    EXPECT_EQ(f.Kind("scene_unload").size(), 1u);
+    // The survivor keeps ticking across the load.
+    log.clear();
+    f.Frames(1);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Keep.Tick"), log.end());
+}
+
+TEST_F(RuntimeTest, AdditiveLoadKeepsTheLoadedScenes) {
+    f.Make({{"Main", kOneRecorder}, {"Map 1", R"({"objects": [{"name": "Wall"}]})"}});
+    f.Frames(1);
+    f.rt->LoadScene("Map 1", LoadMode::Additive);
+    f.Frames(1);
+    EXPECT_NE(f.rt->FindScene("Main"), nullptr);
+    EXPECT_NE(f.rt->FindScene("Map 1"), nullptr);
+    // A replace load takes both away.
+    f.rt->LoadScene("Main", LoadMode::Replace);
+    f.Frames(1);
+    EXPECT_EQ(f.rt->FindScene("Map 1"), nullptr);
+    EXPECT_EQ(f.Kind("scene_unload").size(), 2u);
+}
+
+TEST_F(RuntimeTest, AsyncLoadWithHeldActivationStopsAtNineTenths) {
+    f.Make({{"Loading", kEmpty}, {"MainScene", kOneRecorder}});
+    f.Frames(1);
+    auto load = f.rt->LoadSceneAsync("MainScene", LoadMode::Replace);
+    load->SetAllowActivation(false);
+    f.Frames(30);
+    EXPECT_FLOAT_EQ(load->Progress(), 0.9f);
+    EXPECT_FALSE(load->IsDone());
+    EXPECT_NE(f.rt->FindScene("Loading"), nullptr);
+    EXPECT_EQ(f.rt->FindScene("MainScene"), nullptr);
+    load->SetAllowActivation(true);
+    EXPECT_FALSE(load->IsDone());  // finishes on a later frame, never inside the call
+    f.Frames(1);
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_FLOAT_EQ(load->Progress(), 1.0f);
+    EXPECT_EQ(f.rt->FindScene("Loading"), nullptr);
+    EXPECT_NE(f.rt->FindScene("MainScene"), nullptr);
+}
+
+TEST_F(RuntimeTest, AsyncLoadWithoutHoldFinishesOnTheNextFrame) {
+    f.Make({{"Loading", kEmpty}, {"MainScene", kOneRecorder}});
+    f.Frames(1);
+    auto load = f.rt->LoadSceneAsync("MainScene", LoadMode::Additive);
+    EXPECT_FLOAT_EQ(load->Progress(), 0.0f);
+    f.Frames(1);
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_NE(f.rt->FindScene("Loading"), nullptr);
+}
+
+TEST_F(RuntimeTest, LoadOfAnUnknownSceneLogsAnErrorAndChangesNothing) {
+    f.Make({{"Main", kOneRecorder}});
+    f.Frames(1);
+    f.rt->LoadScene("Nowhere", LoadMode::Replace);
+    f.Frames(1);
+    EXPECT_NE(f.rt->FindScene("Main"), nullptr);
+    ASSERT_EQ(f.Kind("error").size(), 1u);
+    EXPECT_NE(f.Kind("error")[0].find("Nowhere"), std::string::npos);
+}
+
+TEST_F(RuntimeTest, InstantiateRunsOnCreateInsideTheCall) {
+    f.Make({{"Main", kEmpty}},
+           {{"Coin", R"({"name": "Coin", "components": [{"type": "Recorder", "fields": {"label": "coin"}}],
+                        "children": [{"name": "Glow"}]})"}});
+    f.Frames(1);
+    log.clear();
+    SceneObject* coin =
+        f.rt->Instantiate({"Coin"}, Vec3(1, 2, 3), Quat::Euler(0, 90, 0), nullptr);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"coin.OnCreate", "coin.OnActivated"}));
+    EXPECT_EQ(coin->Position(), Vec3(1, 2, 3));
+    ASSERT_NE(coin->FindChild("Glow"), nullptr);
+    EXPECT_EQ(coin->FindChild("Glow")->Position(), Vec3(1, 2, 3));
+    EXPECT_EQ(f.rt->Instantiate({"Nope"}, Vec3(), Quat(), nullptr), nullptr);
+    EXPECT_EQ(f.Kind("error").size(), 1u);
+}
+
+TEST_F(RuntimeTest, FindFirstFollowsObjectOrderAndSkipsInactive) {
+    f.Make({{"Main", R"({"objects": [
+        {"name": "Off", "active": false, "components": [{"type": "Recorder"}]},
+        {"name": "On1", "components": [{"type": "Recorder"}]},
+        {"name": "On2", "components": [{"type": "Recorder"}]}]})"}});
+    f.Frames(1);
+    EXPECT_EQ(f.rt->FindFirst<Recorder>()->Object().name, "On1");
+    EXPECT_EQ(f.rt->FindFirst<Recorder>(true)->Object().name, "Off");
+    f.rt->Destroy(&f.rt->FindFirst<Recorder>()->Object());
+    EXPECT_EQ(f.rt->FindFirst<Recorder>()->Object().name, "On2");
+}
+
+TEST_F(RuntimeTest, SameInputsGiveTheSameTraceBytes) {
+    auto run = [&] {
+        RuntimeFixture rf;
+        rf.registry.Register<Recorder>("Recorder");
+        rf.Make({{"Main", kOneRecorder}, {"Map 1", kEmpty}});
+        rf.Frames(1);
+        for (int i = 0; i < 50; ++i) {
+            if (rf.rt->Rng().Range(0, 4) == 0) rf.rt->Log("draw " + std::to_string(i));
+            rf.rt->RunFrame();
+        }
+        rf.rt->LoadScene("Map 1", LoadMode::Additive);
+        rf.Frames(2);
+        std::string all;
+        for (const auto& l : rf.trace.Lines()) all += l + "\n";
+        return all;
+    };
+    std::string a = run();
+    EXPECT_EQ(a, run());
+    EXPECT_NE(a.find("\"kind\":\"log\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorla
