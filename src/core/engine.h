@@ -84,6 +84,14 @@ public:
     virtual void Cancel(Component& owner, std::string_view name) = 0;
     virtual bool IsScheduled(const Component& owner, std::string_view name) const = 0;
 
+    // Services beyond the core (physics, navigation, pools, audio, preferences, ...), each an
+    // interface declared in core/. Null when the running host has none of that kind.
+    template <class S>
+    S* Service() const {
+        return static_cast<S*>(FindService(typeid(S)));
+    }
+    virtual void* FindService(std::type_index type) const = 0;
+
     virtual Random& Rng() = 0;
     virtual Clock& GetClock() = 0;
     virtual Input& GetInput() = 0;

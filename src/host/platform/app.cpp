@@ -163,10 +163,10 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
                          text.data());
         }
     };
-    s.runtime->hooks.beforeFrame = [&s, &rt] {
+    s.runtime->hooks.Add(FramePhase::Input, [&s, &rt] {
         s.input.NewFrame();
         s.script->Advance(rt.Time(), [&s](const ScriptEvent& ev) { ApplyScriptEvent(s, ev); });
-    };
+    });
     s.trace->Emit("run", {{"seed", seed},
                           {"dt", config.dt},
                           {"date", date.ToString()},

@@ -73,10 +73,8 @@ int RunWindow(WindowRun& run) {
     Runtime& rt = run.runtime;
     InputState& input = run.input;
     // Device events are read at the start of each frame, after the previous frame's keys clear.
-    auto scriptStep = rt.hooks.beforeFrame;
     bool closing = false;
-    rt.hooks.beforeFrame = [&] {
-        if (scriptStep) scriptStep();
+    rt.hooks.Add(FramePhase::Input, [&] {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
@@ -94,8 +92,8 @@ int RunWindow(WindowRun& run) {
             }
         }
         ReadKeyboardStick(input);
-    };
-    rt.hooks.render = [&] {
+    });
+    rt.hooks.Add(FramePhase::Render, [&] {
         int w = 0;
         int h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
@@ -103,7 +101,7 @@ int RunWindow(WindowRun& run) {
         glClearColor(0.16f, 0.20f, 0.26f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
-    };
+    });
     rt.openUrl = [](std::string_view url) { SDL_OpenURL(std::string(url).c_str()); };
 
     Uint64 last = SDL_GetPerformanceCounter();
@@ -116,7 +114,8 @@ int RunWindow(WindowRun& run) {
         dt = static_cast<float>(std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1));
         last = now;
     }
-    rt.hooks = {};
+    rt.hooks.Clear(FramePhase::Input);
+    rt.hooks.Clear(FramePhase::Render);
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);
     SDL_Quit();

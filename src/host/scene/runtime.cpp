@@ -63,14 +63,14 @@ bool Runtime::RunFrame(float dt) {
                                : time_ + static_cast<double>(dt_);
     dt_ = dt;
     scheduler_.BeginFrame(frame_, time_);
-    if (hooks.beforeFrame) hooks.beforeFrame();
+    hooks.Run(FramePhase::Input);
 
     // 1. Pending scene loads finish; new components get OnFirstFrame before their first Tick.
     FinishPendingLoads();
     if (fatal_) return false;
     StartNewComponents();
     // 2. Physics: trigger contacts and their callbacks.
-    if (hooks.physics) hooks.physics();
+    hooks.Run(FramePhase::Physics);
     // 3. Every active component's Tick.
     TickAll(false);
     // 4. Named timers that are due.
@@ -78,18 +78,18 @@ bool Runtime::RunFrame(float dt) {
     // 5. Sequences waiting for a frame or for seconds.
     scheduler_.ResumeFrameAndSeconds();
     // 6. Animation controllers advance and fire their events.
-    if (hooks.animation) hooks.animation();
+    hooks.Run(FramePhase::Animation);
     // 7. Navigation agents move their objects.
-    if (hooks.navigation) hooks.navigation();
+    hooks.Run(FramePhase::Navigation);
     // 8. Every LateTick.
     TickAll(true);
     // 9. Render, then the sequences waiting for the end of the frame.
-    if (hooks.render) hooks.render();
+    hooks.Run(FramePhase::Render);
     scheduler_.ResumeEndOfFrame();
     // 10. Destroyed objects go; the frame's preference writes are committed.
     RemoveDestroyed();
     scheduler_.DropDead();
-    if (hooks.endOfFrame) hooks.endOfFrame();
+    hooks.Run(FramePhase::Commit);
     return !quit_ && !fatal_;
 }
 

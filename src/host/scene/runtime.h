@@ -2,7 +2,10 @@
 // The engine behind core/engine.h: the objects of the loaded scenes, scene loading, the
 // frame loop, sequences and timers. The services that have their own folders (physics,
 // navigation, animation, rendering, preferences) plug into the frame through FrameHooks.
+#include <array>
 #include <functional>
+#include <map>
+#include <typeindex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,14 +22,29 @@
 
 namespace vorla {
 
-// The service steps of a frame, in frame order; an empty one is skipped.
-struct FrameHooks {
-    std::function<void()> beforeFrame;  // inputs of this frame (script, devices)
-    std::function<void()> physics;
-    std::function<void()> animation;
-    std::function<void()> navigation;
-    std::function<void()> render;
-    std::function<void()> endOfFrame;  // preference commit
+// The service steps of a frame, in frame order. Each phase runs its steps in the order they
+// were added.
+enum class FramePhase {
+    Input,       // before anything else: this frame's inputs (script, devices, SDK notices)
+    Physics,     // step 2: trigger contacts and their callbacks
+    Animation,   // step 6
+    Navigation,  // step 7
+    Render,      // step 9, before the end-of-frame sequences
+    Commit,      // step 10, after destroyed objects are gone: preference writes
+};
+
+class FrameHooks {
+public:
+    void Add(FramePhase phase, std::function<void()> step) {
+        steps_[static_cast<size_t>(phase)].push_back(std::move(step));
+    }
+    void Run(FramePhase phase) const {
+        for (const auto& step : steps_[static_cast<size_t>(phase)]) step();
+    }
+    void Clear(FramePhase phase) { steps_[static_cast<size_t>(phase)].clear(); }
+
+private:
+    std::array<std::vector<std::function<void()>>, 6> steps_;
 };
 
 struct RuntimeOptions {
@@ -79,6 +97,15 @@ public:
                   std::function<void()> method) override;
     void Cancel(Component& owner, std::string_view name) override;
     bool IsScheduled(const Component& owner, std::string_view name) const override;
+    void* FindService(std::type_index type) const override {
+        auto it = services_.find(type);
+        return it == services_.end() ? nullptr : it->second;
+    }
+    // Publishes a service for Engine::Service<S>(); the runtime does not own it.
+    template <class S>
+    void AddService(S* service) {
+        services_[typeid(S)] = service;
+    }
     Random& Rng() override { return random_; }
     Clock& GetClock() override { return clock_; }
     Input& GetInput() override { return input_; }
@@ -128,6 +155,7 @@ private:
     Scene* active_scene_ = nullptr;
     std::vector<PendingLoad> pending_;
     bool has_destroyed_ = false;
+    std::map<std::type_index, void*> services_;
 };
 
 }  // namespace vorla

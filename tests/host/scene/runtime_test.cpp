@@ -70,12 +70,14 @@ public:
 TEST_F(RuntimeTest, FramePhasesRunInOrder) {
     f.registry.Register<PhaseProbe>("PhaseProbe");
     f.Make({{"S", R"({"objects": [{"name": "P", "components": [{"type": "PhaseProbe"}]}]})"}});
-    f.rt->hooks.beforeFrame = [] { Note("input"); };
-    f.rt->hooks.physics = [] { Note("physics"); };
-    f.rt->hooks.animation = [] { Note("animation"); };
-    f.rt->hooks.navigation = [] { Note("navigation"); };
-    f.rt->hooks.render = [] { Note("render"); };
-    f.rt->hooks.endOfFrame = [] { Note("commit"); };
+    for (auto [phase, name] : {std::pair{FramePhase::Input, "input"},
+                               {FramePhase::Physics, "physics"},
+                               {FramePhase::Animation, "animation"},
+                               {FramePhase::Navigation, "navigation"},
+                               {FramePhase::Render, "render"},
+                               {FramePhase::Commit, "commit"}}) {
+        f.rt->hooks.Add(phase, [name = std::string(name)] { Note(name); });
+    }
     f.Frames(2);
     log.clear();
     f.Frames(1);
