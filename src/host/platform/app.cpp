@@ -142,7 +142,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
                         ? 0
                         : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     RuntimeOptions options;
-    options.dt = static_cast<float>(config.dt);
+    options.dt = config.dt;
     options.fixedStep = config.headless;
     options.seed = seed;
 
@@ -236,9 +236,12 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator (headless default 0)")
                         ->check(CLI::Validator(
                             [](std::string& v) -> std::string {
-                                bool digits = !v.empty() && v.size() < 20 &&
+                                bool digits = !v.empty() && v.size() <= 20 &&
                                               v.find_first_not_of("0123456789") == std::string::npos;
-                                return digits ? "" : "expected a whole number of 0 or more, got " + v;
+                                // 20 digits may still exceed 2^64 - 1; compare as text.
+                                bool fits = v.size() < 20 || v <= "18446744073709551615";
+                                return digits && fits ? ""
+                                                      : "expected a whole number from 0 to 2^64 - 1, got " + v;
                             },
                             "UINT"));
     app.add_option("--data-dir", config.dataDir, "Where progress and logs are kept")

@@ -115,7 +115,7 @@ std::optional<std::string> ParseScript(const std::string& file, const std::strin
         try {
             j = json::parse(line);
         } catch (const json::parse_error&) {
-            return fail("not a JSON object");
+            return fail("invalid JSON");
         }
         ScriptEvent ev;
         ev.line = number;

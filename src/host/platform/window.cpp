@@ -106,12 +106,12 @@ int RunWindow(WindowRun& run) {
 
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    float dt = 1.0f / 60.0f;
+    double dt = 1.0 / 60.0;
     while (!closing) {
         if (!rt.RunFrame(dt)) break;
         Uint64 now = SDL_GetPerformanceCounter();
         // A long stall (a drag of the window, a debugger) must not become one huge step.
-        dt = static_cast<float>(std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1));
+        dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1);
         last = now;
     }
     rt.hooks.Clear(FramePhase::Input);

@@ -56,11 +56,10 @@ void Runtime::Start() {
 }
 
 // The order of one frame. Everything else in the host serves one of these steps.
-bool Runtime::RunFrame(float dt) {
+bool Runtime::RunFrame(double dt) {
     if (quit_ || fatal_) return false;
     ++frame_;
-    time_ = options_.fixedStep ? static_cast<double>(frame_ - 1) * options_.dt
-                               : time_ + static_cast<double>(dt_);
+    time_ = options_.fixedStep ? static_cast<double>(frame_ - 1) * options_.dt : time_ + dt_;
     dt_ = dt;
     scheduler_.BeginFrame(frame_, time_);
     hooks.Run(FramePhase::Input);
@@ -94,7 +93,10 @@ bool Runtime::RunFrame(float dt) {
 }
 
 void Runtime::Fatal(std::string line) {
-    if (!fatal_) fatal_ = std::move(line);
+    if (fatal_) return;
+    // The trace shows why the run stopped; the runner prints the same line and exits.
+    trace_.Emit("error", {{"text", line}});
+    fatal_ = std::move(line);
 }
 
 void Runtime::FinishPendingLoads() {

@@ -48,7 +48,7 @@ private:
 };
 
 struct RuntimeOptions {
-    float dt = 1.0f / 60.0f;
+    double dt = 1.0 / 60.0;
     bool fixedStep = true;  // game time is frame × dt, with no drift
     uint64_t seed = 0;
 };
@@ -62,7 +62,7 @@ public:
     // Asks for the start scene; it loads at the start of the first frame.
     void Start();
     // Runs one frame; false once the game asked to quit or hit a fatal content error.
-    bool RunFrame(float dt);
+    bool RunFrame(double dt);
     bool RunFrame() { return RunFrame(options_.dt); }
     const std::optional<std::string>& FatalError() const { return fatal_; }
     bool QuitRequested() const { return quit_; }
@@ -79,7 +79,7 @@ public:
 
     // Engine
     double Time() const override { return time_; }
-    float DeltaTime() const override { return dt_; }
+    float DeltaTime() const override { return static_cast<float>(dt_); }
     int64_t FrameCount() const override { return frame_; }
     SceneObject* CreateObject(std::string name) override;
     SceneObject* Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation,
@@ -145,7 +145,7 @@ private:
 
     int64_t frame_ = 0;
     double time_ = 0;
-    float dt_ = 0;
+    double dt_ = 0;
     bool quit_ = false;
     std::optional<std::string> fatal_;
 

@@ -18,7 +18,7 @@ namespace vorla {
 class Scheduler {
 public:
     // The clock of the frame being run. Comparisons allow a rounding slack, so a wait of
-    // 1 s started at t = 0 with dt = 1/60 resumes on frame 60 (t = 1.0), not frame 61.
+    // 1 s started at t = 0 with dt = 1/60 resumes at t = 1.0, not one frame later.
     void BeginFrame(int64_t frame, double time) {
         frame_ = frame;
         time_ = time;

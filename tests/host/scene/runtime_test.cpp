@@ -127,7 +127,7 @@ TEST_F(RuntimeTest, WaitForSecondsResumesOnTheFirstFrameAtOrAfterTheTime) {
                    Case{0.1, 0.05, 0.1}}) {
         RuntimeFixture rf;
         RuntimeOptions o;
-        o.dt = static_cast<float>(c.dt);
+        o.dt = c.dt;
         rf.Make({{"S", kEmpty}}, {}, o);
         rf.Frames(1);
         auto* s = rf.rt->CreateObject("s")->AddComponent<Sleeper>();
@@ -135,9 +135,9 @@ TEST_F(RuntimeTest, WaitForSecondsResumesOnTheFirstFrameAtOrAfterTheTime) {
         rf.Frames(200);
         ASSERT_EQ(s->woke.size(), 3u) << "dt " << c.dt;
         // Started in frame 2 (its OnFirstFrame); a wait of 0 still lasts one frame.
-        EXPECT_NEAR(s->woke[0], static_cast<float>(c.dt), 1e-6) << "dt " << c.dt;
-        EXPECT_NEAR(s->woke[1], c.expectWake + static_cast<float>(c.dt), 1e-5) << "dt " << c.dt;
-        EXPECT_NEAR(s->woke[2] - s->woke[1], static_cast<float>(c.dt), 1e-5) << "dt " << c.dt;
+        EXPECT_NEAR(s->woke[0], c.dt, 1e-6) << "dt " << c.dt;
+        EXPECT_NEAR(s->woke[1], c.expectWake + c.dt, 1e-5) << "dt " << c.dt;
+        EXPECT_NEAR(s->woke[2] - s->woke[1], c.dt, 1e-5) << "dt " << c.dt;
     }
 }
 
@@ -158,7 +158,7 @@ public:
 
 TEST_F(RuntimeTest, RepeatingTimerKeepsItsCadenceUntilCancelled) {
     RuntimeOptions o;
-    o.dt = 0.125f;
+    o.dt = 0.125;
     f.Make({{"S", kEmpty}}, {}, o);
     f.Frames(1);  // t = 0
     auto* b = f.rt->CreateObject("b")->AddComponent<Beeper>();
