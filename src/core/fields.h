@@ -43,7 +43,9 @@ struct FieldInfo {
 namespace detail {
 
 template <class T>
-struct IsVector : std::false_type {};
+struct IsVector : std::false_type {
+    using Item = T;
+};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {
     using Item = T;
@@ -104,12 +106,13 @@ T Convert(const FieldScalar& v) {
 template <class C>
 class Fields {
 public:
-    template <class T>
-    void Add(std::string name, T C::*member) {
+    // The member may belong to a base class of C.
+    template <class T, class Owner>
+        requires std::is_base_of_v<Owner, C>
+    void Add(std::string name, T Owner::*member) {
         FieldInfo info;
         info.name = std::move(name);
-        using Item = typename std::conditional_t<detail::IsVector<T>::value, detail::IsVector<T>,
-                                                 std::type_identity<T>>::type;
+        using Item = typename detail::IsVector<T>::Item;
         info.array = detail::IsVector<T>::value;
         info.kind = detail::KindOf<Item>();
         if constexpr (detail::IsRef<Item>::value && !std::is_same_v<Item, Ref<SceneObject>>) {

@@ -50,7 +50,10 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     return ss.str();
 }
 
-std::optional<ContentError> ParseJson(const std::string& file, const std::string& text, json& out) {
+}  // namespace
+
+std::optional<ContentError> ParseJsonText(const std::string& file, const std::string& text,
+                                          json& out) {
     try {
         out = json::parse(text);
     } catch (const json::parse_error& e) {
@@ -74,6 +77,12 @@ std::optional<ContentError> ParseJson(const std::string& file, const std::string
                             "invalid JSON: " + reason};
     }
     return std::nullopt;
+}
+
+namespace {
+
+std::optional<ContentError> ParseJson(const std::string& file, const std::string& text, json& out) {
+    return ParseJsonText(file, text, out);
 }
 
 class Parser {

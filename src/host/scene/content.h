@@ -5,6 +5,7 @@
 // later cannot fail half way.
 #include <filesystem>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <variant>
@@ -26,6 +27,10 @@ struct ContentError {
     std::string reason;
     std::string Line() const;
 };
+
+// Parses JSON text; a syntax error comes back as file, line:column and reason.
+std::optional<ContentError> ParseJsonText(const std::string& file, const std::string& text,
+                                          nlohmann::json& out);
 
 // Names the content may use for layers and tags, and the start-up scene.
 struct ContentSettings {
