@@ -92,7 +92,14 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     parent_ = parent;
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);
-        scene_ = parent_->scene_;
+        // A subtree belongs to its parent's scene and goes when that scene unloads.
+        std::vector<SceneObject*> stack{this};
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            o->scene_ = parent_->scene_;
+            stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+        }
     }
     if (keepWorld) {
         SetPosition(pos);

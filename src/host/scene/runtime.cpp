@@ -158,7 +158,10 @@ void Runtime::PerformLoad(const std::string& name, LoadMode mode, bool async) {
 void Runtime::UnloadScene(Scene& scene) {
     SceneHost::MarkUnloading(scene);
     trace_.Emit("scene_unload", {{"name", scene.name}});
-    for (SceneObject* root : SceneHost::Roots(scene)) Destroy(root);
+    // Every object of the scene, not only its listed roots: game code may have unparented one.
+    for (auto& obj : objects_) {
+        if (obj->GetScene() == &scene) Destroy(obj.get());
+    }
 }
 
 std::vector<SceneObject*> Runtime::Adopt(BuiltObjects& built, Scene& scene) {
