@@ -1,5 +1,7 @@
 #include "host/platform/window.h"
 
+#include "host/input/device_input.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -10,8 +12,7 @@ namespace vorla {
 
 namespace {
 
-// Keyboard stands in for the on-screen joystick until the full input service arrives.
-void ReadKeyboardStick(InputState& input) {
+Vec2 KeyboardAxes() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     float x = 0;
     float y = 0;
@@ -19,7 +20,11 @@ void ReadKeyboardStick(InputState& input) {
     if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) x += 1;
     if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) y -= 1;
     if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) y += 1;
-    input.SetStick("Movement", x, y);
+    return Vec2(x, y);
+}
+
+float GamepadAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    return pad == nullptr ? 0.0f : static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
 }
 
 }  // namespace
@@ -33,7 +38,7 @@ int RunWindow(WindowRun& run) {
         std::fprintf(stderr, "vorla: no display available; use --headless to run without a window\n");
         return 1;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "vorla: no display available (%s); use --headless to run without a window\n",
                      SDL_GetError());
         return 1;
@@ -74,8 +79,13 @@ int RunWindow(WindowRun& run) {
     InputState& input = run.input;
     // Device events are read at the start of each frame, after the previous frame's keys clear.
     bool closing = false;
+    DeviceInput devices;
+    SDL_GameController* pad = nullptr;
     rt.hooks.Add(FramePhase::Input, [&] {
         SDL_Event ev;
+        int w = 1;
+        int h = 1;
+        SDL_GetWindowSize(window, &w, &h);
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
                 case SDL_QUIT: closing = true; break;
@@ -84,6 +94,36 @@ int RunWindow(WindowRun& run) {
                     if (ev.key.keysym.sym == SDLK_SPACE) input.PressKey(Key::Space);
                     if (ev.key.keysym.sym == SDLK_ESCAPE) input.PressKey(Key::Escape);
                     break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
+                        devices.PointerDown(Vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID) {
+                        devices.PointerMove(Vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) devices.PointerUp();
+                    break;
+                case SDL_FINGERDOWN:
+                    devices.PointerDown(Vec2(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h)));
+                    break;
+                case SDL_FINGERMOTION:
+                    devices.PointerMove(Vec2(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h)));
+                    break;
+                case SDL_FINGERUP: devices.PointerUp(); break;
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (pad == nullptr) pad = SDL_GameControllerOpen(ev.cdevice.which);
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    if (pad != nullptr &&
+                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == ev.cdevice.which) {
+                        SDL_GameControllerClose(pad);
+                        pad = nullptr;
+                    }
+                    break;
                 case SDL_WINDOWEVENT:
                     if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.SetAppPaused(true);
                     if (ev.window.event == SDL_WINDOWEVENT_RESTORED) rt.SetAppPaused(false);
@@ -91,7 +131,10 @@ int RunWindow(WindowRun& run) {
                 default: break;
             }
         }
-        ReadKeyboardStick(input);
+        devices.SetKeyboard(KeyboardAxes());
+        devices.SetGamepad(Vec2(GamepadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                                -GamepadAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)));
+        devices.Resolve(input);
     });
     rt.hooks.Add(FramePhase::Render, [&] {
         int w = 0;
@@ -116,6 +159,7 @@ int RunWindow(WindowRun& run) {
     }
     rt.hooks.Clear(FramePhase::Input);
     rt.hooks.Clear(FramePhase::Render);
+    if (pad != nullptr) SDL_GameControllerClose(pad);
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);
     SDL_Quit();
