@@ -8,6 +8,7 @@
 //         f.Add("TransLoad", &Loading::TransLoad);
 //     }
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -34,6 +35,9 @@ struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Float;
     bool array = false;
+    // For whole numbers: what the member's type holds, so that no value converts out of range.
+    double minValue = -std::numeric_limits<double>::infinity();
+    double maxValue = std::numeric_limits<double>::infinity();
     // For component references: does this object carry a component of the field's type?
     std::function<bool(const SceneObject&)> accepts;
     const std::type_info* componentType = nullptr;
@@ -115,6 +119,13 @@ public:
         using Item = typename detail::IsVector<T>::Item;
         info.array = detail::IsVector<T>::value;
         info.kind = detail::KindOf<Item>();
+        if constexpr (detail::KindOf<Item>() == FieldKind::Int) {
+            using Number =
+                typename std::conditional_t<std::is_enum_v<Item>, std::underlying_type<Item>,
+                                            std::type_identity<Item>>::type;
+            info.minValue = static_cast<double>(std::numeric_limits<Number>::lowest());
+            info.maxValue = static_cast<double>(std::numeric_limits<Number>::max());
+        }
         if constexpr (detail::IsRef<Item>::value && !std::is_same_v<Item, Ref<SceneObject>>) {
             using Target = typename detail::IsRef<Item>::Target;
             info.accepts = [](const SceneObject& o) { return o.GetComponent<Target>() != nullptr; };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "core/scene_object.h"
@@ -235,10 +237,22 @@ private:
                 if (!v.is_number()) return expected("a number");
                 out = v.get<double>();
                 return std::nullopt;
-            case FieldKind::Int:
+            case FieldKind::Int: {
                 if (!v.is_number_integer()) return expected("a whole number");
-                out = static_cast<double>(v.get<int64_t>());
+                double n = v.is_number_unsigned() ? static_cast<double>(v.get<uint64_t>())
+                                                  : static_cast<double>(v.get<int64_t>());
+                if (n < info.minValue || n > info.maxValue) {
+                    auto whole = [](double d) {
+                        std::ostringstream s;
+                        s << std::fixed << std::setprecision(0) << d;
+                        return s.str();
+                    };
+                    return Error(at, "expected a whole number from " + whole(info.minValue) +
+                                         " to " + whole(info.maxValue) + ", got " + v.dump());
+                }
+                out = n;
                 return std::nullopt;
+            }
             case FieldKind::Bool:
                 if (!v.is_boolean()) return expected("true or false");
                 out = v.get<bool>();
@@ -419,15 +433,20 @@ const Blueprint* ContentLibrary::Template(std::string_view name) const {
     return it == templates_.end() ? nullptr : &it->second;
 }
 
-std::optional<ContentError> ContentLibrary::CheckTemplateNames(const Blueprint& bp) const {
+namespace {
+
+std::optional<ContentError> FirstUnknownTemplate(
+    const Blueprint& bp, const std::function<bool(const std::string&)>& known) {
     std::optional<ContentError> error;
     std::function<void(const ObjectBlueprint&)> visit = [&](const ObjectBlueprint& o) {
         for (const auto& c : o.components) {
             for (const auto& f : c.fields) {
-                for (const auto& v : f.values) {
-                    const auto* t = std::get_if<TemplateRef>(&v);
-                    if (!error && t != nullptr && !t->Empty() && Template(t->name) == nullptr) {
-                        error = ContentError{bp.file, f.where, "no template named \"" + t->name + "\""};
+                for (size_t vi = 0; vi < f.values.size(); ++vi) {
+                    const auto* t = std::get_if<TemplateRef>(&f.values[vi]);
+                    if (!error && t != nullptr && !t->Empty() && !known(t->name)) {
+                        std::string at =
+                            f.info->array ? f.where + "[" + std::to_string(vi) + "]" : f.where;
+                        error = ContentError{bp.file, at, "no template named \"" + t->name + "\""};
                     }
                 }
             }
@@ -436,6 +455,13 @@ std::optional<ContentError> ContentLibrary::CheckTemplateNames(const Blueprint& 
     };
     for (const auto& root : bp.roots) visit(root);
     return error;
+}
+
+}  // namespace
+
+std::optional<ContentError> ContentLibrary::CheckTemplateNames(const Blueprint& bp) const {
+    return FirstUnknownTemplate(bp,
+                                [this](const std::string& n) { return Template(n) != nullptr; });
 }
 
 std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem::path& dir) {
@@ -467,21 +493,25 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
     std::vector<std::pair<fs::path, bool>> files;
     for (const auto& f : jsonFiles("templates")) files.emplace_back(f, true);
     for (const auto& f : jsonFiles("scenes")) files.emplace_back(f, false);
-    std::vector<const Blueprint*> added;
+    // Template names come from the file names, so each file is checked whole before the next
+    // is read: the first bad file in order is the one reported, and it is never added.
+    std::set<std::string, std::less<>> templateNames;
+    for (const auto& [path, isTemplate] : files) {
+        if (isTemplate) templateNames.insert(path.stem().string());
+    }
     for (const auto& [path, isTemplate] : files) {
         auto text = ReadFile(path);
         if (!text) return ContentError{path.string(), "", "cannot read the file"};
         std::string name = path.stem().string();
-        auto error = isTemplate ? AddTemplate(name, path.string(), *text)
-                                : AddScene(name, path.string(), *text);
-        if (error) return error;
-        added.push_back(isTemplate ? Template(name) : Scene(name));
-    }
-    // References can only be checked once every file is known.
-    for (const Blueprint* bp : added) {
-        if (auto e = CheckTemplateNames(*bp)) return e;
+        Blueprint bp;
+        if (auto e = Parse(name, path.string(), *text, isTemplate, bp)) return e;
+        if (auto e = FirstUnknownTemplate(
+                bp, [&](const std::string& n) { return templateNames.contains(n); })) {
+            return e;
+        }
         BuiltObjects trial;
-        if (auto e = Build(*bp, trial)) return e;
+        if (auto e = Build(bp, trial)) return e;
+        (isTemplate ? templates_ : scenes_)[name] = std::move(bp);
     }
     if (Scene(settings_.startScene) == nullptr) {
         return ContentError{settingsFile.string(), "startScene",

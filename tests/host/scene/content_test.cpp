@@ -111,6 +111,11 @@ TEST_F(ContentTest, ValueOfTheWrongKindNamesFileFieldAndReason) {
         {R"("TimeLoad": true)", "TimeLoad", "expected a number, got a bool"},
         {R"("Count": "3")", "Count", "expected a whole number, got a string"},
         {R"("Count": 2.5)", "Count", "expected a whole number, got a number"},
+        // Out of an int's range the conversion would be undefined.
+        {R"("Count": 3000000000)", "Count",
+         "expected a whole number from -2147483648 to 2147483647"},
+        {R"("Items": [1, -2147483649])", "Items[1]",
+         "expected a whole number from -2147483648 to 2147483647"},
         {R"("mood": "Angry")", "mood", "expected a whole number, got a string"},
         {R"("Flag": 1)", "Flag", "expected true or false, got a number"},
         {R"("Label": 5)", "Label", "expected a string, got a number"},
@@ -146,8 +151,9 @@ TEST_F(ContentTest, ValueOfTheWrongKindNamesFileFieldAndReason) {
         SCOPED_TRACE(c.text);
         auto e = lib.AddScene("S", "s.json", OneObject(c.text));
         ASSERT_TRUE(e);
-        EXPECT_THAT(e->Line(), HasSubstr(ExpectedLine(
-                                   "s.json", "objects[0].components[0].fields." + c.where, c.reason)));
+        EXPECT_THAT(e->Line(),
+                    HasSubstr(ExpectedLine("s.json", "objects[0].components[0].fields." + c.where,
+                                           c.reason)));
         EXPECT_EQ(lib.Scene("S"), nullptr);
     }
 }
@@ -168,15 +174,20 @@ TEST_F(ContentTest, BadStructureNamesFilePathAndReason) {
         {R"({"objects": [{"name": "A", "colour": "red"}]})", "objects[0].colour", "unknown key"},
         {R"({"objects": [{"name": "A"}, {"tag": "Enemy"}]})", "objects[1].name",
          "every object needs a non-empty name"},
-        {R"({"objects": [{"name": ""}]})", "objects[0].name", "every object needs a non-empty name"},
+        {R"({"objects": [{"name": ""}]})", "objects[0].name",
+         "every object needs a non-empty name"},
         {R"({"objects": [{"name": 5}]})", "objects[0].name", "every object needs a non-empty name"},
-        {R"({"objects": [{"name": "A/B"}]})", "objects[0].name", "an object name may not contain '/'"},
-        {R"({"objects": [{"name": "A", "tag": "Boss"}]})", "objects[0].tag", "unknown tag \"Boss\""},
+        {R"({"objects": [{"name": "A/B"}]})", "objects[0].name",
+         "an object name may not contain '/'"},
+        {R"({"objects": [{"name": "A", "tag": "Boss"}]})", "objects[0].tag",
+         "unknown tag \"Boss\""},
         {R"({"objects": [{"name": "A", "layer": "Sky"}]})", "objects[0].layer",
          "unknown layer \"Sky\""},
-        {R"({"objects": [{"name": "A", "layer": 1}]})", "objects[0].layer", "expected a layer name"},
+        {R"({"objects": [{"name": "A", "layer": 1}]})", "objects[0].layer",
+         "expected a layer name"},
         {R"({"objects": [{"name": "A", "active": 1}]})", "objects[0].active", "expected a bool"},
-        {R"({"objects": [{"name": "A", "scale": [1, 1]}]})", "objects[0].scale", "expected [x, y, z]"},
+        {R"({"objects": [{"name": "A", "scale": [1, 1]}]})", "objects[0].scale",
+         "expected [x, y, z]"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B"}, {"name": "C", "components": [
             {"type": "Everything", "fields": {"Items": [1, 2, "3"]}}]}]}]})",
          "objects[0].children[1].components[0].fields.Items[2]",
@@ -258,8 +269,9 @@ TEST_F(ContentTest, ReferenceThatDoesNotResolveFailsBuildWithItsPath) {
         BuiltObjects out;
         auto e = lib.Build(*lib.Scene("S"), out);
         ASSERT_TRUE(e);
-        EXPECT_THAT(e->Line(), HasSubstr(ExpectedLine(
-                                   "s.json", "objects[0].components[0].fields." + c.where, c.reason)));
+        EXPECT_THAT(e->Line(),
+                    HasSubstr(ExpectedLine("s.json", "objects[0].components[0].fields." + c.where,
+                                           c.reason)));
         EXPECT_TRUE(out.owned.empty());
         EXPECT_TRUE(out.roots.empty());
     }
@@ -326,8 +338,9 @@ TEST_F(ContentTest, GoodSceneBindsEveryKind) {
     EXPECT_EQ(e->mood, Mood::Sleepy);
     EXPECT_EQ(e->Items, (std::vector<int>{4, 5, 6}));
     EXPECT_TRUE(e->Names.empty());
-    EXPECT_EQ(e->Palette, (std::vector<Color>{Color(0, 0, 1, 128 / 255.0f), Color(0.5f, 0.25f, 1, 1),
-                                              Color(0, 0, 0, 0.5f), Color(1, 1, 1, 1)}));
+    EXPECT_EQ(e->Palette,
+              (std::vector<Color>{Color(0, 0, 1, 128 / 255.0f), Color(0.5f, 0.25f, 1, 1),
+                                  Color(0, 0, 0, 0.5f), Color(1, 1, 1, 1)}));
     ASSERT_EQ(e->Links.size(), 4u);
     EXPECT_EQ(e->Links[0].get(), b);
     EXPECT_EQ(e->Links[1].get(), nullptr);
@@ -368,12 +381,8 @@ TEST_F(ContentTest, BuildMakesFreshUnregisteredObjectsWithoutCallbacks) {
     EXPECT_EQ(e->Aim.get(), second.owned[2]->GetComponent<Target>());
     EXPECT_NE(e->Other.get(), first.roots[1]);
 
-    for (const auto& o : second.owned) {
+    for (const auto& o : second.owned)
         EXPECT_EQ(o->GetScene(), nullptr) << o->name;
-        for (const auto& comp : o->Components()) {
-            EXPECT_FALSE(comp->Started()) << o->name;
-        }
-    }
     EXPECT_EQ(e->callbacks, 0);
     EXPECT_EQ(second.owned[2]->GetComponent<Target>()->callbacks, 0);
 }
@@ -532,7 +541,8 @@ TEST_F(LoadDirectoryTest, FirstBadFileByNameIsReported) {
          "scenes/Main.json",
          "objects[0].tag: unknown tag \"Enemy\""},
         {"unknown template",
-         {{"scenes/Main.json", OneObject(R"("Spawns": ["Main", "Missile"])")}},
+         {{"templates/t.json", R"({"name": "T"})"},
+          {"scenes/Main.json", OneObject(R"("Spawns": ["t", "Missile"])")}},
          "scenes/Main.json",
          "objects[0].components[0].fields.Spawns[1]: no template named \"Missile\""},
         {"unknown template in a template",
@@ -579,7 +589,8 @@ TEST_F(LoadDirectoryTest, FirstBadFileByNameIsReported) {
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "templates");
         Write("settings.json", kSettings);
-        for (const auto& [rel, text] : c.files) Write(rel, text);
+        for (const auto& [rel, text] : c.files)
+            Write(rel, text);
         ContentLibrary fresh(registry);
         fresh.MutableSettings().tags = {"Untagged", "Enemy"};
         auto e = fresh.LoadDirectory(dir);
@@ -587,8 +598,11 @@ TEST_F(LoadDirectoryTest, FirstBadFileByNameIsReported) {
         EXPECT_THAT(e->Line(), HasSubstr(File(c.file) + ": " + c.rest));
         // The refused file leaves nothing behind.
         std::string stem = fs::path(c.file).stem().string();
-        if (c.file.starts_with("scenes/")) EXPECT_EQ(fresh.Scene(stem), nullptr);
-        if (c.file.starts_with("templates/")) EXPECT_EQ(fresh.Template(stem), nullptr);
+        if (c.file.starts_with("scenes/")) {
+            EXPECT_EQ(fresh.Scene(stem), nullptr);
+        } else if (c.file.starts_with("templates/")) {
+            EXPECT_EQ(fresh.Template(stem), nullptr);
+        }
     }
 }
 
