@@ -1,26 +1,35 @@
 #pragma once
 // The base of every actor that hides or seeks. It owns the actor's state machine and the
-// hooks the shared states call; an actor type gives itself behaviour by overriding hooks.
+// hooks the shared states call, binds the actor's navigation agent and animation, and offers
+// the movement, turning and random-destination helpers the actor kinds build on.
 #include <memory>
 
+#include "core/animation.h"
 #include "core/component.h"
+#include "core/fields.h"
 #include "core/math.h"
+#include "core/navigation.h"
+#include "core/ref.h"
 #include "entity/entity_states.h"
 #include "entity/state_machine.h"
 
 namespace vorla {
 
-template <class C>
-class Fields;
-
 class BaseEntity : public Component {
-  public:
-    static void Describe(Fields<BaseEntity>& f);
+public:
+    // Every actor template may set these; actor kinds inherit the binding.
+    template <class C>
+    static void Describe(Fields<C>& f) {
+        f.Add("m_MoveSpeed", &BaseEntity::m_MoveSpeed);
+        f.Add("RotationSpeed", &BaseEntity::RotationSpeed);
+    }
 
     Vec3 TargetingPos;
+    std::unique_ptr<StateMachine<BaseEntity>> m_StateMachine;
+    Ref<NavMeshAgent> m_AI;
+    Ref<Animator> m_Animator;
     // Deliberately all zero rather than identity: no facing is chosen until an actor sets one.
     Quat targetRotation{0, 0, 0, 0};
-    std::unique_ptr<StateMachine<BaseEntity>> m_StateMachine;
     float m_MoveSpeed = 4;
     float RotationSpeed = 400;
     bool IsMoving = false;
@@ -50,19 +59,35 @@ class BaseEntity : public Component {
     virtual void OnDeadExecute() {}
     virtual void OnDeadExit() {}
 
-    // Puts a reused actor back to a fresh, idle start.
+    // Puts a new actor at a fresh, idle start.
     virtual void InitEntity();
     virtual void InitStateMachine();
-
-    // No navigation yet; these become the switch for the actor's agent once it has one.
-    virtual void AIDisableToMove() {}
-    virtual void AIEnableToMove() {}
-
+    virtual void InitNavMesh();
+    virtual void AIEnableToMove();
+    virtual void AIDisableToMove();
+    virtual void AIMoveToTarget(Vec3 target, float changeSpeed);
+    virtual void TransformMoveToTarget(Vec3 target, float changeSpeed);
+    virtual void AIRotateToTarget(Vec3 target, bool isImmediate, float rotateSpeed);
     virtual void OnCatchByPlayer() {}
     virtual void OnTakenDamage() {}
+    virtual void OnStopMove();
     virtual void OnWin() {}
     virtual void OnLose() {}
-    virtual void OnStopMove();
+    virtual void OnTeleport(Vec3 teleportTarget);
+
+    float GetDistanceToTarget(Vec3 target) const;
+    float GetTurningTimeByTarget(Vec3 target) const;
+    Vec3 AIRandomNavmeshLocation(float radius, float minDis);
+    Vec3 AIRandomNavmeshLocation2(float radius, float minDis);
+    Vec2 GetPointOnRing(float aMinRadius, float aMaxRadius);
+    Vec3 GetHitMapBorder(Vec3 startPoint, Vec3 endPoint);
+    bool IsHitWall(Vec3 startPoint, Vec3 endPoint);
+    Vec3 GetHitPointWall(Vec3 startPoint, Vec3 endPoint);
+    void OnStopTeleport();
 };
+
+// Uniform draws from the run's generator, by rejection, so they replay exactly.
+Vec3 RandomInsideUnitSphere();
+Vec2 RandomInsideUnitCircle();
 
 }  // namespace vorla

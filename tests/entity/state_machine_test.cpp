@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/scene_object.h"
+
 #include "core/fields.h"
 #include "entity/base_entity.h"
 #include "entity/entity_states.h"
@@ -160,14 +162,13 @@ class RecordingEntity : public BaseEntity {
 
 class EntityTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        actor.OnCreate();
-        other.OnCreate();
-    }
     StateMachine<BaseEntity>& Machine() { return actor.GetStateMachine(); }
 
-    RecordingEntity actor;
-    RecordingEntity other;
+    // Attaching runs OnCreate, as the host does for a new actor.
+    SceneObject actorObject{"actor"};
+    SceneObject otherObject{"other"};
+    RecordingEntity& actor = *actorObject.AddComponent<RecordingEntity>();
+    RecordingEntity& other = *otherObject.AddComponent<RecordingEntity>();
 };
 
 TEST_F(EntityTest, NewActorStartsIdleWithoutRunningIdleStart) {

@@ -9,9 +9,9 @@ namespace vorla {
 
 using nlohmann::json;
 
-int AnimationController::StateIndex(std::string_view name) const {
+int AnimationController::StateIndex(std::string_view stateName) const {
     for (size_t i = 0; i < states.size(); ++i) {
-        if (states[i].name == name) return static_cast<int>(i);
+        if (states[i].name == stateName) return static_cast<int>(i);
     }
     return -1;
 }

@@ -44,7 +44,7 @@ struct AnimationController {
     std::vector<AnimationState> states;
     std::vector<AnimationTransition> transitions;
     int defaultState = 0;
-    int StateIndex(std::string_view name) const;
+    int StateIndex(std::string_view stateName) const;
 };
 
 class AnimationLibrary {

@@ -9,13 +9,20 @@
 #include <memory>
 #include <sstream>
 
+#include "host/anim/animation_system.h"
 #include "host/input/input_state.h"
+#include "host/nav/detour_navigation.h"
+#include "host/physics/bullet_physics.h"
+#include "host/pool/object_pools.h"
 #include "host/platform/clocks.h"
 #include "host/platform/jsonl_trace.h"
+#include "host/platform/prefs_command.h"
 #include "host/platform/script.h"
 #include "host/platform/window.h"
+#include "host/prefs/pref_store.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
+#include "host/sdk/local_sdk.h"
 
 #ifndef VORLA_VERSION
 #define VORLA_VERSION "0.0.0"
@@ -62,6 +69,14 @@ struct Session {
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Runtime> runtime;
     std::unique_ptr<ScriptPlayer> script;
+    std::unique_ptr<LocalSdk> sdk;
+    std::unique_ptr<PrefStore> prefs;
+    std::unique_ptr<BulletPhysics> physics;
+    std::unique_ptr<DetourNavigation> navigation;
+    AnimationLibrary animations;
+    std::unique_ptr<AnimationSystem> animation;
+    PoolSpecs poolSpecs;
+    std::unique_ptr<HostObjectPools> pools;
     double scriptEnd = 0;
 
     ~Session() {
@@ -69,6 +84,12 @@ struct Session {
         if (closeTrace && traceOut != nullptr) std::fclose(traceOut);
     }
 };
+
+// At the end of every frame, at pause and quit, and when the run ends.
+void CommitPrefs(Session& s) {
+    if (!s.prefs) return;
+    if (auto error = s.prefs->Commit()) s.runtime->LogError(*error);
+}
 
 void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
     std::visit(
@@ -80,14 +101,23 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
                 s.input.PressKey(in.key);
             } else if constexpr (std::is_same_v<T, ScriptPause>) {
                 s.runtime->SetAppPaused(in.paused);
+                CommitPrefs(s);
             } else if constexpr (std::is_same_v<T, ScriptQuit>) {
                 s.runtime->Quit();
+                CommitPrefs(s);
             } else if constexpr (std::is_same_v<T, ScriptTap>) {
                 s.runtime->LogError("script line " + std::to_string(ev.line) +
                                     ": nothing to tap at \"" + in.target + "\"");
             } else if constexpr (std::is_same_v<T, ScriptAd>) {
-                s.runtime->LogError("script line " + std::to_string(ev.line) +
-                                    ": no ad is waiting for an outcome");
+                auto result = s.sdk ? s.sdk->ApplyScriptAd(in.action, in.ok, in.unit)
+                                    : LocalSdk::ScriptResult::NothingWaiting;
+                if (result == LocalSdk::ScriptResult::NotScripted) {
+                    s.runtime->LogError("script line " + std::to_string(ev.line) +
+                                        ": ad outcomes need --ads script");
+                } else if (result == LocalSdk::ScriptResult::NothingWaiting) {
+                    s.runtime->LogError("script line " + std::to_string(ev.line) +
+                                        ": no ad is waiting for an outcome");
+                }
             }
         },
         ev.input);
@@ -102,10 +132,26 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
                      config.dataDir.c_str(), ec.message().c_str());
         return 1;
     }
+    RegisterPhysicsComponents(s.registry);
+    RegisterNavComponents(s.registry);
+    RegisterAnimationComponents(s.registry);
     if (registerGame) registerGame(s.registry);
     s.content = std::make_unique<ContentLibrary>(s.registry);
     if (auto error = s.content->LoadDirectory(config.assetsDir)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return 1;
+    }
+    if (auto error = s.animations.LoadDirectory(config.assetsDir / "animators")) {
+        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return 1;
+    }
+    if (auto error = LoadPoolSpecs(config.assetsDir / "pools.json", *s.content, s.poolSpecs)) {
+        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return 1;
+    }
+    std::optional<SdkSettings> sdkSettings;
+    if (auto error = LoadSdkSettings(config.assetsDir, sdkSettings)) {
+        std::fprintf(stderr, "%s\n", error->c_str());
         return 1;
     }
 
@@ -171,7 +217,28 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
                           {"dt", config.dt},
                           {"date", date.ToString()},
                           {"headless", config.headless}});
+    auto opened = PrefStore::Open(PrefStoreFile(config.dataDir), PrefStore::Mode::Game,
+                                  s.clock->NowSeconds());
+    s.prefs = std::move(opened.store);
+    s.prefs->SetTrace(s.trace.get());
+    rt.AddService<Prefs>(s.prefs.get());
+    if (!opened.error.empty()) rt.LogError(opened.error);
+    rt.hooks.Add(FramePhase::Commit, [&s] { CommitPrefs(s); });
+    s.physics = InstallPhysics(rt, s.content->Settings());
+    s.navigation = InstallNavigation(rt);
+    s.animation = InstallAnimation(rt, s.animations);
+    s.pools = InstallPools(rt, s.poolSpecs);
+    if (sdkSettings) {
+        // After the script's step in the Input phase, so scripted ad outcomes land that frame.
+        SdkOptions sdk;
+        sdk.ads = config.headless ? AdProviderChoice::None : AdProviderChoice::Ready;
+        if (!config.ads.empty()) AdProviderFromName(config.ads, &sdk.ads);
+        sdk.remoteConfigFile = config.remoteConfig;
+        sdk.eventFile = config.dataDir / "events.jsonl";
+        s.sdk = std::make_unique<LocalSdk>(*sdkSettings, sdk, rt);
+    }
     s.runtime->Start();
+    s.pools->Preload();
     return 0;
 }
 
@@ -187,6 +254,7 @@ int RunHeadless(const RunConfig& config, Session& s) {
     for (int64_t i = 0; i < limit; ++i) {
         if (!s.runtime->RunFrame()) break;
     }
+    CommitPrefs(s);
     if (s.traceOut != nullptr) std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
         std::fprintf(stderr, "%s\n", fatal->c_str());
@@ -207,6 +275,7 @@ int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     if (config.headless) return RunHeadless(config, s);
     WindowRun window{*s.runtime, s.input};
     int status = RunWindow(window);
+    CommitPrefs(s);
     if (s.traceOut != nullptr) std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
         std::fprintf(stderr, "%s\n", fatal->c_str());
@@ -253,6 +322,15 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     app.add_option("--assets", config.assetsDir, "Content folder (scenes, templates, settings)")
         ->capture_default_str()
         ->check(CLI::ExistingDirectory);
+    app.add_option("--ads", config.ads,
+                   "What the local ad services do: ready (every ad loads and pays out), none (no "
+                   "ad ever loads) or script (the script's ad lines decide); default ready in a "
+                   "window, none headless")
+        ->check(CLI::IsMember({"ready", "none", "script"}));
+    app.add_option("--remote-config", config.remoteConfig,
+                   "JSON file the local remote configuration fetches from (default: the one "
+                   "named in the assets' sdk.json)");
+    PrefsCommand prefs(app, &config.dataDir);
 
     try {
         app.parse(argc, argv);
@@ -261,6 +339,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
         std::fprintf(stderr, "vorla: %s (see vorla --help)\n", e.what());
         return 2;
     }
+    if (prefs.Chosen()) return prefs.Run();
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {

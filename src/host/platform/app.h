@@ -24,6 +24,8 @@ struct RunConfig {
     std::string scriptFile;
     std::string traceFile;  // "-" for stdout
     std::filesystem::path assetsDir;
+    std::string ads;  // ready, none or script; empty: ready in a window, none headless
+    std::string remoteConfig;
 };
 
 // The XDG data directory of the game: $XDG_DATA_HOME/vorla or ~/.local/share/vorla.

@@ -124,7 +124,9 @@ TEST_F(CliTest, ScriptQuitEndsTheRunAndTheSameInputsGiveTheSameBytes) {
                             "{\"t\": 1.5, \"kind\": \"pause\", \"paused\": true}\n"
                             "{\"t\": 2, \"kind\": \"quit\"}\n");
     std::string args = "--headless --seed 9 --date 2026-03-04 --script '" + script.string() + "'";
+    // Each run starts from the same (empty) progress: the starting store is an input too.
     Result a = Run(args + " --trace '" + (dir_ / "a.jsonl").string() + "'");
+    fs::remove_all(dir_ / "data");
     Result b = Run(args + " --trace '" + (dir_ / "b.jsonl").string() + "'");
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;

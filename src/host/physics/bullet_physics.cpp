@@ -1,0 +1,538 @@
+#include "host/physics/bullet_physics.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "core/engine.h"
+#include "host/physics/world.h"
+#include "host/scene/content.h"
+#include "host/scene/runtime.h"
+
+namespace vorla {
+
+namespace {
+
+// Rays longer than this are cut at the edge of the world, so that the hit fraction Bullet
+// reports keeps its precision for an "infinite" ray.
+constexpr float kLongRay = 1e4f;
+// A box query or collider flatter than this is given this half thickness.
+constexpr float kThinHalf = 1e-4f;
+
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Bit for bit, so that a NaN is the same as itself and does not look like a change forever.
+uint32_t Bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z))) == 0;
+}
+bool SameBits(const Quat& a, const Quat& b) {
+    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z)) |
+            (Bits(a.w) ^ Bits(b.w))) == 0;
+}
+
+bool Placeable(const WorldShape& w) {
+    return Finite(w.position) && std::isfinite(w.rotation.x) && std::isfinite(w.rotation.y) &&
+           std::isfinite(w.rotation.z) && std::isfinite(w.rotation.w) && Finite(w.halfExtents) &&
+           std::isfinite(w.radius) && std::isfinite(w.halfSegment);
+}
+
+bool SameDimensions(const WorldShape& a, const WorldShape& b) {
+    return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+           a.halfSegment == b.halfSegment;
+}
+
+bool AcceptsBody(const Body& b, LayerMask mask, QueryTriggers triggers) {
+    if (triggers == QueryTriggers::Ignore && b.spec.trigger)
+        return false;
+    return b.layer >= 0 && b.layer < 32 && ((mask >> b.layer) & 1u) != 0;
+}
+
+const Body* ProxyBody(const btBroadphaseProxy* proxy) {
+    return BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+// Bullet's ray callbacks, seeing only the colliders the query's mask and trigger rule allow.
+// Bullet's default ray test against convex shapes stops up to a few millimetres short; the
+// GJK cast lands on the surface.
+template <class Base>
+struct FilteredRay : Base {
+    FilteredRay(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggers t)
+        : Base(from, to), mask(m), triggers(t) {
+        this->m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = ProxyBody(proxy);
+        return b != nullptr && AcceptsBody(*b, mask, triggers);
+    }
+    LayerMask mask;
+    QueryTriggers triggers;
+};
+
+struct BoxHits : btCollisionWorld::ContactResultCallback {
+    BoxHits(const btCollisionObject* q, LayerMask m, QueryTriggers t)
+        : query(q), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = ProxyBody(proxy);
+        return b != nullptr && AcceptsBody(*b, mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > kTouch)
+            return 0;
+        const btCollisionObject* o =
+            w0->getCollisionObject() == query ? w1->getCollisionObject() : w0->getCollisionObject();
+        Body* b = BodyOf(o);
+        if (found.empty() || found.back() != b)
+            found.push_back(b);
+        return 0;
+    }
+    const btCollisionObject* query;
+    LayerMask mask;
+    QueryTriggers triggers;
+    std::vector<Body*> found;
+};
+
+}  // namespace
+
+bool IsWithin(const SceneObject& object, const SceneObject& root) {
+    for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
+        if (o == &root)
+            return true;
+    }
+    return false;
+}
+
+btVector3 BoxHalfExtents(Vec3 halfExtents) {
+    return {std::max(halfExtents.x, kThinHalf), std::max(halfExtents.y, kThinHalf),
+            std::max(halfExtents.z, kThinHalf)};
+}
+
+void FitBoxMargin(btBoxShape& box) {
+    // Bullet keeps a box's margin inside its extents; a thin box needs a thinner margin.
+    btVector3 h = box.getHalfExtentsWithMargin();
+    box.setMargin(std::min(box.getMargin(), h[h.minAxis()]));
+}
+
+std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents) {
+    auto box = std::make_unique<btBoxShape>(BoxHalfExtents(halfExtents));
+    FitBoxMargin(*box);
+    return box;
+}
+
+std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w) {
+    switch (w.kind) {
+        case ShapeKind::Box:
+            return MakeBox(w.halfExtents);
+        case ShapeKind::Sphere:
+            return std::make_unique<btSphereShape>(w.radius);
+        case ShapeKind::Capsule:
+            return std::make_unique<btCapsuleShape>(w.radius, 2 * w.halfSegment);
+    }
+    return nullptr;
+}
+
+// --- the world -------------------------------------------------------------------------------
+
+BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::move(layerNames)) {
+    // Moves are seen by the next query anyway; Bullet need not look for pairs on every move.
+    broadphase.m_deferedcollide = true;
+}
+
+BulletPhysics::Impl::~Impl() {
+    for (auto& b : bodies) {
+        if (b->inWorld)
+            world.removeCollisionObject(&b->object);
+    }
+}
+
+Body* BulletPhysics::Impl::Find(const Collider& c) const {
+    auto it = byCollider.find(&c);
+    return it == byCollider.end() ? nullptr : it->second;
+}
+
+void BulletPhysics::Impl::SyncBody(Body& b) {
+    SyncAt(watches[b.slot]);
+}
+
+namespace {
+
+bool SameLink(const TransformLink& l) {
+    return l.object->Parent() == l.parent && SameBits(l.object->localPosition, l.position) &&
+           SameBits(l.object->localRotation, l.rotation) && SameBits(l.object->localScale, l.scale);
+}
+
+bool SameDims(const Watch& w) {
+    switch (w.dimsSize) {
+        case 4:
+            return std::memcmp(w.dims, w.dimsSeen, 4) == 0;
+        case 8:
+            return std::memcmp(w.dims, w.dimsSeen, 8) == 0;
+        case 12:
+            return std::memcmp(w.dims, w.dimsSeen, 12) == 0;
+        default:
+            return w.collider->Spec() == w.spec;
+    }
+}
+
+// Nothing that decides where the collision object is has changed since the last placement.
+bool Fresh(const Watch& w) {
+    if (!w.placed)
+        return false;
+    const SceneObject& o = *w.object;
+    if (o.Parent() != w.parent || o.layer != w.layer || !SameBits(o.localPosition, w.position) ||
+        !SameBits(o.localRotation, w.rotation) || !SameBits(o.localScale, w.scale)) {
+        return false;
+    }
+    const Collider& c = *w.collider;
+    if (c.isTrigger != w.trigger || !SameBits(c.center, w.center) || !SameDims(w))
+        return false;
+    if (w.parent != nullptr) {
+        // Each link's parent is checked before the next link is read: only then is that
+        // ancestor known to be alive.
+        const Body& b = *w.body;
+        if (b.ancestorCount < 0)
+            return false;
+        for (int i = 0; i < b.ancestorCount; ++i) {
+            if (!SameLink(b.ancestors[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Where a collider of a kind we know keeps its shape fields, if they lie side by side.
+void FindDims(const Collider& c, Watch& w) {
+    auto span = [&w](const void* first, const void* last, size_t lastSize) {
+        auto* a = static_cast<const unsigned char*>(first);
+        auto* b = static_cast<const unsigned char*>(last);
+        size_t size = static_cast<size_t>(b - a) + lastSize;
+        if (b < a || (size != 4 && size != 8 && size != 12))
+            return;
+        w.dims = a;
+        w.dimsSize = static_cast<uint8_t>(size);
+    };
+    if (auto* m = dynamic_cast<const CharacterMover*>(&c)) {
+        span(&m->radius, &m->height, sizeof(float));
+    } else if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        span(&box->size, &box->size, sizeof(Vec3));
+    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        span(&sphere->radius, &sphere->radius, sizeof(float));
+    } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+        span(&capsule->radius, &capsule->height, sizeof(float));
+    }
+}
+
+}  // namespace
+
+void BulletPhysics::Impl::SyncAt(Watch& w) {
+    const Collider& c = *w.collider;
+    bool active = c.enabled && w.life->alive && w.object->ActiveInHierarchy();
+    // The common case, nothing to do, stays in the loop; the rest is out of line.
+    if (active && w.inWorld && Fresh(w)) [[likely]]
+        return;
+    Resync(w, active);
+}
+
+void BulletPhysics::Impl::Resync(Watch& w, bool active) {
+    if (!active) {
+        if (w.inWorld)
+            RemoveFromWorld(*w.body);
+        return;
+    }
+    if (!Fresh(w))
+        Place(*w.body);
+    if (!w.inWorld && w.body->placeable)
+        AddToWorld(*w.body);
+}
+
+void BulletPhysics::Impl::Sync() {
+    // Every query pays this, once per collider: most of it is waiting for the colliders' and
+    // objects' memory, so ask for the next few while this one is looked at.
+    constexpr size_t kAhead = 4;
+    const size_t n = watches.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const Watch& next = watches[i + kAhead];
+            __builtin_prefetch(next.collider);
+            __builtin_prefetch(next.life);
+            __builtin_prefetch(next.object);
+            __builtin_prefetch(&next.object->localScale);
+        }
+        SyncAt(watches[i]);
+    }
+}
+
+void BulletPhysics::Impl::Place(Body& b) {
+    Watch& w = watches[b.slot];
+    const SceneObject& o = b.collider->Object();
+    b.spec = b.collider->Spec();
+    b.layer = o.layer;
+    w.spec = b.spec;
+    w.layer = b.layer;
+    w.trigger = b.collider->isTrigger;
+    w.center = b.collider->center;
+    if (w.dims != nullptr)
+        std::memcpy(w.dimsSeen, w.dims, w.dimsSize);
+    w.parent = o.Parent();
+    w.position = o.localPosition;
+    w.rotation = o.localRotation;
+    w.scale = o.localScale;
+    int n = 0;
+    const SceneObject* at = o.Parent();
+    for (; at != nullptr && n < Body::kMaxAncestors; at = at->Parent(), ++n) {
+        b.ancestors[n] = {at, at->Parent(), at->localPosition, at->localRotation, at->localScale};
+    }
+    // Deeper than we keep: placed afresh every time.
+    b.ancestorCount = at == nullptr ? n : -1;
+    w.placed = true;
+
+    b.objectPosition = o.Position();
+    b.objectRotation = o.Rotation();
+    b.objectScale = o.LossyScale();
+    WorldShape shape = PlaceShape(b.spec, b.objectPosition, b.objectRotation, b.objectScale);
+    if (!Placeable(shape)) {
+        b.placeable = false;
+        if (b.inWorld)
+            RemoveFromWorld(b);
+        return;
+    }
+    bool reshape = b.shape == nullptr || !SameDimensions(shape, b.placed);
+    b.placed = shape;
+    b.placeable = true;
+    b.object.setWorldTransform(ToBt(shape.position, shape.rotation));
+    if (reshape) {
+        std::unique_ptr<btConvexShape> made = MakeShape(shape);
+        b.object.setCollisionShape(made.get());
+        b.shape = std::move(made);
+    }
+    if (b.inWorld)
+        world.updateSingleAabb(&b.object);
+}
+
+void BulletPhysics::Impl::AddToWorld(Body& b) {
+    world.addCollisionObject(&b.object);
+    b.inWorld = true;
+    watches[b.slot].inWorld = true;
+}
+
+void BulletPhysics::Impl::RemoveFromWorld(Body& b) {
+    world.removeCollisionObject(&b.object);
+    b.inWorld = false;
+    watches[b.slot].inWorld = false;
+}
+
+// --- the service -----------------------------------------------------------------------------
+
+BulletPhysics::BulletPhysics(std::vector<std::string> layers)
+    : impl_(std::make_unique<Impl>(std::move(layers))),
+      self_(std::make_shared<BulletPhysics*>(this)) {}
+
+BulletPhysics::~BulletPhysics() {
+    *self_ = nullptr;
+    if (runtime_ != nullptr && Engine::Exists() && &Engine::Get() == runtime_ &&
+        runtime_->FindService(typeid(Physics)) == static_cast<Physics*>(this)) {
+        runtime_->AddService<Physics>(nullptr);
+    }
+    for (auto& b : impl_->bodies)
+        Forget(*b->collider);
+    impl_.reset();
+}
+
+void BulletPhysics::InstallInto(Runtime& rt) {
+    runtime_ = &rt;
+    rt.AddService<Physics>(this);
+    std::shared_ptr<BulletPhysics*> self = self_;
+    rt.hooks.Add(FramePhase::Physics, [self] {
+        if (*self != nullptr)
+            (*self)->Step();
+    });
+    // The last step of a frame before destroyed objects are freed.
+    rt.hooks.Add(FramePhase::Render, [self] {
+        if (*self != nullptr)
+            (*self)->FlushDestroyed();
+    });
+}
+
+int BulletPhysics::NameToLayer(std::string_view name) const {
+    for (size_t i = 0; i < impl_->layers.size(); ++i) {
+        if (impl_->layers[i] == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void BulletPhysics::Step() {
+    impl_->Step();
+}
+
+void BulletPhysics::FlushDestroyed() {
+    impl_->FlushDestroyed();
+}
+
+void BulletPhysics::Register(Collider& c) {
+    Impl& w = *impl_;
+    if (w.Find(c) != nullptr)
+        return;
+    auto body = std::make_unique<Body>();
+    body->collider = &c;
+    body->order = w.nextOrder++;
+    body->isMover = dynamic_cast<CharacterMover*>(&c) != nullptr;
+    body->object.setUserPointer(body.get());
+    // Nothing is simulated; "static" also keeps Bullet from dropping a huge collider.
+    body->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    body->slot = w.bodies.size();
+    Watch watch;
+    watch.body = body.get();
+    watch.collider = &c;
+    watch.life = c.Life().get();
+    watch.object = &c.Object();
+    FindDims(c, watch);
+    w.watches.push_back(watch);
+    w.byCollider[&c] = body.get();
+    if (body->isMover)
+        w.movers.push_back(body.get());
+    w.bodies.push_back(std::move(body));
+}
+
+void BulletPhysics::Unregister(Collider& c) {
+    if (Body* b = impl_->Find(c))
+        impl_->Forget(*b);
+}
+
+void BulletPhysics::MoveCharacter(CharacterMover& mover, Vec3 displacement) {
+    if (Body* b = impl_->Find(mover)) {
+        impl_->Move(*b, displacement);
+    } else {
+        mover.Object().SetPosition(mover.Object().Position() + displacement);
+    }
+}
+
+namespace {
+
+// How far a ray of `length` needs to go to leave everything in the world behind.
+float UsefulLength(const btBroadphaseInterface& broadphase, Vec3 origin, float length) {
+    if (length <= kLongRay)
+        return length;
+    btVector3 lo, hi;
+    broadphase.getBroadphaseAabb(lo, hi);
+    double far = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        btVector3 p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
+                    (corner & 4) ? hi.z() : lo.z());
+        double dx = p.x() - origin.x, dy = p.y() - origin.y, dz = p.z() - origin.z;
+        far = std::max(far, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    return static_cast<float>(std::min<double>(length, far + 1.0));
+}
+
+}  // namespace
+
+bool BulletPhysics::CastRay(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
+                            LayerMask mask, QueryTriggers triggers) {
+    Impl& w = *impl_;
+    w.Sync();
+    float length = UsefulLength(w.broadphase, origin, maxDistance);
+    btVector3 from = ToBt(origin);
+    btVector3 to = ToBt(origin + direction * length);
+    FilteredRay<btCollisionWorld::ClosestRayResultCallback> cb(from, to, mask, triggers);
+    w.world.rayTest(from, to, cb);
+    if (!cb.hasHit())
+        return false;
+    if (hit != nullptr) {
+        hit->collider = BodyOf(cb.m_collisionObject)->collider;
+        hit->point = FromBt(cb.m_hitPointWorld);
+        hit->normal = FromBt(cb.m_hitNormalWorld).Normalized();
+        hit->distance = static_cast<float>(cb.m_closestHitFraction) * length;
+    }
+    return true;
+}
+
+void BulletPhysics::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                               QueryTriggers triggers, std::vector<RaycastHit>& out) {
+    Impl& w = *impl_;
+    w.Sync();
+    float length = UsefulLength(w.broadphase, origin, maxDistance);
+    btVector3 from = ToBt(origin);
+    btVector3 to = ToBt(origin + direction * length);
+    FilteredRay<btCollisionWorld::AllHitsRayResultCallback> cb(from, to, mask, triggers);
+    w.world.rayTest(from, to, cb);
+    int n = cb.m_collisionObjects.size();
+    if (n == 0)
+        return;
+    std::vector<std::pair<uint64_t, RaycastHit>> hits;
+    hits.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const Body* b = BodyOf(cb.m_collisionObjects[i]);
+        hits.push_back({b->order,
+                        {b->collider, FromBt(cb.m_hitPointWorld[i]),
+                         FromBt(cb.m_hitNormalWorld[i]).Normalized(),
+                         static_cast<float>(cb.m_hitFractions[i]) * length}});
+    }
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+        if (a.second.distance != b.second.distance)
+            return a.second.distance < b.second.distance;
+        return a.first < b.first;
+    });
+    out.reserve(out.size() + hits.size());
+    for (auto& h : hits)
+        out.push_back(h.second);
+}
+
+namespace {
+
+std::vector<Body*> BoxQuery(btCollisionWorld& world, Vec3 center, Vec3 halfExtents,
+                            Quat orientation, LayerMask mask, QueryTriggers triggers) {
+    btBoxShape box(BoxHalfExtents(halfExtents));
+    FitBoxMargin(box);
+    btCollisionObject query;
+    query.setCollisionShape(&box);
+    query.setWorldTransform(ToBt(center, orientation));
+    BoxHits cb(&query, mask, triggers);
+    world.contactTest(&query, cb);
+    return std::move(cb.found);
+}
+
+}  // namespace
+
+bool BulletPhysics::AnyInBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
+                             QueryTriggers triggers) {
+    impl_->Sync();
+    return !BoxQuery(impl_->world, center, halfExtents, orientation, mask, triggers).empty();
+}
+
+void BulletPhysics::AllInBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
+                             QueryTriggers triggers, std::vector<Collider*>& out) {
+    impl_->Sync();
+    std::vector<Body*> found =
+        BoxQuery(impl_->world, center, halfExtents, orientation, mask, triggers);
+    std::sort(found.begin(), found.end(), [](Body* a, Body* b) { return a->order < b->order; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    out.reserve(out.size() + found.size());
+    for (Body* b : found)
+        out.push_back(b->collider);
+}
+
+// --- installation ----------------------------------------------------------------------------
+
+std::unique_ptr<BulletPhysics> InstallPhysics(Runtime& rt, const ContentSettings& settings) {
+    auto physics = std::make_unique<BulletPhysics>(settings.layers);
+    physics->InstallInto(rt);
+    return physics;
+}
+
+void RegisterPhysicsComponents(ComponentRegistry& registry) {
+    registry.Register<BoxCollider>("BoxCollider");
+    registry.Register<SphereCollider>("SphereCollider");
+    registry.Register<CapsuleCollider>("CapsuleCollider");
+    registry.Register<CharacterMover>("CharacterMover");
+}
+
+}  // namespace vorla

@@ -1,0 +1,268 @@
+// Trigger contacts: which pairs touch this step, and the begin, stay and end calls.
+//
+// A pair is known by the registration numbers of its two colliders, lower first, and every
+// list here is walked in that order, so a run delivers the same calls in the same order each
+// time. Callbacks may activate, deactivate and destroy objects and add colliders; nothing is
+// freed while calls are being delivered, so every collider passed along stays valid memory.
+#include <algorithm>
+
+#include "core/host_access.h"
+#include "host/physics/world.h"
+
+namespace vorla {
+
+namespace {
+
+PairKey KeyOf(const Body& x, const Body& y) {
+    return x.order < y.order ? PairKey{x.order, y.order} : PairKey{y.order, x.order};
+}
+
+Contact ContactOf(Body* x, Body* y) {
+    return x->order < y->order ? Contact{x, y} : Contact{y, x};
+}
+
+bool Alive(const Body& b) {
+    return b.collider->Life()->alive;
+}
+
+bool Takes(const Body& b) {
+    return b.collider->IsActiveAndEnabled();
+}
+
+bool SameObject(const Body& x, const Body& y) {
+    return &x.collider->Object() == &y.collider->Object();
+}
+
+// Everything touching one trigger.
+struct TouchCollector : btCollisionWorld::ContactResultCallback {
+    explicit TouchCollector(Body& t) : self(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return b != nullptr && b != &self && !SameObject(*b, self);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > kTouch)
+            return 0;
+        const btCollisionObject* o = w0->getCollisionObject() == &self.object
+                                         ? w1->getCollisionObject()
+                                         : w0->getCollisionObject();
+        Body* b = BodyOf(o);
+        if (found.empty() || found.back() != b)
+            found.push_back(b);
+        return 0;
+    }
+    Body& self;
+    std::vector<Body*> found;
+};
+
+}  // namespace
+
+void BulletPhysics::Impl::Send(SceneObject& target, Collider& other, TouchEvent event) {
+    // By index: a callback may add components, and it may destroy the object under us.
+    for (size_t i = 0; i < target.Components().size(); ++i) {
+        if (target.IsDestroyed())
+            return;
+        Component& c = *target.Components()[i];
+        if (!c.Life()->alive || !ComponentHost::Created(c))
+            continue;
+        switch (event) {
+            case TouchEvent::Begin:
+                c.OnTouchBegin(other);
+                break;
+            case TouchEvent::Stay:
+                c.OnTouchStay(other);
+                break;
+            case TouchEvent::End:
+                c.OnTouchEnd(other);
+                break;
+        }
+    }
+}
+
+void BulletPhysics::Impl::End(const Contact& c) {
+    // Send skips a destroyed side, so only the survivor hears of the end.
+    Send(c.a->collider->Object(), *c.b->collider, TouchEvent::End);
+    Send(c.b->collider->Object(), *c.a->collider, TouchEvent::End);
+}
+
+void BulletPhysics::Impl::Step() {
+    DeliverPendingEnds();
+    FlushDestroyed();
+    Sync();
+
+    std::vector<std::pair<PairKey, Contact>> now;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Body& t = *bodies[i];
+        if (!t.inWorld || !t.spec.trigger)
+            continue;
+        TouchCollector cb(t);
+        world.contactTest(&t.object, cb);
+        for (Body* o : cb.found)
+            now.push_back({KeyOf(t, *o), ContactOf(&t, o)});
+    }
+    // A mover that went through a trigger within one move still touched it.
+    for (Body* m : movers) {
+        for (Body* t : m->crossed) {
+            if (m->inWorld && t->inWorld && t->spec.trigger && !SameObject(*m, *t)) {
+                now.push_back({KeyOf(*m, *t), ContactOf(m, t)});
+            }
+        }
+        m->crossed.clear();
+    }
+    std::sort(now.begin(), now.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    now.erase(std::unique(now.begin(), now.end(),
+                          [](const auto& x, const auto& y) { return x.first == y.first; }),
+              now.end());
+
+    struct Event {
+        TouchEvent kind;
+        PairKey key;
+        Contact contact;
+    };
+    std::vector<Event> events;
+    auto known = contacts.begin();
+    size_t j = 0;
+    while (known != contacts.end() || j < now.size()) {
+        if (j == now.size() || (known != contacts.end() && known->first < now[j].first)) {
+            events.push_back({TouchEvent::End, known->first, known->second});
+            ++known;
+        } else if (known == contacts.end() || now[j].first < known->first) {
+            events.push_back({TouchEvent::Begin, now[j].first, now[j].second});
+            ++j;
+        } else {
+            events.push_back({TouchEvent::Stay, known->first, known->second});
+            ++known;
+            ++j;
+        }
+    }
+
+    // Earlier calls may have changed what later ones would see: each is checked again as it
+    // comes. A pair whose side has gone inactive gets its end in the next step.
+    for (const Event& e : events) {
+        const Contact& c = e.contact;
+        switch (e.kind) {
+            case TouchEvent::Begin:
+                if (!Takes(*c.a) || !Takes(*c.b))
+                    break;
+                contacts[e.key] = c;
+                Send(c.a->collider->Object(), *c.b->collider, TouchEvent::Begin);
+                Send(c.b->collider->Object(), *c.a->collider, TouchEvent::Begin);
+                break;
+            case TouchEvent::Stay:
+                if (!Takes(*c.a) || !Takes(*c.b) || contacts.count(e.key) == 0)
+                    break;
+                Send(c.a->collider->Object(), *c.b->collider, TouchEvent::Stay);
+                Send(c.b->collider->Object(), *c.a->collider, TouchEvent::Stay);
+                break;
+            case TouchEvent::End:
+                if (contacts.erase(e.key) == 0)
+                    break;
+                End(c);
+                break;
+        }
+    }
+}
+
+void BulletPhysics::Impl::FlushDestroyed() {
+    // An end may destroy more objects, whose pairs end in the next round.
+    for (;;) {
+        std::vector<Contact> ended;
+        for (auto it = contacts.begin(); it != contacts.end();) {
+            if (!Alive(*it->second.a) || !Alive(*it->second.b)) {
+                ended.push_back(it->second);
+                it = contacts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (ended.empty())
+            return;
+        for (const Contact& c : ended)
+            End(c);
+    }
+}
+
+void BulletPhysics::Impl::DeliverPendingEnds() {
+    std::vector<PendingEnd> due = std::move(pendingEnds);
+    pendingEnds.clear();
+    for (const PendingEnd& p : due) {
+        Send(p.survivor->collider->Object(), *p.other->collider, TouchEvent::End);
+    }
+}
+
+std::shared_ptr<StandIn> BulletPhysics::Impl::MakeStandIn(const Body& b) const {
+    // The collider is being destroyed with its object: the object's name, tag and layer are
+    // still intact, its transform chain may not be, so the last placement stands in for it.
+    const SceneObject& gone = b.collider->Object();
+    auto object = std::make_unique<SceneObject>(gone.name);
+    object->tag = gone.tag;
+    object->layer = gone.layer;
+    object->localPosition = b.objectPosition;
+    object->localRotation = b.objectRotation;
+    object->localScale = b.objectScale;
+
+    std::unique_ptr<Collider> c;
+    const ShapeSpec& s = b.spec;
+    if (b.isMover) {
+        auto m = std::make_unique<CharacterMover>();
+        m->radius = s.size.x;
+        m->height = s.size.y;
+        c = std::move(m);
+    } else if (s.kind == ShapeKind::Box) {
+        auto box = std::make_unique<BoxCollider>();
+        box->size = s.size;
+        c = std::move(box);
+    } else if (s.kind == ShapeKind::Sphere) {
+        auto sphere = std::make_unique<SphereCollider>();
+        sphere->radius = s.size.x;
+        c = std::move(sphere);
+    } else {
+        auto capsule = std::make_unique<CapsuleCollider>();
+        capsule->radius = s.size.x;
+        capsule->height = s.size.y;
+        c = std::move(capsule);
+    }
+    c->isTrigger = s.trigger;
+    c->center = s.center;
+
+    auto standIn = std::make_shared<StandIn>();
+    standIn->collider = c.get();
+    object->Attach(std::move(c), /*runCallbacks=*/false);
+    ObjectHost::MarkDead(*object);
+    standIn->object = std::move(object);
+    return standIn;
+}
+
+void BulletPhysics::Impl::Forget(Body& b) {
+    std::shared_ptr<StandIn> standIn;
+    for (auto it = contacts.begin(); it != contacts.end();) {
+        if (it->second.a != &b && it->second.b != &b) {
+            ++it;
+            continue;
+        }
+        Body* other = it->second.a == &b ? it->second.b : it->second.a;
+        if (Alive(*other)) {
+            if (standIn == nullptr)
+                standIn = MakeStandIn(b);
+            pendingEnds.push_back({other, standIn});
+        }
+        it = contacts.erase(it);
+    }
+    std::erase_if(pendingEnds, [&b](const PendingEnd& p) { return p.survivor == &b; });
+    for (Body* m : movers)
+        std::erase(m->crossed, &b);
+    if (b.isMover)
+        std::erase(movers, &b);
+    if (b.inWorld)
+        RemoveFromWorld(b);
+    byCollider.erase(b.collider);
+    size_t slot = b.slot;
+    watches.erase(watches.begin() + static_cast<std::ptrdiff_t>(slot));
+    bodies.erase(bodies.begin() + static_cast<std::ptrdiff_t>(slot));  // b is gone from here on
+    for (size_t i = slot; i < bodies.size(); ++i)
+        bodies[i]->slot = i;
+}
+
+}  // namespace vorla

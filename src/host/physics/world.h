@@ -1,0 +1,174 @@
+#pragma once
+// Inside the Bullet back end: what it keeps per collider and the shared world. Only the
+// back end's own files include this.
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/physics.h"
+#include "core/scene_object.h"
+#include "host/physics/bullet_physics.h"
+
+namespace vorla {
+
+// Bullet reports shapes that touch at a distance of about zero; this much still touches.
+constexpr btScalar kTouch = 1e-5f;
+
+// One level of the chain from a collider's object up to its root, as last seen.
+struct TransformLink {
+    const SceneObject* object = nullptr;
+    const SceneObject* parent = nullptr;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
+
+struct Body {
+    static constexpr int kMaxAncestors = 5;
+
+    Collider* collider = nullptr;
+    uint64_t order = 0;  // registration number: the order of overlaps and of contact delivery
+    bool isMover = false;
+    size_t slot = 0;  // index in bodies and watches
+
+    btCollisionObject object;
+    std::unique_ptr<btConvexShape> shape;
+    bool inWorld = false;
+
+    // The ancestors of the collider's object, as last placed; -1: too deep to keep.
+    TransformLink ancestors[kMaxAncestors];
+    int ancestorCount = 0;
+    ShapeSpec spec;
+    int layer = 0;
+    WorldShape placed;
+    bool placeable = false;  // the placed shape is finite
+    // The object's world transform at the last placement, for a stand-in after destruction.
+    Vec3 objectPosition;
+    Quat objectRotation;
+    Vec3 objectScale;
+
+    // A mover: the triggers it swept through since the last step.
+    std::vector<Body*> crossed;
+};
+
+// What every query checks of each collider to know that its collision object is current,
+// packed side by side: the check runs over every collider before every query, so it reads
+// as little memory as it can, and nothing it reads depends on another of its reads.
+struct Watch {
+    Body* body = nullptr;
+    const Collider* collider = nullptr;
+    const Liveness* life = nullptr;
+    const SceneObject* object = nullptr;
+    // Where the collider keeps its own shape fields (size, or radius and height), so that
+    // they are compared as bytes; null for a kind of collider we do not know, which is asked
+    // for its ShapeSpec instead.
+    const unsigned char* dims = nullptr;
+    uint8_t dimsSize = 0;  // 4, 8 or 12
+    // The collider and its object as last placed.
+    const SceneObject* parent = nullptr;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    Vec3 center;
+    unsigned char dimsSeen[12] = {};
+    ShapeSpec spec;
+    int layer = 0;
+    bool trigger = false;
+    bool placed = false;  // false: place it anew
+    bool inWorld = false;
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;  // registration numbers, lower first
+
+struct Contact {
+    Body* a = nullptr;  // the lower registration number
+    Body* b = nullptr;
+};
+
+// A freed collider's stand-in (see bullet_physics.h).
+struct StandIn {
+    std::unique_ptr<SceneObject> object;
+    Collider* collider = nullptr;
+};
+
+struct PendingEnd {
+    Body* survivor = nullptr;
+    std::shared_ptr<StandIn> other;
+};
+
+enum class TouchEvent { Begin, Stay, End };
+
+struct BulletPhysics::Impl {
+    explicit Impl(std::vector<std::string> layerNames);
+    ~Impl();
+
+    std::vector<std::string> layers;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btNullPairCache pairs;  // no dynamics, so no pair bookkeeping
+    btDbvtBroadphase broadphase{&pairs};
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+
+    uint64_t nextOrder = 1;
+    std::vector<std::unique_ptr<Body>> bodies;  // registration order
+    std::vector<Watch> watches;                 // bodies[i] is watches[i].body
+    std::unordered_map<const Collider*, Body*> byCollider;
+    std::vector<Body*> movers;
+    std::map<PairKey, Contact> contacts;
+    std::vector<PendingEnd> pendingEnds;
+
+    Body* Find(const Collider& c) const;
+    // Brings every collision object up to date with its collider.
+    void Sync();
+    void SyncBody(Body& b);
+    void SyncAt(Watch& w);
+    void Resync(Watch& w, bool active);
+    void Place(Body& b);
+    void AddToWorld(Body& b);
+    void RemoveFromWorld(Body& b);
+
+    // Contacts.
+    void Step();
+    void FlushDestroyed();
+    void DeliverPendingEnds();
+    void Forget(Body& b);
+    std::shared_ptr<StandIn> MakeStandIn(const Body& b) const;
+    static void Send(SceneObject& target, Collider& other, TouchEvent event);
+    void End(const Contact& c);
+
+    void Move(Body& mover, Vec3 displacement);
+};
+
+// Conversions at the edge of Bullet.
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btTransform ToBt(Vec3 position, Quat rotation) {
+    return btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                       ToBt(position));
+}
+
+inline Body* BodyOf(const btCollisionObject* o) {
+    return static_cast<Body*>(o->getUserPointer());
+}
+
+// The collider's object is `root` or lies below it.
+bool IsWithin(const SceneObject& object, const SceneObject& root);
+
+// A Bullet shape for a placed collider or a query box.
+std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w);
+std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents);
+btVector3 BoxHalfExtents(Vec3 halfExtents);  // at least a hair thick
+void FitBoxMargin(btBoxShape& box);
+
+}  // namespace vorla

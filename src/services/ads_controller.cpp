@@ -1,0 +1,264 @@
+#include "services/ads_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/attribution.h"
+#include "core/clock.h"
+#include "core/engine.h"
+#include "core/ref.h"
+#include "core/scene_object.h"
+#include "services/analytics_manager.h"
+#include "services/app_open_ad_manager.h"
+
+namespace vorla {
+
+AdsController* AdsController::instance = nullptr;
+
+namespace {
+AdMediation* Sdk() {
+    return Engine::Get().Service<AdMediation>();
+}
+}  // namespace
+
+AdsController::~AdsController() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+double AdsController::Now() {
+    return Engine::Get().GetClock().NowSeconds();
+}
+
+void AdsController::OnCreate() {
+    if (instance != nullptr && instance != this)
+        instance->Retire();
+    instance = this;
+    Engine::Get().KeepAcrossLoads(&Object());
+    // The key and ids are content; the engine exists only from here on.
+    if (const auto* settings = Engine::Get().Service<AdSettings>()) {
+        SDK_Key = settings->sdkKey;
+        AndroidBannerID = settings->bannerUnitId;
+        AndroidInterID = settings->interstitialUnitId;
+        AndroidVideoID = settings->rewardedUnitId;
+    }
+}
+
+void AdsController::Retire() {
+    retired_ = true;
+    if (auto* sdk = Sdk())
+        sdk->Unsubscribe(*this);
+    CancelInvoke("LoadInterstitial");
+    CancelInvoke("LoadRewardedAd");
+}
+
+void AdsController::OnFirstFrame() {
+    AppOpenAdManager::Instance()->LoadAd();
+    auto* sdk = Sdk();
+    if (sdk == nullptr)
+        return;
+    Ref<AdsController> self(this);
+    sdk->OnSdkInitialized(*this, [self] {
+        if (self)
+            self->OnSdkInitialized();
+    });
+    sdk->SetSdkKey(SDK_Key);
+    sdk->SetUserId("USER_ID");
+    sdk->InitializeSdk();
+}
+
+void AdsController::OnSdkInitialized() {
+    InitializeBannerAds();
+    InitializeInterstitialAds();
+    InitializeRewardedAds();
+    ShowBanner();
+}
+
+void AdsController::Subscribe(AdEvent event,
+                              void (AdsController::*handler)(const std::string&, const AdNotice&)) {
+    Ref<AdsController> self(this);
+    Sdk()->Subscribe(*this, event, [self, handler](const std::string& unit, const AdNotice& n) {
+        if (AdsController* c = self.get())
+            (c->*handler)(unit, n);
+    });
+}
+
+void AdsController::InitializeBannerAds() {
+    if (auto* sdk = Sdk())
+        sdk->CreateBanner(AndroidBannerID, BannerPosition::BottomCenter);
+}
+
+void AdsController::InitializeInterstitialAds() {
+    if (Sdk() == nullptr)
+        return;
+    Subscribe(AdEvent::InterstitialLoaded, &AdsController::OnInterstitialLoadedEvent);
+    Subscribe(AdEvent::InterstitialLoadFailed, &AdsController::OnInterstitialLoadFailedEvent);
+    Subscribe(AdEvent::InterstitialDisplayed, &AdsController::OnInterstitialDisplayedEvent);
+    Subscribe(AdEvent::InterstitialClicked, &AdsController::OnInterstitialClickedEvent);
+    Subscribe(AdEvent::InterstitialHidden, &AdsController::OnInterstitialHiddenEvent);
+    Subscribe(AdEvent::InterstitialDisplayFailed,
+              &AdsController::OnInterstitialAdFailedToDisplayEvent);
+    LoadInterstitial();
+}
+
+void AdsController::InitializeRewardedAds() {
+    if (Sdk() == nullptr)
+        return;
+    Subscribe(AdEvent::RewardedLoaded, &AdsController::OnRewardedAdLoadedEvent);
+    Subscribe(AdEvent::RewardedLoadFailed, &AdsController::OnRewardedAdLoadFailedEvent);
+    Subscribe(AdEvent::RewardedDisplayed, &AdsController::OnRewardedAdDisplayedEvent);
+    Subscribe(AdEvent::RewardedClicked, &AdsController::OnRewardedAdClickedEvent);
+    Subscribe(AdEvent::RewardedRevenuePaid, &AdsController::OnRewardedAdRevenuePaidEvent);
+    Subscribe(AdEvent::RewardedHidden, &AdsController::OnRewardedAdHiddenEvent);
+    Subscribe(AdEvent::RewardedDisplayFailed, &AdsController::OnRewardedAdFailedToDisplayEvent);
+    Subscribe(AdEvent::RewardedReceivedReward, &AdsController::OnRewardedAdReceivedRewardEvent);
+    LoadRewardedAd();
+}
+
+void AdsController::LoadInterstitial() {
+    if (auto* sdk = Sdk())
+        sdk->LoadInterstitial(AndroidInterID);
+}
+
+void AdsController::LoadRewardedAd() {
+    if (auto* sdk = Sdk())
+        sdk->LoadRewardedAd(AndroidVideoID);
+}
+
+void AdsController::ShowBanner() {
+    if (IsDebug)
+        return;
+    if (auto* sdk = Sdk())
+        sdk->ShowBanner(AndroidBannerID);
+}
+
+void AdsController::HideBanner() {
+    if (auto* sdk = Sdk())
+        sdk->HideBanner(AndroidBannerID);
+}
+
+void AdsController::LogAnalytics(const std::string& eventName) {
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance()) {
+        analytics->LogAnalyticsEvent(eventName);
+    }
+}
+
+void AdsController::SendAttribution(const std::string& eventName) {
+    if (auto* attribution = Engine::Get().Service<AttributionService>()) {
+        attribution->SendEvent(eventName, evenParams);
+    }
+}
+
+void AdsController::ShowInterstitial(bool IsCapAds) {
+    if (IsDebug)
+        return;
+    if (IsCapAds && Now() - lastViewInterTime < 15.0)
+        return;
+    LogAnalytics("ad_inter_request");
+    SendAttribution("af_inters_ad_eligible");
+    auto* sdk = Sdk();
+    if (sdk != nullptr && sdk->IsInterstitialReady(AndroidInterID)) {
+        sdk->ShowInterstitial(AndroidInterID);
+        LogAnalytics("ad_inter_show");
+    } else {
+        LogAnalytics("ad_inter_fail");
+    }
+}
+
+void AdsController::ShowRewardedAd(std::function<void()> callback,
+                                   std::function<void()> CloseCallback) {
+    if (IsDebug) {
+        if (callback)
+            callback();
+        if (CloseCallback)
+            CloseCallback();
+        return;
+    }
+    SendAttribution("af_rewarded_ad_eligible");
+    LogAnalytics("ad_reward_request");
+    auto* sdk = Sdk();
+    if (sdk != nullptr && sdk->IsRewardedAdReady(AndroidVideoID)) {
+        rewardCallback = std::move(callback);
+        VideoCloseCallback = std::move(CloseCallback);
+        sdk->ShowRewardedAd(AndroidVideoID);
+        LogAnalytics("ad_reward_show");
+    } else {
+        LogAnalytics("ad_reward_fail");
+    }
+}
+
+void AdsController::OnInterstitialLoadedEvent(const std::string&, const AdNotice&) {
+    retryAttempt = 0;
+    SendAttribution("af_inters_api_called");
+}
+
+void AdsController::OnInterstitialLoadFailedEvent(const std::string&, const AdNotice&) {
+    ++retryAttempt;
+    Invoke("LoadInterstitial", std::pow(2.0, std::min(6, retryAttempt)),
+           [this] { LoadInterstitial(); });
+}
+
+void AdsController::OnInterstitialDisplayedEvent(const std::string&, const AdNotice&) {
+    SendAttribution("af_inters_displayed");
+}
+
+void AdsController::OnInterstitialAdFailedToDisplayEvent(const std::string&, const AdNotice&) {
+    LoadInterstitial();
+}
+
+void AdsController::OnInterstitialClickedEvent(const std::string&, const AdNotice&) {}
+
+void AdsController::OnInterstitialHiddenEvent(const std::string&, const AdNotice&) {
+    LoadInterstitial();
+    lastViewAdsTime = Now();
+    lastViewInterTime = lastViewAdsTime;
+}
+
+void AdsController::OnRewardedAdLoadedEvent(const std::string&, const AdNotice&) {
+    retryAttemptVideo = 0;
+    SendAttribution("af_rewarded_api_called");
+}
+
+void AdsController::OnRewardedAdLoadFailedEvent(const std::string&, const AdNotice&) {
+    ++retryAttemptVideo;
+    Invoke("LoadRewardedAd", std::pow(2.0, std::min(6, retryAttemptVideo)),
+           [this] { LoadRewardedAd(); });
+}
+
+void AdsController::OnRewardedAdDisplayedEvent(const std::string&, const AdNotice&) {
+    SendAttribution("af_rewarded_ad_displayed");
+}
+
+void AdsController::OnRewardedAdFailedToDisplayEvent(const std::string&, const AdNotice&) {
+    LoadRewardedAd();
+}
+
+void AdsController::OnRewardedAdClickedEvent(const std::string&, const AdNotice&) {}
+
+void AdsController::OnRewardedAdHiddenEvent(const std::string&, const AdNotice&) {
+    LoadRewardedAd();
+    // Copies: a callback may ask for the next video, which replaces the stored ones.
+    if (auto close = VideoCloseCallback)
+        close();
+    lastViewAdsTime = Now();
+}
+
+void AdsController::OnRewardedAdReceivedRewardEvent(const std::string&, const AdNotice&) {
+    if (auto reward = rewardCallback)
+        reward();
+}
+
+void AdsController::OnRewardedAdRevenuePaidEvent(const std::string&, const AdNotice&) {}
+
+void AdsController::OnAppPause(bool paused) {
+    if (IsDebug || retired_)
+        return;
+    AnalyticsManager* analytics = AnalyticsManager::Instance();
+    if (analytics == nullptr || !analytics->GetConfigValue("EnableAppOpenAds").BooleanValue()) {
+        return;
+    }
+    if (Now() - lastViewAdsTime >= 10.0 && !paused)
+        AppOpenAdManager::Instance()->ShowAdIfAvailable();
+}
+
+}  // namespace vorla

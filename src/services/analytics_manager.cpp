@@ -1,0 +1,82 @@
+#include "services/analytics_manager.h"
+
+#include "core/engine.h"
+#include "core/ref.h"
+
+namespace vorla {
+
+AnalyticsManager* AnalyticsManager::m_Instance = nullptr;
+
+AnalyticsManager::~AnalyticsManager() {
+    if (m_Instance == this)
+        m_Instance = nullptr;
+}
+
+void AnalyticsManager::OnCreate() {
+    // No test for an earlier instance: a later one takes over and runs its own start-up.
+    m_Instance = this;
+    Engine::Get().KeepAcrossLoads(&Object());
+    Init();
+}
+
+void AnalyticsManager::Init() {
+    if (!m_AnalyticsLogger)
+        m_AnalyticsLogger = std::make_shared<AnalyticsLogger>();
+    if (!m_RemoteConfigManager)
+        m_RemoteConfigManager = std::make_shared<RemoteConfigManager>();
+    Log("Start Config");
+    // Our host has no authoring editor, so the dependency check always runs.
+    auto* service = Engine::Get().Service<AnalyticsService>();
+    if (service == nullptr)
+        return;
+    Ref<AnalyticsManager> self(this);
+    service->CheckAndFixDependenciesAsync([self](DependencyStatus status) {
+        AnalyticsManager* manager = self.get();
+        if (manager == nullptr)
+            return;
+        manager->dependencyStatus = status;
+        if (status == DependencyStatus::Available) {
+            manager->InitializeAnalytics();
+        } else {
+            LogError(std::string("Could not resolve all analytics dependencies: ") +
+                     DependencyStatusName(status));
+        }
+    });
+}
+
+void AnalyticsManager::InitializeAnalytics() {
+    IsLoaded = true;
+    m_RemoteConfigManager->SetupDefaultConfigs();
+    if (!fetch_success_)
+        fetch_success_ = [] { Log("Fetch Remote Success"); };
+    m_RemoteConfigManager->FetchData(fetch_success_);
+}
+
+RemoteSetting AnalyticsManager::GetConfigValue(const std::string& key) {
+    return m_RemoteConfigManager ? m_RemoteConfigManager->GetValues(key) : RemoteSetting{};
+}
+
+void AnalyticsManager::LogAnalyticsEvent(const std::string& eventName) {
+    if (IsLoaded && m_AnalyticsLogger)
+        m_AnalyticsLogger->LogEvent(eventName);
+}
+
+void AnalyticsManager::LogAnalyticsEvent(const std::string& eventName,
+                                         const std::string& parameterName, double value) {
+    if (IsLoaded && m_AnalyticsLogger)
+        m_AnalyticsLogger->LogEvent(eventName, parameterName, value);
+}
+
+void AnalyticsManager::LogAnalyticsEvent(const std::string& eventName,
+                                         const std::vector<EventParameter>& parameters) {
+    if (IsLoaded && m_AnalyticsLogger)
+        m_AnalyticsLogger->LogEvent(eventName, parameters);
+}
+
+void AnalyticsManager::SetUserProperty(const std::string& propertyName,
+                                       const std::string& property) {
+    if (IsLoaded && m_AnalyticsLogger)
+        m_AnalyticsLogger->SetUserProperty(propertyName, property);
+}
+
+}  // namespace vorla

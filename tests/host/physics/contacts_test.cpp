@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "core/engine.h"
+#include "host/physics/physics_fixture.h"
+
+namespace vorla {
+namespace {
+
+using testing::PhysicsWorld;
+
+const Vec3 kFar{100, 0, 0};
+
+TEST(Contacts, BeginStayAndEndOnBothSidesExactlyOnce) {
+    PhysicsWorld w;
+    BoxCollider* pad = w.Box("Pad", {0, 0, 0}, {2, 2, 2}, 0, /*trigger=*/true);
+    BoxCollider* crate = w.Box("Crate", kFar, {1, 1, 1});
+    w.Listen(&pad->Object());
+    w.Listen(&crate->Object());
+    w.f.Frames(2);
+    EXPECT_TRUE(w.log.empty());
+
+    crate->Object().localPosition = {1.2f, 0, 0};  // overlapping the pad's edge
+    w.f.Frames(3);
+    crate->Object().localPosition = kFar;
+    w.f.Frames(2);
+    EXPECT_EQ(w.log, (std::vector<std::string>{
+                         "Pad begin Crate", "Crate begin Pad", "Pad stay Crate", "Crate stay Pad",
+                         "Pad stay Crate", "Crate stay Pad", "Pad end Crate", "Crate end Pad"}));
+}
+
+TEST(Contacts, WhoTouchesWhom) {
+    struct Case {
+        bool firstTrigger, secondTrigger;
+        bool sameObject;
+        bool touches;
+    };
+    for (const Case& c : {Case{true, false, false, true}, Case{true, true, false, true},
+                          Case{false, false, false, false},   // two solids never report
+                          Case{true, false, true, false}}) {  // nor does an object with itself
+        PhysicsWorld w;
+        BoxCollider* a = w.Box("A", {0, 0, 0}, {2, 2, 2}, 0, c.firstTrigger);
+        SceneObject* other = c.sameObject ? &a->Object() : w.Object("B", {0.5f, 0, 0});
+        other->AddComponent<SphereCollider>()->isTrigger = c.secondTrigger;
+        w.Listen(&a->Object());
+        w.f.Frames(1);
+        EXPECT_EQ(!w.log.empty(), c.touches) << c.firstTrigger << c.secondTrigger << c.sameObject;
+    }
+}
+
+// An "Enemy" hider standing in a trigger for 2.5 s at 60 frames per second: 150 steps in
+// contact.
+TEST(Contacts, CountsOverALongContact) {
+    PhysicsWorld w;
+    SceneObject* hider = &w.Capsule("Hider", kFar, w.P().NameToLayer("Enemy"))->Object();
+    BoxCollider* zone = w.Box("Zone", {0, 0, 0}, {4, 4, 4}, 0, /*trigger=*/true);
+    w.Listen(hider);
+    w.Listen(&zone->Object());
+    w.f.Frames(1);
+    hider->localPosition = {0, 0, 0};
+    w.f.Frames(150);
+    hider->localPosition = kFar;
+    w.f.Frames(5);
+    for (const char* side : {"Hider", "Zone"}) {
+        std::string other = std::string(side) == "Hider" ? "Zone" : "Hider";
+        EXPECT_EQ(w.Count(std::string(side) + " begin " + other), 1);
+        EXPECT_EQ(w.Count(std::string(side) + " stay " + other), 149);
+        EXPECT_EQ(w.Count(std::string(side) + " end " + other), 1);
+    }
+}
+
+TEST(Contacts, DeactivatingOrDisablingEndsTheContact) {
+    for (bool deactivate : {true, false}) {
+        PhysicsWorld w;
+        w.Listen(&w.Box("Pad", {0, 0, 0}, {2, 2, 2}, 0, /*trigger=*/true)->Object());
+        BoxCollider* crate = w.Box("Crate", {0, 0, 0}, {1, 1, 1});
+        w.Listen(&crate->Object());
+        w.f.Frames(2);
+        if (deactivate) {
+            crate->Object().SetActive(false);
+        } else {
+            crate->enabled = false;
+        }
+        w.f.Frames(3);
+        // Both sides hear of it, the switched-off one included, and only once.
+        EXPECT_EQ(w.Count("Pad end Crate"), 1);
+        EXPECT_EQ(w.Count("Crate end Pad"), 1);
+        EXPECT_EQ(w.Count("Pad stay Crate"), 1);
+
+        if (deactivate) {
+            crate->Object().SetActive(true);
+        } else {
+            crate->enabled = true;
+        }
+        w.f.Frames(1);
+        EXPECT_EQ(w.Count("Pad begin Crate"), 2);
+    }
+}
+
+// Records what the survivor's end saw of the destroyed side.
+class EndProbe : public Component {
+public:
+    int ends = 0;
+    Collider* other = nullptr;
+    std::string otherName, otherTag;
+    bool otherDestroyed = false;
+    int64_t frame = 0;
+    void OnTouchEnd(Collider& c) override {
+        ++ends;
+        other = &c;
+        otherName = c.Object().name;
+        otherTag = c.Object().tag;
+        otherDestroyed = c.Object().IsDestroyed();
+        frame = Engine::Get().FrameCount();
+    }
+};
+
+// Destroys its object in one of the frame's steps, on request.
+class Destroyer : public Component {
+public:
+    enum class When { Never, Tick, EndOfFrame } when = When::Never;
+    void Tick() override {
+        if (when == When::Tick)
+            Engine::Get().Destroy(&Object());
+        if (when == When::EndOfFrame)
+            StartSequence(AtEnd());
+        when = When::Never;
+    }
+    Sequence AtEnd() {
+        co_await WaitEndOfFrame();
+        Engine::Get().Destroy(&Object());
+    }
+};
+
+TEST(Contacts, DestroyingEndsTheContactForTheSurvivorOnly) {
+    enum class How { BetweenFrames, InTick, AtEndOfFrame, BySceneLoad };
+    for (How how : {How::BetweenFrames, How::InTick, How::AtEndOfFrame, How::BySceneLoad}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        PhysicsWorld w;
+        BoxCollider* pad = w.Box("Pad", {0, 0, 0}, {2, 2, 2}, 0, /*trigger=*/true);
+        pad->Object().tag = "Teleport";
+        w.Listen(&pad->Object());
+        auto* destroyer = pad->Object().AddComponent<Destroyer>();
+        CharacterMover* player = w.Object("Player", {0, -1, 0})->AddComponent<CharacterMover>();
+        auto* probe = player->Object().AddComponent<EndProbe>();
+        w.f.rt->KeepAcrossLoads(&player->Object());
+        w.f.Frames(2);
+        ASSERT_EQ(w.Count("Pad begin Player"), 1);
+
+        int64_t destroyedIn = w.f.rt->FrameCount() + 1;
+        switch (how) {
+            case How::BetweenFrames:
+                w.f.rt->Destroy(&pad->Object());
+                break;
+            case How::InTick:
+                destroyer->when = Destroyer::When::Tick;
+                break;
+            case How::AtEndOfFrame:
+                destroyer->when = Destroyer::When::EndOfFrame;
+                break;
+            case How::BySceneLoad:
+                w.f.rt->LoadScene("S", LoadMode::Replace);
+                break;
+        }
+        w.f.Frames(3);
+        EXPECT_EQ(probe->ends, 1);
+        EXPECT_EQ(probe->otherName, "Pad");
+        EXPECT_EQ(probe->otherTag, "Teleport");
+        EXPECT_TRUE(probe->otherDestroyed);
+        // Within the frame it went, or in the next physics step at the latest.
+        EXPECT_LE(probe->frame, destroyedIn + 1);
+        if (how == How::BetweenFrames || how == How::InTick) {
+            EXPECT_EQ(probe->other, pad);  // the collider itself, still in memory
+        }
+        EXPECT_EQ(w.Count("Pad end Player"), 0);  // the destroyed side hears nothing
+    }
+}
+
+// A coin pickup destroys itself when touched; the player touches two at once.
+class Pickup : public Component {
+public:
+    void OnTouchBegin(Collider&) override { Engine::Get().Destroy(&Object()); }
+};
+
+// The first time it is touched, switches off another object and adds a collider.
+class Meddler : public Component {
+public:
+    SceneObject* victim = nullptr;
+    void OnTouchBegin(Collider&) override {
+        if (victim == nullptr)
+            return;
+        victim->SetActive(false);
+        victim = nullptr;
+        Object().AddComponent<SphereCollider>()->isTrigger = true;
+    }
+};
+
+TEST(Contacts, CallbacksMayDestroyDeactivateAndAdd) {
+    PhysicsWorld w;
+    // The player stands across both coins; the bystander touches the second coin only.
+    for (auto [name, x] : {std::pair{"Coin1", -0.6f}, {"Coin2", 0.6f}}) {
+        BoxCollider* coin = w.Box(name, {x, 0, 0}, {1, 1, 1}, 0, /*trigger=*/true);
+        coin->Object().AddComponent<Pickup>();
+    }
+    SceneObject* bystander = &w.Box("Bystander", {1, 0, 0}, {0.5f, 0.5f, 0.5f})->Object();
+    w.Listen(bystander);
+    SceneObject* player = &w.Capsule("Player", {0, 0, 0})->Object();
+    w.Listen(player);
+    player->AddComponent<Meddler>()->victim = bystander;
+    w.f.Frames(4);
+
+    // Each coin went in its own begin; the player heard of both, begin and end once each.
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Player begin Coin1", "Player begin Coin2",
+                                               "Player end Coin1", "Player end Coin2"}));
+    // The bystander was switched off before its contact was delivered: it never began.
+    EXPECT_EQ(w.Count("Bystander begin Coin2"), 0);
+    // The collider added on the way is a collider like any other.
+    ASSERT_EQ(player->Components().size(), 4u);
+    EXPECT_EQ(w.P().OverlapBox({0, 0, 0}, {0.1f, 0.1f, 0.1f}, Quat()).size(), 2u);
+}
+
+}  // namespace
+}  // namespace vorla
