@@ -148,6 +148,7 @@ void Runtime::PerformLoad(const std::string& name, LoadMode mode, bool async) {
         std::erase_if(scenes_, [](const auto& s) { return !s->Persistent(); });
         active_scene_ = nullptr;
     }
+    for (const auto& prepare : beforeSceneBuild) prepare(name);
     scenes_.push_back(std::make_unique<Scene>(name));
     Scene& scene = *scenes_.back();
     if (active_scene_ == nullptr) active_scene_ = &scene;

@@ -69,6 +69,10 @@ public:
     void SetAppPaused(bool paused);
 
     FrameHooks hooks;
+    // Called with a scene's name just before its objects are built (after a replace load has
+    // unloaded the others), so services can prepare what the new objects need at creation,
+    // such as the navigation mesh of a map.
+    std::vector<std::function<void(const std::string& scene)>> beforeSceneBuild;
     std::function<void(std::string_view url)> openUrl;
     std::function<void(bool error, std::string_view text)> logSink;
 

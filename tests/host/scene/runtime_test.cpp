@@ -267,6 +267,18 @@ TEST_F(RuntimeTest, ReplaceLoadUnloadsEverythingButSurvivors) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Keep.Tick"), log.end());
 }
 
+TEST_F(RuntimeTest, ServicesPrepareASceneBeforeItsObjectsExist) {
+    f.Make({{"Main", kEmpty}, {"Map 1", kOneRecorder}});
+    f.rt->beforeSceneBuild.push_back([&](const std::string& scene) { log.push_back("prepare " + scene); });
+    f.Frames(1);
+    f.rt->LoadScene("Map 1", LoadMode::Additive);
+    f.Frames(1);
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "prepare Main");
+    EXPECT_EQ(log[1], "prepare Map 1");
+    EXPECT_EQ(log[2], "A.OnCreate");
+}
+
 TEST_F(RuntimeTest, AdditiveLoadKeepsTheLoadedScenes) {
     f.Make({{"Main", kOneRecorder}, {"Map 1", R"({"objects": [{"name": "Wall"}]})"}});
     f.Frames(1);
