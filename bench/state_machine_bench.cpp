@@ -50,6 +50,8 @@ void BM_StateChange(benchmark::State& state) {
         machine.ChangeState(&b);
         machine.RevertToPreviousState();
         machine.Update();
+        benchmark::DoNotOptimize(machine);
+        benchmark::ClobberMemory();
     }
     state.counters["allocs_per_change"] =
         static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations() * 2);
