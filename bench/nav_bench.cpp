@@ -4,6 +4,8 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -162,15 +164,8 @@ void BM_RaycastBareDetour(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastBareDetour);
 
-class NullTrace final : public Trace {
-public:
-    void Emit(std::string_view, nlohmann::json) override {}
-};
-class FixedClock final : public Clock {
-public:
-    Date LocalDate() const override { return {}; }
-    double NowSeconds() const override { return 0; }
-};
+using bench::FixedClock;
+using bench::NullTrace;
 
 void BM_HundredAgentsStep(benchmark::State& state) {
     ComponentRegistry registry;

@@ -6,6 +6,8 @@
 // and 20 coin triggers.
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 #include <btBulletCollisionCommon.h>
 
 #include <memory>
@@ -22,15 +24,8 @@
 namespace vorla {
 namespace {
 
-class NullTrace final : public Trace {
-public:
-    void Emit(std::string_view, nlohmann::json) override {}
-};
-class FixedClock final : public Clock {
-public:
-    Date LocalDate() const override { return {}; }
-    double NowSeconds() const override { return 0; }
-};
+using bench::FixedClock;
+using bench::NullTrace;
 
 struct Piece {
     ShapeKind kind;

@@ -1,6 +1,8 @@
 // Costs of the frame loop itself, with no game content: what every frame pays.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include "core/component.h"
 #include "core/scene_object.h"
 #include "host/input/input_state.h"
@@ -10,15 +12,8 @@
 namespace vorla {
 namespace {
 
-class NullTrace final : public Trace {
-public:
-    void Emit(std::string_view, nlohmann::json) override {}
-};
-class FixedClock final : public Clock {
-public:
-    Date LocalDate() const override { return {}; }
-    double NowSeconds() const override { return 0; }
-};
+using bench::FixedClock;
+using bench::NullTrace;
 class Spinner final : public Component {
 public:
     void Tick() override { Object().localPosition.x += 1.0f; }
