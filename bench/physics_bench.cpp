@@ -7,8 +7,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <benchmark/benchmark.h>
 
-#include "bench_support.h"
 #include <btBulletCollisionCommon.h>
+#include "bench_support.h"
 
 #include <memory>
 #include <vector>

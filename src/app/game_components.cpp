@@ -1,5 +1,10 @@
 #include "app/game_components.h"
 
+#include "core/callables.h"
+#include "flow/game_manager.h"
+#include "flow/level_control.h"
+#include "flow/loading.h"
+#include "flow/spawner.h"
 #include "progress/game_data.h"
 #include "services/ads_controller.h"
 #include "services/analytics_manager.h"
@@ -13,6 +18,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<AdsController>("AdsController");
     registry.Register<AnalyticsManager>("AnalyticsManager");
     registry.Register<AppOpenAdManager>("AppOpenAdManager");
+    registry.Register<GameManager>("GameManager");
+    registry.Register<LevelControl>("LevelControl");
+    registry.Register<Spawner>("Spawner");
+    registry.Register<Loading>("Loading");
+    RegisterFlowCalls(Callables::Global());
 }
 
 }  // namespace vorla

@@ -50,22 +50,22 @@ bool Bounds::Contains(Vec3 p) const {
     return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
 }
 
-WorldShape PlaceShape(const ShapeSpec& spec, Vec3 position, Quat rotation, Vec3 scale) {
+WorldShape PlaceShape(const ShapeParams& params, Vec3 position, Quat rotation, Vec3 scale) {
     WorldShape w;
-    w.kind = spec.kind;
+    w.kind = params.kind;
     w.rotation = rotation.Normalized();
-    w.position = TransformPoint(position, w.rotation, scale, spec.center);
+    w.position = TransformPoint(position, w.rotation, scale, params.center);
     Vec3 s = Abs(scale);
-    switch (spec.kind) {
+    switch (params.kind) {
         case ShapeKind::Box:
-            w.halfExtents = Vec3::Scale(Abs(spec.size), s) * 0.5f;
+            w.halfExtents = Vec3::Scale(Abs(params.size), s) * 0.5f;
             break;
         case ShapeKind::Sphere:
-            w.radius = std::fabs(spec.size.x) * std::max({s.x, s.y, s.z});
+            w.radius = std::fabs(params.size.x) * std::max({s.x, s.y, s.z});
             break;
         case ShapeKind::Capsule: {
-            w.radius = std::fabs(spec.size.x) * std::max(s.x, s.z);
-            float half = std::fabs(spec.size.y) * s.y * 0.5f;
+            w.radius = std::fabs(params.size.x) * std::max(s.x, s.z);
+            float half = std::fabs(params.size.y) * s.y * 0.5f;
             w.halfSegment = std::max(0.0f, half - w.radius);
             break;
         }
@@ -115,7 +115,7 @@ void Collider::OnActivated() {
 
 WorldShape Collider::GetWorldShape() const {
     const SceneObject& o = Object();
-    return PlaceShape(Spec(), o.Position(), o.Rotation(), o.LossyScale());
+    return PlaceShape(Params(), o.Position(), o.Rotation(), o.LossyScale());
 }
 
 Bounds Collider::GetBounds() const {

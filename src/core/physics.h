@@ -41,12 +41,12 @@ enum class QueryTriggers { Collide, Ignore };
 enum class ShapeKind : uint8_t { Box, Sphere, Capsule };
 
 // A collider's shape in its object's space, as the content set it.
-struct ShapeSpec {
+struct ShapeParams {
     ShapeKind kind = ShapeKind::Box;
     Vec3 center;
     Vec3 size;  // Box: the full size; Sphere: (radius, 0, 0); Capsule: (radius, height, 0)
     bool trigger = false;
-    friend bool operator==(const ShapeSpec&, const ShapeSpec&) = default;
+    friend bool operator==(const ShapeParams&, const ShapeParams&) = default;
 };
 
 // The same shape placed in the world: scale folded into the dimensions, never negative.
@@ -62,7 +62,7 @@ struct WorldShape {
 
 // Lossy scale: a box scales per axis, a sphere by its largest axis, a capsule's radius by the
 // larger of x and z and its height by y, so every shape stays a box, sphere or capsule.
-WorldShape PlaceShape(const ShapeSpec& spec, Vec3 position, Quat rotation, Vec3 scale);
+WorldShape PlaceShape(const ShapeParams& params, Vec3 position, Quat rotation, Vec3 scale);
 
 class CharacterMover;
 class Physics;
@@ -74,7 +74,7 @@ public:
     bool isTrigger = false;
     Vec3 center;  // offset from the object's origin, in its local space
 
-    virtual ShapeSpec Spec() const = 0;
+    virtual ShapeParams Params() const = 0;
     Bounds GetBounds() const;
     WorldShape GetWorldShape() const;
 
@@ -92,14 +92,14 @@ private:
 class BoxCollider : public Collider {
 public:
     Vec3 size{1, 1, 1};
-    ShapeSpec Spec() const override { return {ShapeKind::Box, center, size, isTrigger}; }
+    ShapeParams Params() const override { return {ShapeKind::Box, center, size, isTrigger}; }
     static void Describe(Fields<BoxCollider>& f);
 };
 
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
-    ShapeSpec Spec() const override {
+    ShapeParams Params() const override {
         return {ShapeKind::Sphere, center, {radius, 0, 0}, isTrigger};
     }
     static void Describe(Fields<SphereCollider>& f);
@@ -111,7 +111,7 @@ class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
     float height = 2;
-    ShapeSpec Spec() const override {
+    ShapeParams Params() const override {
         return {ShapeKind::Capsule, center, {radius, height, 0}, isTrigger};
     }
     static void Describe(Fields<CapsuleCollider>& f);
@@ -134,7 +134,7 @@ public:
     // or a displacement that is not finite, does not move at all.
     void Move(Vec3 displacement);
 
-    ShapeSpec Spec() const override {
+    ShapeParams Params() const override {
         return {ShapeKind::Capsule, center, {radius, height, 0}, false};
     }
     static void Describe(Fields<CharacterMover>& f);

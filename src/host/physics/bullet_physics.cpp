@@ -50,7 +50,7 @@ bool SameDimensions(const WorldShape& a, const WorldShape& b) {
 }
 
 bool AcceptsBody(const Body& b, LayerMask mask, QueryTriggers triggers) {
-    if (triggers == QueryTriggers::Ignore && b.spec.trigger)
+    if (triggers == QueryTriggers::Ignore && b.params.trigger)
         return false;
     return b.layer >= 0 && b.layer < 32 && ((mask >> b.layer) & 1u) != 0;
 }
@@ -169,43 +169,53 @@ bool SameLink(const TransformLink& l) {
            SameBits(l.object->localRotation, l.rotation) && SameBits(l.object->localScale, l.scale);
 }
 
-bool SameDims(const Watch& w) {
+// The rare cases stay out of line, so that the check below compiles to a short leaf.
+[[gnu::noinline]] bool SameParams(const Watch& w) {
+    return w.collider->Params() == w.params;
+}
+
+[[gnu::noinline]] bool SameAncestors(const Body& b) {
+    // Each link's parent is checked before the next link is read: only then is that ancestor
+    // known to be alive.
+    if (b.ancestorCount < 0)
+        return false;
+    for (int i = 0; i < b.ancestorCount; ++i) {
+        if (!SameLink(b.ancestors[i]))
+            return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool SameDims(const Watch& w) {
+    uint32_t seen[3];
+    uint32_t now[3];
     switch (w.dimsSize) {
         case 4:
-            return std::memcmp(w.dims, w.dimsSeen, 4) == 0;
+            std::memcpy(now, w.dims, 4);
+            std::memcpy(seen, w.dimsSeen, 4);
+            return now[0] == seen[0];
         case 8:
-            return std::memcmp(w.dims, w.dimsSeen, 8) == 0;
+            std::memcpy(now, w.dims, 8);
+            std::memcpy(seen, w.dimsSeen, 8);
+            return ((now[0] ^ seen[0]) | (now[1] ^ seen[1])) == 0;
         case 12:
-            return std::memcmp(w.dims, w.dimsSeen, 12) == 0;
+            std::memcpy(now, w.dims, 12);
+            std::memcpy(seen, w.dimsSeen, 12);
+            return ((now[0] ^ seen[0]) | (now[1] ^ seen[1]) | (now[2] ^ seen[2])) == 0;
         default:
-            return w.collider->Spec() == w.spec;
+            return SameParams(w);
     }
 }
 
 // Nothing that decides where the collision object is has changed since the last placement.
-bool Fresh(const Watch& w) {
-    if (!w.placed)
-        return false;
+[[gnu::always_inline]] inline bool Fresh(const Watch& w) {
     const SceneObject& o = *w.object;
-    if (o.Parent() != w.parent || o.layer != w.layer || !SameBits(o.localPosition, w.position) ||
-        !SameBits(o.localRotation, w.rotation) || !SameBits(o.localScale, w.scale)) {
-        return false;
-    }
     const Collider& c = *w.collider;
-    if (c.isTrigger != w.trigger || !SameBits(c.center, w.center) || !SameDims(w))
-        return false;
-    if (w.parent != nullptr) {
-        // Each link's parent is checked before the next link is read: only then is that
-        // ancestor known to be alive.
-        const Body& b = *w.body;
-        if (b.ancestorCount < 0)
-            return false;
-        for (int i = 0; i < b.ancestorCount; ++i) {
-            if (!SameLink(b.ancestors[i]))
-                return false;
-        }
-    }
-    return true;
+    return w.placed && o.Parent() == w.parent && o.layer == w.layer &&
+           SameBits(o.localPosition, w.position) && SameBits(o.localRotation, w.rotation) &&
+           SameBits(o.localScale, w.scale) && c.isTrigger == w.trigger &&
+           SameBits(c.center, w.center) && SameDims(w) &&
+           (w.parent == nullptr || SameAncestors(*w.body));
 }
 
 // Where a collider of a kind we know keeps its shape fields, if they lie side by side.
@@ -232,17 +242,25 @@ void FindDims(const Collider& c, Watch& w) {
 
 }  // namespace
 
-void BulletPhysics::Impl::SyncAt(Watch& w) {
+namespace {
+
+// The common case: active, in the world and unchanged. Inline, since every query runs it for
+// every collider.
+[[gnu::always_inline]] inline bool Settled(const Watch& w) {
     const Collider& c = *w.collider;
-    bool active = c.enabled && w.life->alive && w.object->ActiveInHierarchy();
-    // The common case, nothing to do, stays in the loop; the rest is out of line.
-    if (active && w.inWorld && Fresh(w)) [[likely]]
-        return;
-    Resync(w, active);
+    return c.enabled && w.life->alive && w.object->ActiveInHierarchy() && w.inWorld && Fresh(w);
 }
 
-void BulletPhysics::Impl::Resync(Watch& w, bool active) {
-    if (!active) {
+}  // namespace
+
+void BulletPhysics::Impl::SyncAt(Watch& w) {
+    if (!Settled(w))
+        Resync(w);
+}
+
+void BulletPhysics::Impl::Resync(Watch& w) {
+    const Collider& c = *w.collider;
+    if (!(c.enabled && w.life->alive && w.object->ActiveInHierarchy())) {
         if (w.inWorld)
             RemoveFromWorld(*w.body);
         return;
@@ -254,28 +272,18 @@ void BulletPhysics::Impl::Resync(Watch& w, bool active) {
 }
 
 void BulletPhysics::Impl::Sync() {
-    // Every query pays this, once per collider: most of it is waiting for the colliders' and
-    // objects' memory, so ask for the next few while this one is looked at.
-    constexpr size_t kAhead = 4;
-    const size_t n = watches.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            const Watch& next = watches[i + kAhead];
-            __builtin_prefetch(next.collider);
-            __builtin_prefetch(next.life);
-            __builtin_prefetch(next.object);
-            __builtin_prefetch(&next.object->localScale);
-        }
-        SyncAt(watches[i]);
+    for (Watch& w : watches) {
+        if (!Settled(w)) [[unlikely]]
+            Resync(w);
     }
 }
 
 void BulletPhysics::Impl::Place(Body& b) {
     Watch& w = watches[b.slot];
     const SceneObject& o = b.collider->Object();
-    b.spec = b.collider->Spec();
+    b.params = b.collider->Params();
     b.layer = o.layer;
-    w.spec = b.spec;
+    w.params = b.params;
     w.layer = b.layer;
     w.trigger = b.collider->isTrigger;
     w.center = b.collider->center;
@@ -297,7 +305,7 @@ void BulletPhysics::Impl::Place(Body& b) {
     b.objectPosition = o.Position();
     b.objectRotation = o.Rotation();
     b.objectScale = o.LossyScale();
-    WorldShape shape = PlaceShape(b.spec, b.objectPosition, b.objectRotation, b.objectScale);
+    WorldShape shape = PlaceShape(b.params, b.objectPosition, b.objectRotation, b.objectScale);
     if (!Placeable(shape)) {
         b.placeable = false;
         if (b.inWorld)

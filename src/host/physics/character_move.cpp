@@ -18,7 +18,7 @@ constexpr btScalar kParallel = -1e-3f;
 constexpr btScalar kPenetration = -1e-4f;
 
 bool Blocks(const Body& b, const SceneObject& self) {
-    return !b.spec.trigger && !IsWithin(b.collider->Object(), self);
+    return !b.params.trigger && !IsWithin(b.collider->Object(), self);
 }
 
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
@@ -31,7 +31,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                              bool normalInWorldSpace) override {
         Body* b = BodyOf(r.m_hitCollisionObject);
-        if (b->spec.trigger) {
+        if (b->params.trigger) {
             triggers.push_back({r.m_hitFraction, b});
             return m_closestHitFraction;
         }

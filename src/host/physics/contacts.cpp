@@ -94,7 +94,7 @@ void BulletPhysics::Impl::Step() {
     std::vector<std::pair<PairKey, Contact>> now;
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& t = *bodies[i];
-        if (!t.inWorld || !t.spec.trigger)
+        if (!t.inWorld || !t.params.trigger)
             continue;
         TouchCollector cb(t);
         world.contactTest(&t.object, cb);
@@ -104,7 +104,7 @@ void BulletPhysics::Impl::Step() {
     // A mover that went through a trigger within one move still touched it.
     for (Body* m : movers) {
         for (Body* t : m->crossed) {
-            if (m->inWorld && t->inWorld && t->spec.trigger && !SameObject(*m, *t)) {
+            if (m->inWorld && t->inWorld && t->params.trigger && !SameObject(*m, *t)) {
                 now.push_back({KeyOf(*m, *t), ContactOf(m, t)});
             }
         }
@@ -204,7 +204,7 @@ std::shared_ptr<StandIn> BulletPhysics::Impl::MakeStandIn(const Body& b) const {
     object->localScale = b.objectScale;
 
     std::unique_ptr<Collider> c;
-    const ShapeSpec& s = b.spec;
+    const ShapeParams& s = b.params;
     if (b.isMover) {
         auto m = std::make_unique<CharacterMover>();
         m->radius = s.size.x;

@@ -44,7 +44,7 @@ struct Body {
     // The ancestors of the collider's object, as last placed; -1: too deep to keep.
     TransformLink ancestors[kMaxAncestors];
     int ancestorCount = 0;
-    ShapeSpec spec;
+    ShapeParams params;
     int layer = 0;
     WorldShape placed;
     bool placeable = false;  // the placed shape is finite
@@ -67,7 +67,7 @@ struct Watch {
     const SceneObject* object = nullptr;
     // Where the collider keeps its own shape fields (size, or radius and height), so that
     // they are compared as bytes; null for a kind of collider we do not know, which is asked
-    // for its ShapeSpec instead.
+    // for its ShapeParams instead.
     const unsigned char* dims = nullptr;
     uint8_t dimsSize = 0;  // 4, 8 or 12
     // The collider and its object as last placed.
@@ -77,7 +77,7 @@ struct Watch {
     Vec3 scale;
     Vec3 center;
     unsigned char dimsSeen[12] = {};
-    ShapeSpec spec;
+    ShapeParams params;
     int layer = 0;
     bool trigger = false;
     bool placed = false;  // false: place it anew
@@ -129,7 +129,7 @@ struct BulletPhysics::Impl {
     void Sync();
     void SyncBody(Body& b);
     void SyncAt(Watch& w);
-    void Resync(Watch& w, bool active);
+    void Resync(Watch& w);
     void Place(Body& b);
     void AddToWorld(Body& b);
     void RemoveFromWorld(Body& b);

@@ -9,13 +9,16 @@
 #include <memory>
 #include <sstream>
 
+#include "core/callables.h"
 #include "host/anim/animation_system.h"
 #include "host/input/input_state.h"
+#include "host/maps/map_loader.h"
 #include "host/nav/detour_navigation.h"
 #include "host/physics/bullet_physics.h"
 #include "host/pool/object_pools.h"
 #include "host/platform/clocks.h"
 #include "host/platform/jsonl_trace.h"
+#include "host/platform/maps_command.h"
 #include "host/platform/prefs_command.h"
 #include "host/platform/script.h"
 #include "host/platform/window.h"
@@ -73,6 +76,7 @@ struct Session {
     std::unique_ptr<PrefStore> prefs;
     std::unique_ptr<BulletPhysics> physics;
     std::unique_ptr<DetourNavigation> navigation;
+    MapLibrary maps;
     AnimationLibrary animations;
     std::unique_ptr<AnimationSystem> animation;
     PoolSpecs poolSpecs;
@@ -108,6 +112,12 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
             } else if constexpr (std::is_same_v<T, ScriptTap>) {
                 s.runtime->LogError("script line " + std::to_string(ev.line) +
                                     ": nothing to tap at \"" + in.target + "\"");
+            } else if constexpr (std::is_same_v<T, ScriptCall>) {
+                if (Callables::Global().Call(in.target) != Callables::Result::Done) {
+                    s.runtime->LogError("script line " + std::to_string(ev.line) + ": no " +
+                                        in.target.substr(0, in.target.find('.')) +
+                                        " for call \"" + in.target + "\"");
+                }
             } else if constexpr (std::is_same_v<T, ScriptAd>) {
                 auto result = s.sdk ? s.sdk->ApplyScriptAd(in.action, in.ok, in.unit)
                                     : LocalSdk::ScriptResult::NothingWaiting;
@@ -140,6 +150,20 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     if (auto error = s.content->LoadDirectory(config.assetsDir)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
         return 1;
+    }
+    {
+        // Every map is read and checked at start-up, as the scene files are; an assets folder
+        // without maps is fine unless --maps named one.
+        fs::path mapsDir = config.mapsDir.empty() ? config.assetsDir / "maps" : config.mapsDir;
+        std::error_code mapsEc;
+        if (!config.mapsDir.empty() || fs::is_directory(mapsDir, mapsEc)) {
+            auto error = s.maps.LoadDirectory(mapsDir, s.registry, s.content->Settings());
+            if (!error) error = s.maps.AddScenesTo(*s.content);
+            if (error) {
+                std::fprintf(stderr, "%s\n", error->c_str());
+                return 1;
+            }
+        }
     }
     if (auto error = s.animations.LoadDirectory(config.assetsDir / "animators")) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
@@ -226,6 +250,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     rt.hooks.Add(FramePhase::Commit, [&s] { CommitPrefs(s); });
     s.physics = InstallPhysics(rt, s.content->Settings());
     s.navigation = InstallNavigation(rt);
+    InstallMaps(rt, s.maps, *s.navigation);
     s.animation = InstallAnimation(rt, s.animations);
     s.pools = InstallPools(rt, s.poolSpecs);
     if (sdkSettings) {
@@ -330,7 +355,10 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     app.add_option("--remote-config", config.remoteConfig,
                    "JSON file the local remote configuration fetches from (default: the one "
                    "named in the assets' sdk.json)");
+    app.add_option("--maps", config.mapsDir, "Folder of the level maps (default ASSETS/maps)")
+        ->check(CLI::ExistingDirectory);
     PrefsCommand prefs(app, &config.dataDir);
+    MapsCommand maps(app, &config.mapsDir, &config.assetsDir);
 
     try {
         app.parse(argc, argv);
@@ -340,6 +368,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
         return 2;
     }
     if (prefs.Chosen()) return prefs.Run();
+    if (maps.Chosen()) return maps.Run();
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {

@@ -24,6 +24,7 @@ struct RunConfig {
     std::string scriptFile;
     std::string traceFile;  // "-" for stdout
     std::filesystem::path assetsDir;
+    std::filesystem::path mapsDir;  // empty: assetsDir / "maps"
     std::string ads;  // ready, none or script; empty: ready in a window, none headless
     std::string remoteConfig;
 };

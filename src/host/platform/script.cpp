@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/callables.h"
 #include "host/input/input_state.h"
 
 namespace vorla {
@@ -86,6 +87,13 @@ std::optional<std::string> ParseLine(const json& j, ScriptEvent& ev) {
         ev.input = pause;
     } else if (kind == "quit") {
         ev.input = ScriptQuit{};
+    } else if (kind == "call") {
+        ScriptCall call;
+        error = str("target", true, call.target);
+        if (!error && !Callables::Global().Has(call.target)) {
+            error = "unknown call \"" + call.target + "\"";
+        }
+        ev.input = call;
     } else {
         return "unknown kind \"" + kind + "\" (tap, stick, key, ad, pause, quit)";
     }

@@ -32,14 +32,21 @@ struct ScriptPause {
     bool paused = true;
 };
 struct ScriptQuit {};
+// An operation of a published singleton, "Component.Operation", from the game's table of
+// callables (core/callables.h).
+struct ScriptCall {
+    std::string target;
+};
 
 struct ScriptEvent {
     double t = 0;
     int line = 0;
-    std::variant<ScriptTap, ScriptStick, ScriptKey, ScriptAd, ScriptPause, ScriptQuit> input;
+    std::variant<ScriptTap, ScriptStick, ScriptKey, ScriptAd, ScriptPause, ScriptQuit, ScriptCall>
+        input;
 };
 
-// Parses a whole script. On error returns "file:line: reason".
+// Parses a whole script. On error returns "file:line: reason". A `call` must name an
+// operation already registered in Callables::Global().
 std::optional<std::string> ParseScript(const std::string& file, const std::string& text,
                                        std::vector<ScriptEvent>& out);
 

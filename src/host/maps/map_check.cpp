@@ -1,0 +1,91 @@
+#include "host/maps/map_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/navigation.h"
+#include "host/maps/map_loader.h"
+#include "host/nav/detour_navigation.h"
+#include "host/nav/nav_builder.h"
+
+namespace vorla {
+
+namespace {
+
+// A point stands on the mesh when the mesh passes this close to it; cell centres sit on
+// the floor's top, which the mesh follows to within a voxel's height.
+constexpr float kOnMeshDistance = 0.5f;
+// Reachable points are walked over plain floor only: actors keep off "Not Walkable".
+constexpr int kWalkMask = kAllAreas & ~(1 << kAreaNotWalkable);
+
+std::string At(const MapText& map, int line) {
+    return map.file + ":" + std::to_string(line) + ": ";
+}
+
+std::string CellName(const MapText& map, const MapPlace& p) {
+    return std::string("'") + map.At(p.column, p.row) + "' in column " +
+           std::to_string(p.column + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> CheckMap(const MapText& map) {
+    std::vector<std::string> problems = MapProblems(map);
+    const float cell = map.settings.cell;
+    const float w = static_cast<float>(map.Width()) * cell;
+    const float h = static_cast<float>(map.Height()) * cell;
+    if (w > kMapMaxWorldSize || h > kMapMaxWorldSize) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%g x %g", static_cast<double>(w), static_cast<double>(h));
+        problems.push_back(At(map, map.gridLine) + "the map is " + size + " world units; at most " +
+                           std::to_string(static_cast<int>(kMapMaxWorldSize)) + " a side");
+    }
+    // The mesh checks need a map that is whole by the text's rules.
+    if (!problems.empty())
+        return problems;
+
+    NavBuildResult built = BuildNavMesh(MapNavInput(map));
+    DetourNavigation nav;
+    std::string error = built.error;
+    if (!built || !nav.LoadMesh(built.navMeshData, &error)) {
+        problems.push_back(At(map, map.gridLine) + "the navigation mesh cannot be built: " + error);
+        return problems;
+    }
+    auto onMesh = [&](const MapPlace& p, Vec3* point) {
+        MapWorld c = CellCentre(map, p.column, p.row);
+        NavMeshHit hit;
+        if (!nav.SamplePosition({c.x, 0, c.z}, &hit, kOnMeshDistance, kWalkMask))
+            return false;
+        *point = hit.position;
+        return true;
+    };
+    const MapPlace seeker = map.Find("S").front();
+    Vec3 from;
+    if (!onMesh(seeker, &from)) {
+        problems.push_back(At(map, seeker.line) + CellName(map, seeker) +
+                           " is not on the navigation mesh: give it room, away from walls");
+        return problems;
+    }
+    std::vector<Vec3> corners;
+    for (const MapPlace& p : map.Find("SBPHckvwgb123456789")) {
+        if (p.column == seeker.column && p.row == seeker.row)
+            continue;
+        Vec3 to;
+        if (!onMesh(p, &to)) {
+            problems.push_back(At(map, p.line) + CellName(map, p) +
+                               " is not on the navigation mesh: give it room, away from walls");
+            continue;
+        }
+        // A path that cannot reach its end stops at the nearest point it can.
+        bool reached = nav.CalculatePath(from, to, kWalkMask, &corners) && !corners.empty() &&
+                       std::hypot(corners.back().x - to.x, corners.back().z - to.z) < 0.1f;
+        if (!reached) {
+            problems.push_back(At(map, p.line) + CellName(map, p) +
+                               " cannot be walked to from the player seeker's point 'S'");
+        }
+    }
+    return problems;
+}
+
+}  // namespace vorla

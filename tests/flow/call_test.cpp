@@ -1,0 +1,90 @@
+// The script's `call` action: names checked with the script, absent objects reported in the
+// trace, and a match started and played through calls.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/callables.h"
+#include "flow_fixture.h"
+#include "host/platform/script.h"
+
+namespace vorla::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CallScript, OnlyRegisteredOperationsPassTheCheck) {
+    RegisterFlowCalls(Callables::Global());
+    std::vector<ScriptEvent> events;
+    EXPECT_FALSE(ParseScript(
+        "s.jsonl", R"({"t": 1, "kind": "call", "target": "GameManager.OnTapToStartLevel"})",
+        events));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<ScriptCall>(events[0].input).target, "GameManager.OnTapToStartLevel");
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    for (const Case c : {
+             Case{R"({"t": 1, "kind": "call", "target": "GameManager.Jump"})",
+                  R"(s.jsonl:2: unknown call "GameManager.Jump")"},
+             Case{R"({"t": 1, "kind": "call"})", R"(s.jsonl:2: "call" needs "target")"},
+             Case{R"({"t": 1, "kind": "call", "target": "LevelControl.OnDefaultMode", "x": 1})",
+                  R"(s.jsonl:2: unknown field "x" for "call")"},
+         }) {
+        auto error = ParseScript("s.jsonl", std::string("\n") + c.line, events);
+        ASSERT_TRUE(error) << c.line;
+        EXPECT_EQ(*error, c.error);
+    }
+}
+
+TEST(CallScript, CallsReachTheMatchAndSayWhenItIsNotThere) {
+    RegisterFlowCalls(Callables::Global());
+    Callables& calls = Callables::Global();
+    EXPECT_EQ(calls.Call("GameManager.OnTapToStartLevel"), Callables::Result::Absent);
+    FlowFixture f;
+    f.MakeMatch(5);
+    EXPECT_EQ(calls.Call("GameManager.OnTapToStartLevel"), Callables::Result::Done);
+    EXPECT_EQ(f.outlets.Of("OnShowPopupSelectMode").size(), 1u);
+    EXPECT_EQ(calls.Call("LevelControl.OnChangeHideMode"), Callables::Result::Done);
+    EXPECT_EQ(f.Gm().m_ControlType, ControlType::Hide);
+    EXPECT_TRUE(f.Gm().m_IsUpdateReadyTime);
+}
+
+// The real program: a call before the main scene exists writes one error line and the run
+// goes on; an unknown call stops it before it starts.
+TEST(CallScript, TheProgramReportsAnAbsentObjectAndRefusesAnUnknownName) {
+    fs::path dir = fs::temp_directory_path() / ("vorla-flow-call-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto run = [&](const std::string& script, std::string* trace, std::string* err) {
+        std::ofstream(dir / "s.jsonl") << script;
+        std::string cmd =
+            std::string(VORLA_BINARY) + " --headless --seconds 1 --date 2026-01-01 --data-dir '" +
+            (dir / "data").string() + "' --script '" + (dir / "s.jsonl").string() + "' --trace '" +
+            (dir / "t.jsonl").string() + "' 2>'" + (dir / "err").string() + "'";
+        int raw = std::system(cmd.c_str());
+        *trace = ReadAll(dir / "t.jsonl");
+        *err = ReadAll(dir / "err");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    std::string trace, err;
+    EXPECT_EQ(run(R"({"t": 0.5, "kind": "call", "target": "GameManager.OnTapToStartLevel"})",
+                  &trace, &err),
+              0);
+    EXPECT_NE(
+        trace.find(
+            R"("kind":"error","text":"script line 1: no GameManager for call \"GameManager.OnTapToStartLevel\"")"),
+        std::string::npos)
+        << trace;
+    fs::remove(dir / "t.jsonl");
+    EXPECT_EQ(run(R"({"t": 0.5, "kind": "call", "target": "Nobody.Nothing"})", &trace, &err), 1);
+    EXPECT_EQ(err, (dir / "s.jsonl").string() + ":1: unknown call \"Nobody.Nothing\"\n");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorla::testing

@@ -1,0 +1,109 @@
+// `vorla maps check` and `--maps` as a level designer meets them, on the real program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class MapsCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("vorla-maps-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "maps");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / "maps" / name) << text;
+    }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    Result Run(const std::string& args) {
+        fs::path out = dir_ / "stdout";
+        fs::path err = dir_ / "stderr";
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                          std::string(VORLA_BINARY) + " --data-dir '" + (dir_ / "data").string() +
+                          "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        int raw = std::system(cmd.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+    std::string Maps() const { return "'" + (dir_ / "maps").string() + "'"; }
+
+    fs::path dir_;
+};
+
+// The shipped maps are all playable: this is the check CI runs on them.
+TEST_F(MapsCli, EveryShippedMapPasses) {
+    Result r = Run("maps check --maps '" VORLA_ASSETS_DIR "/maps'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "30 maps ok\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(MapsCli, ReportsEveryProblemOnItsLine) {
+    Write("Map 1.map", "---\n#####\n#SPH#\n#####\n");
+    Write("Map 2.map", "TargetKill = 5\n---\n#####\n#SPH1\n#####\n");
+    Result r = Run("maps check --maps " + Maps());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string file = (dir_ / "maps" / "Map 2.map").string();
+    EXPECT_EQ(r.err, file + ":1: TargetKill 5 must be from 1 to the 2 hiders of a seek match\n" +
+                         file + ":4: teleport '1' has 1 pads; pads come in pairs\n" + file +
+                         ":4: the cell in column 5 is open to the outside; close the map with "
+                         "walls '#'\n");
+    // Files named on the command line are checked alone.
+    r = Run("maps check '" + (dir_ / "maps" / "Map 1.map").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1 map ok\n");
+    r = Run("maps check '" + (dir_ / "nothing.map").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nothing.map: cannot read the file"), std::string::npos) << r.err;
+}
+
+TEST_F(MapsCli, AnEmptyOrMissingFolderFails) {
+    Result r = Run("maps check --maps " + Maps());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no *.map files in"), std::string::npos) << r.err;
+    r = Run("maps check --maps '" + (dir_ / "absent").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+}
+
+// The game reads every map at start-up: the first bad one stops it before anything runs.
+TEST_F(MapsCli, TheGameRefusesABadMapAtStartUp) {
+    Write("Map 1.map", "---\n#####\n#SPH#\n#####\n");
+    Write("Map 2.map", "---\n#####\n#S.H#\n#####\n");
+    Result r = Run("--headless --frames 1 --maps " + Maps());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, (dir_ / "maps" / "Map 2.map").string() +
+                         ":2: needs exactly one player hider point 'P', has 0\n");
+    fs::remove(dir_ / "maps" / "Map 2.map");
+    r = Run("--headless --frames 1 --maps " + Maps());
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
