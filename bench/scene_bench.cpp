@@ -30,9 +30,11 @@ void BM_FrameWithTickingObjects(benchmark::State& state) {
     Runtime rt(content, trace, clock, input, {});
     rt.Start();
     rt.RunFrame();
-    for (int64_t i = 0; i < state.range(0); ++i) rt.CreateObject("o")->AddComponent<Spinner>();
+    for (int64_t i = 0; i < state.range(0); ++i)
+        rt.CreateObject("o")->AddComponent<Spinner>();
     rt.RunFrame();
-    for (auto _ : state) rt.RunFrame();
+    for (auto _ : state)
+        rt.RunFrame();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameWithTickingObjects)->Arg(100)->Arg(1000);

@@ -16,7 +16,8 @@ std::atomic<long> g_allocations{0};
 // change makes none.
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
@@ -53,8 +54,8 @@ void BM_StateChange(benchmark::State& state) {
         benchmark::DoNotOptimize(machine);
         benchmark::ClobberMemory();
     }
-    state.counters["allocs_per_change"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations() * 2);
+    state.counters["allocs_per_change"] = static_cast<double>(g_allocations.load() - before) /
+                                          static_cast<double>(state.iterations() * 2);
     benchmark::DoNotOptimize(a.entered + b.entered);
 }
 BENCHMARK(BM_StateChange);

@@ -23,7 +23,18 @@
 
 namespace vorla {
 
-enum class FieldKind { Float, Int, Bool, String, Vec2, Vec3, Color, ObjectRef, ComponentRef, Template };
+enum class FieldKind {
+    Float,
+    Int,
+    Bool,
+    String,
+    Vec2,
+    Vec3,
+    Color,
+    ObjectRef,
+    ComponentRef,
+    Template
+};
 
 const char* FieldKindName(FieldKind kind);
 
@@ -112,7 +123,7 @@ class Fields {
 public:
     // The member may belong to a base class of C.
     template <class T, class Owner>
-        requires std::is_base_of_v<Owner, C>
+    requires std::is_base_of_v<Owner, C>
     void Add(std::string name, T Owner::*member) {
         FieldInfo info;
         info.name = std::move(name);
@@ -136,7 +147,8 @@ public:
             if constexpr (detail::IsVector<T>::value) {
                 T out;
                 out.reserve(values.size());
-                for (const auto& v : values) out.push_back(detail::Convert<Item>(v));
+                for (const auto& v : values)
+                    out.push_back(detail::Convert<Item>(v));
                 self.*member = std::move(out);
             } else {
                 self.*member = detail::Convert<T>(values.front());

@@ -12,7 +12,8 @@ class ObjectHost {
 public:
     static void SetScene(SceneObject& o, Scene* scene) {
         o.scene_ = scene;
-        for (SceneObject* child : o.children_) SetScene(*child, scene);
+        for (SceneObject* child : o.children_)
+            SetScene(*child, scene);
     }
     // Sets the flag and the tree's activation without any OnActivated.
     static void SetActiveQuietly(SceneObject& o, bool active) {

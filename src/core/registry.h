@@ -22,7 +22,8 @@ public:
         std::vector<FieldInfo> fields;
         const FieldInfo* Field(std::string_view field) const {
             for (const auto& f : fields) {
-                if (f.name == field) return &f;
+                if (f.name == field)
+                    return &f;
             }
             return nullptr;
         }
@@ -35,7 +36,7 @@ public:
         e.name = name;
         e.type = typeid(C);
         e.create = [] { return std::make_unique<C>(); };
-        if constexpr (requires(Fields<C>& f) { C::Describe(f); }) {
+        if constexpr (requires(Fields<C> & f) { C::Describe(f); }) {
             Fields<C> f;
             C::Describe(f);
             e.fields = std::move(f.List());

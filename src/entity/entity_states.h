@@ -10,73 +10,73 @@ class BaseEntity;
 
 // Runs alongside every actor's current state; actors have nothing to do there yet.
 class EnemyGlobalState : public State<BaseEntity> {
-  public:
+public:
     static EnemyGlobalState* Instance();
     void Enter(BaseEntity* go) override;
     void Execute(BaseEntity* go) override;
     void Exit(BaseEntity* go) override;
 
-  private:
+private:
     EnemyGlobalState() = default;
     static EnemyGlobalState* m_Instance;
 };
 
 class EnemyIdleState : public State<BaseEntity> {
-  public:
+public:
     static EnemyIdleState* Instance();
     void Enter(BaseEntity* go) override;
     void Execute(BaseEntity* go) override;
     void Exit(BaseEntity* go) override;
 
-  private:
+private:
     EnemyIdleState() = default;
     static EnemyIdleState* m_Instance;
 };
 
 class EnemyMoveState : public State<BaseEntity> {
-  public:
+public:
     static EnemyMoveState* Instance();
     void Enter(BaseEntity* go) override;
     void Execute(BaseEntity* go) override;
     void Exit(BaseEntity* go) override;
 
-  private:
+private:
     EnemyMoveState() = default;
     static EnemyMoveState* m_Instance;
 };
 
 class EnemyScareState : public State<BaseEntity> {
-  public:
+public:
     static EnemyScareState* Instance();
     void Enter(BaseEntity* go) override;
     void Execute(BaseEntity* go) override;
     void Exit(BaseEntity* go) override;
 
-  private:
+private:
     EnemyScareState() = default;
     static EnemyScareState* m_Instance;
 };
 
 class EnemyChaseState : public State<BaseEntity> {
-  public:
+public:
     static EnemyChaseState* Instance();
     void Enter(BaseEntity* go) override;
     void Execute(BaseEntity* go) override;
     void Exit(BaseEntity* go) override;
 
-  private:
+private:
     EnemyChaseState() = default;
     static EnemyChaseState* m_Instance;
 };
 
 class EnemyDeadState : public State<BaseEntity> {
-  public:
+public:
     static EnemyDeadState* Instance();
     void Enter(BaseEntity* go) override;
     void Execute(BaseEntity* go) override;
     void Exit(BaseEntity* go) override;
 
-  private:
+private:
     EnemyDeadState() = default;
     static EnemyDeadState* m_Instance;
 };

@@ -5,7 +5,7 @@ namespace vorla {
 
 template <class T>
 class State {
-  public:
+public:
     virtual ~State() = default;
 
     // The owner's machine has just switched to this state.

@@ -7,7 +7,7 @@ namespace vorla {
 
 template <class T>
 class StateMachine {
-  public:
+public:
     explicit StateMachine(T* owner) : m_Owner(owner) {}
     // A copy would drive the same owner from two places.
     StateMachine(const StateMachine&) = delete;
@@ -55,7 +55,7 @@ class StateMachine {
     bool isInState(const State<T>& st) const { return m_CurrentState == &st; }
     bool isInState(const State<T>* st) const { return m_CurrentState == st; }
 
-  private:
+private:
     T* m_Owner;
     State<T>* m_CurrentState = nullptr;
     State<T>* m_PreviousState = nullptr;

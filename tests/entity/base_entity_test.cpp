@@ -36,7 +36,7 @@ protected:
                                            {"type": "Animator", "fields": {"controller": "Hider"}},
                                            {"type": "Actor", "fields": {"m_MoveSpeed": 3}}]},
             {"name": "Walker", "components": [{"type": "Actor"}]})" +
-                                extraObjects + "]}"}},
+                            extraObjects + "]}"}},
                {}, o);
         physics = InstallPhysics(*f.rt, f.content->Settings());
         nav = InstallNavigation(*f.rt);
@@ -177,7 +177,8 @@ TEST_F(BaseEntityTest, RingSearchBehindMapBordersReturnsTheActorsPosition) {
     // Without the walls, the ring search finds a point at least minDis away.
     for (const char* wall : {"N", "S", "E", "W"}) {
         for (SceneObject* r : f.rt->FindScene("Map")->Roots()) {
-            if (r->name == wall) r->SetActive(false);
+            if (r->name == wall)
+                r->SetActive(false);
         }
     }
     walker->Object().SetPosition(Vec3(0, 0, 0));

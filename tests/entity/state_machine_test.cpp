@@ -22,7 +22,7 @@ struct Owner {
 };
 
 class RecordingState : public State<Owner> {
-  public:
+public:
     explicit RecordingState(std::string name) : name_(std::move(name)) {}
 
     void Enter(Owner* go) override {
@@ -40,12 +40,12 @@ class RecordingState : public State<Owner> {
     std::function<void()> onEnter;
     std::function<void()> onExecute;
 
-  private:
+private:
     std::string name_;
 };
 
 class StateMachineTest : public ::testing::Test {
-  protected:
+protected:
     Owner owner;
     StateMachine<Owner> sm{&owner};
     RecordingState a{"A"};
@@ -137,7 +137,7 @@ TEST_F(StateMachineTest, IsInStateComparesIdentityNotLikeness) {
     }
 
 class RecordingEntity : public BaseEntity {
-  public:
+public:
     Log log;
 
     RECORD_HOOK(OnIdleStart)
@@ -161,7 +161,7 @@ class RecordingEntity : public BaseEntity {
 #undef RECORD_HOOK
 
 class EntityTest : public ::testing::Test {
-  protected:
+protected:
     StateMachine<BaseEntity>& Machine() { return actor.GetStateMachine(); }
 
     // Attaching runs OnCreate, as the host does for a new actor.

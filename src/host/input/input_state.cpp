@@ -32,8 +32,10 @@ bool KeyFromName(std::string_view name, Key* out) {
 
 const char* KeyName(Key key) {
     switch (key) {
-        case Key::Space: return "Space";
-        case Key::Escape: return "Escape";
+        case Key::Space:
+            return "Space";
+        case Key::Escape:
+            return "Escape";
     }
     return "?";
 }

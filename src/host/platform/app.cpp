@@ -15,13 +15,13 @@
 #include "host/maps/map_loader.h"
 #include "host/nav/detour_navigation.h"
 #include "host/physics/bullet_physics.h"
-#include "host/pool/object_pools.h"
 #include "host/platform/clocks.h"
 #include "host/platform/jsonl_trace.h"
 #include "host/platform/maps_command.h"
 #include "host/platform/prefs_command.h"
 #include "host/platform/script.h"
 #include "host/platform/window.h"
+#include "host/pool/object_pools.h"
 #include "host/prefs/pref_store.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
@@ -37,13 +37,15 @@ namespace fs = std::filesystem;
 
 fs::path DefaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && *xdg == '/') return fs::path(xdg) / "vorla";
+    if (xdg != nullptr && *xdg == '/')
+        return fs::path(xdg) / "vorla";
     const char* home = std::getenv("HOME");
     return fs::path(home != nullptr && *home != '\0' ? home : ".") / ".local/share/vorla";
 }
 
 fs::path DefaultAssetsDir() {
-    if (const char* env = std::getenv("VORLA_ASSETS"); env != nullptr && *env != '\0') return env;
+    if (const char* env = std::getenv("VORLA_ASSETS"); env != nullptr && *env != '\0')
+        return env;
 #ifdef VORLA_ASSETS_DIR
     return VORLA_ASSETS_DIR;
 #else
@@ -55,7 +57,8 @@ namespace {
 
 std::optional<std::string> ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -85,14 +88,17 @@ struct Session {
 
     ~Session() {
         runtime.reset();
-        if (closeTrace && traceOut != nullptr) std::fclose(traceOut);
+        if (closeTrace && traceOut != nullptr)
+            std::fclose(traceOut);
     }
 };
 
 // At the end of every frame, at pause and quit, and when the run ends.
 void CommitPrefs(Session& s) {
-    if (!s.prefs) return;
-    if (auto error = s.prefs->Commit()) s.runtime->LogError(*error);
+    if (!s.prefs)
+        return;
+    if (auto error = s.prefs->Commit())
+        s.runtime->LogError(*error);
 }
 
 void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
@@ -115,8 +121,8 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
             } else if constexpr (std::is_same_v<T, ScriptCall>) {
                 if (Callables::Global().Call(in.target) != Callables::Result::Done) {
                     s.runtime->LogError("script line " + std::to_string(ev.line) + ": no " +
-                                        in.target.substr(0, in.target.find('.')) +
-                                        " for call \"" + in.target + "\"");
+                                        in.target.substr(0, in.target.find('.')) + " for call \"" +
+                                        in.target + "\"");
                 }
             } else if constexpr (std::is_same_v<T, ScriptAd>) {
                 auto result = s.sdk ? s.sdk->ApplyScriptAd(in.action, in.ok, in.unit)
@@ -145,7 +151,8 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     RegisterPhysicsComponents(s.registry);
     RegisterNavComponents(s.registry);
     RegisterAnimationComponents(s.registry);
-    if (registerGame) registerGame(s.registry);
+    if (registerGame)
+        registerGame(s.registry);
     s.content = std::make_unique<ContentLibrary>(s.registry);
     if (auto error = s.content->LoadDirectory(config.assetsDir)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
@@ -158,7 +165,8 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         std::error_code mapsEc;
         if (!config.mapsDir.empty() || fs::is_directory(mapsDir, mapsEc)) {
             auto error = s.maps.LoadDirectory(mapsDir, s.registry, s.content->Settings());
-            if (!error) error = s.maps.AddScenesTo(*s.content);
+            if (!error)
+                error = s.maps.AddScenesTo(*s.content);
             if (error) {
                 std::fprintf(stderr, "%s\n", error->c_str());
                 return 1;
@@ -190,7 +198,8 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
         }
-        if (!events.empty()) s.scriptEnd = events.back().t;
+        if (!events.empty())
+            s.scriptEnd = events.back().t;
     }
     s.script = std::make_unique<ScriptPlayer>(std::move(events));
 
@@ -207,10 +216,11 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     s.trace = std::make_unique<JsonlTrace>(s.traceOut);
 
     Date date = config.date ? *config.date : TodayLocal();
-    uint64_t seed = config.seed ? *config.seed
-                    : config.headless
-                        ? 0
-                        : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t seed =
+        config.seed ? *config.seed
+        : config.headless
+            ? 0
+            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     RuntimeOptions options;
     options.dt = config.dt;
     options.fixedStep = config.headless;
@@ -246,7 +256,8 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     s.prefs = std::move(opened.store);
     s.prefs->SetTrace(s.trace.get());
     rt.AddService<Prefs>(s.prefs.get());
-    if (!opened.error.empty()) rt.LogError(opened.error);
+    if (!opened.error.empty())
+        rt.LogError(opened.error);
     rt.hooks.Add(FramePhase::Commit, [&s] { CommitPrefs(s); });
     s.physics = InstallPhysics(rt, s.content->Settings());
     s.navigation = InstallNavigation(rt);
@@ -257,7 +268,8 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         // After the script's step in the Input phase, so scripted ad outcomes land that frame.
         SdkOptions sdk;
         sdk.ads = config.headless ? AdProviderChoice::None : AdProviderChoice::Ready;
-        if (!config.ads.empty()) AdProviderFromName(config.ads, &sdk.ads);
+        if (!config.ads.empty())
+            AdProviderFromName(config.ads, &sdk.ads);
         sdk.remoteConfigFile = config.remoteConfig;
         sdk.eventFile = config.dataDir / "events.jsonl";
         s.sdk = std::make_unique<LocalSdk>(*sdkSettings, sdk, rt);
@@ -277,10 +289,12 @@ int RunHeadless(const RunConfig& config, Session& s) {
         limit = static_cast<int64_t>(std::ceil(seconds / config.dt - 1e-9));
     }
     for (int64_t i = 0; i < limit; ++i) {
-        if (!s.runtime->RunFrame()) break;
+        if (!s.runtime->RunFrame())
+            break;
     }
     CommitPrefs(s);
-    if (s.traceOut != nullptr) std::fflush(s.traceOut);
+    if (s.traceOut != nullptr)
+        std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
         std::fprintf(stderr, "%s\n", fatal->c_str());
         return 1;
@@ -296,12 +310,15 @@ int RunHeadless(const RunConfig& config, Session& s) {
 
 int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     Session s;
-    if (int status = Prepare(config, registerGame, s); status != 0) return status;
-    if (config.headless) return RunHeadless(config, s);
+    if (int status = Prepare(config, registerGame, s); status != 0)
+        return status;
+    if (config.headless)
+        return RunHeadless(config, s);
     WindowRun window{*s.runtime, s.input};
     int status = RunWindow(window);
     CommitPrefs(s);
-    if (s.traceOut != nullptr) std::fflush(s.traceOut);
+    if (s.traceOut != nullptr)
+        std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
         std::fprintf(stderr, "%s\n", fatal->c_str());
         return 1;
@@ -310,16 +327,18 @@ int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
 }
 
 int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
-    CLI::App app{"Vorla: a 3D hide-and-seek game. Plays in a window; --headless runs the same game "
-                 "without window or sound, driven by a script, for tests and balancing.",
-                 "vorla"};
+    CLI::App app{
+        "Vorla: a 3D hide-and-seek game. Plays in a window; --headless runs the same game "
+        "without window or sound, driven by a script, for tests and balancing.",
+        "vorla"};
     app.set_version_flag("--version", std::string("vorla ") + VORLA_VERSION);
     RunConfig config;
     config.dataDir = DefaultDataDir();
     config.assetsDir = DefaultAssetsDir();
     std::string date;
     uint64_t seed = 0;
-    app.add_flag("--headless", config.headless, "Run without window or sound at a fixed frame time");
+    app.add_flag("--headless", config.headless,
+                 "Run without window or sound at a fixed frame time");
     app.add_option("--dt", config.dt, "Frame time of a headless run, in seconds (default 1/60)")
         ->check(CLI::Range(1e-4, 1.0));
     auto* seconds = app.add_option("--seconds", config.seconds, "Stop after this much game time")
@@ -327,23 +346,25 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     auto* frames = app.add_option("--frames", config.frames, "Stop after this many frames")
                        ->check(CLI::PositiveNumber);
     seconds->excludes(frames);
-    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator (headless default 0)")
-                        ->check(CLI::Validator(
-                            [](std::string& v) -> std::string {
-                                bool digits = !v.empty() && v.size() <= 20 &&
-                                              v.find_first_not_of("0123456789") == std::string::npos;
-                                // 20 digits may still exceed 2^64 - 1; compare as text.
-                                bool fits = v.size() < 20 || v <= "18446744073709551615";
-                                return digits && fits ? ""
-                                                      : "expected a whole number from 0 to 2^64 - 1, got " + v;
-                            },
-                            "UINT"));
+    auto* seedOpt =
+        app.add_option("--seed", seed, "Seed of the random generator (headless default 0)")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    bool digits = !v.empty() && v.size() <= 20 &&
+                                  v.find_first_not_of("0123456789") == std::string::npos;
+                    // 20 digits may still exceed 2^64 - 1; compare as text.
+                    bool fits = v.size() < 20 || v <= "18446744073709551615";
+                    return digits && fits ? ""
+                                          : "expected a whole number from 0 to 2^64 - 1, got " + v;
+                },
+                "UINT"));
     app.add_option("--data-dir", config.dataDir, "Where progress and logs are kept")
         ->capture_default_str();
     app.add_option("--date", date, "The local date the game sees, YYYY-MM-DD");
     app.add_option("--script", config.scriptFile, "Timed inputs for a headless run (JSON lines)")
         ->check(CLI::ExistingFile);
-    app.add_option("--trace", config.traceFile, "Write the trace (JSON lines) to FILE, or - for stdout");
+    app.add_option("--trace", config.traceFile,
+                   "Write the trace (JSON lines) to FILE, or - for stdout");
     app.add_option("--assets", config.assetsDir, "Content folder (scenes, templates, settings)")
         ->capture_default_str()
         ->check(CLI::ExistingDirectory);
@@ -363,12 +384,15 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        if (e.get_exit_code() == 0)
+            return app.exit(e);  // --help, --version
         std::fprintf(stderr, "vorla: %s (see vorla --help)\n", e.what());
         return 2;
     }
-    if (prefs.Chosen()) return prefs.Run();
-    if (maps.Chosen()) return maps.Run();
+    if (prefs.Chosen())
+        return prefs.Run();
+    if (maps.Chosen())
+        return maps.Run();
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {
@@ -378,7 +402,8 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
         }
         config.date = d;
     }
-    if (seedOpt->count() > 0) config.seed = seed;
+    if (seedOpt->count() > 0)
+        config.seed = seed;
     if (!config.headless && (config.seconds || config.frames)) {
         std::fprintf(stderr, "vorla: --seconds and --frames need --headless\n");
         return 2;

@@ -16,15 +16,20 @@ Vec2 KeyboardAxes() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     float x = 0;
     float y = 0;
-    if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) x -= 1;
-    if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) x += 1;
-    if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) y -= 1;
-    if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) y += 1;
+    if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT])
+        x -= 1;
+    if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT])
+        x += 1;
+    if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN])
+        y -= 1;
+    if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP])
+        y += 1;
     return Vec2(x, y);
 }
 
 float GamepadAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-    return pad == nullptr ? 0.0f : static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+    return pad == nullptr ? 0.0f
+                          : static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
 }
 
 }  // namespace
@@ -35,11 +40,13 @@ int RunWindow(WindowRun& run) {
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
     auto unset = [](const char* v) { return v == nullptr || *v == '\0'; };
     if (unset(x11) && unset(wayland) && unset(forced)) {
-        std::fprintf(stderr, "vorla: no display available; use --headless to run without a window\n");
+        std::fprintf(stderr,
+                     "vorla: no display available; use --headless to run without a window\n");
         return 1;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "vorla: no display available (%s); use --headless to run without a window\n",
+        std::fprintf(stderr,
+                     "vorla: no display available (%s); use --headless to run without a window\n",
                      SDL_GetError());
         return 1;
     }
@@ -50,7 +57,8 @@ int RunWindow(WindowRun& run) {
     bool headlessDriver = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 ||
                                                 SDL_strcmp(driver, "dummy") == 0);
     if (headlessDriver && (asked == nullptr || SDL_strcmp(asked, driver) != 0)) {
-        std::fprintf(stderr, "vorla: no display available; use --headless to run without a window\n");
+        std::fprintf(stderr,
+                     "vorla: no display available; use --headless to run without a window\n");
         SDL_Quit();
         return 1;
     }
@@ -61,7 +69,8 @@ int RunWindow(WindowRun& run) {
     SDL_Window* window = SDL_CreateWindow("Vorla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
-        std::fprintf(stderr, "vorla: cannot open a window (%s); use --headless to run without one\n",
+        std::fprintf(stderr,
+                     "vorla: cannot open a window (%s); use --headless to run without one\n",
                      SDL_GetError());
         SDL_Quit();
         return 1;
@@ -88,47 +97,64 @@ int RunWindow(WindowRun& run) {
         SDL_GetWindowSize(window, &w, &h);
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
-                case SDL_QUIT: closing = true; break;
+                case SDL_QUIT:
+                    closing = true;
+                    break;
                 case SDL_KEYDOWN:
-                    if (ev.key.repeat) break;
-                    if (ev.key.keysym.sym == SDLK_SPACE) input.PressKey(Key::Space);
-                    if (ev.key.keysym.sym == SDLK_ESCAPE) input.PressKey(Key::Escape);
+                    if (ev.key.repeat)
+                        break;
+                    if (ev.key.keysym.sym == SDLK_SPACE)
+                        input.PressKey(Key::Space);
+                    if (ev.key.keysym.sym == SDLK_ESCAPE)
+                        input.PressKey(Key::Escape);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
-                        devices.PointerDown(Vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                    if (ev.button.which != SDL_TOUCH_MOUSEID &&
+                        ev.button.button == SDL_BUTTON_LEFT) {
+                        devices.PointerDown(
+                            Vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if (ev.motion.which != SDL_TOUCH_MOUSEID) {
-                        devices.PointerMove(Vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                        devices.PointerMove(
+                            Vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                     }
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) devices.PointerUp();
+                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                        devices.PointerUp();
                     break;
                 case SDL_FINGERDOWN:
-                    devices.PointerDown(Vec2(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h)));
+                    devices.PointerDown(Vec2(ev.tfinger.x * static_cast<float>(w),
+                                             ev.tfinger.y * static_cast<float>(h)));
                     break;
                 case SDL_FINGERMOTION:
-                    devices.PointerMove(Vec2(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h)));
+                    devices.PointerMove(Vec2(ev.tfinger.x * static_cast<float>(w),
+                                             ev.tfinger.y * static_cast<float>(h)));
                     break;
-                case SDL_FINGERUP: devices.PointerUp(); break;
+                case SDL_FINGERUP:
+                    devices.PointerUp();
+                    break;
                 case SDL_CONTROLLERDEVICEADDED:
-                    if (pad == nullptr) pad = SDL_GameControllerOpen(ev.cdevice.which);
+                    if (pad == nullptr)
+                        pad = SDL_GameControllerOpen(ev.cdevice.which);
                     break;
                 case SDL_CONTROLLERDEVICEREMOVED:
-                    if (pad != nullptr &&
-                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == ev.cdevice.which) {
+                    if (pad != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                              pad)) == ev.cdevice.which) {
                         SDL_GameControllerClose(pad);
                         pad = nullptr;
                     }
                     break;
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.SetAppPaused(true);
-                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED) rt.SetAppPaused(false);
+                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                        rt.SetAppPaused(true);
+                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                        rt.SetAppPaused(false);
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         devices.SetKeyboard(KeyboardAxes());
@@ -151,7 +177,8 @@ int RunWindow(WindowRun& run) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     double dt = 1.0 / 60.0;
     while (!closing) {
-        if (!rt.RunFrame(dt)) break;
+        if (!rt.RunFrame(dt))
+            break;
         Uint64 now = SDL_GetPerformanceCounter();
         // A long stall (a drag of the window, a debugger) must not become one huge step.
         dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1);
@@ -159,7 +186,8 @@ int RunWindow(WindowRun& run) {
     }
     rt.hooks.Clear(FramePhase::Input);
     rt.hooks.Clear(FramePhase::Render);
-    if (pad != nullptr) SDL_GameControllerClose(pad);
+    if (pad != nullptr)
+        SDL_GameControllerClose(pad);
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -20,7 +20,8 @@ struct PoolItemSpec {
     std::string templateName;
     int preload = 0;
 };
-using PoolSpecs = std::map<std::string, std::map<std::string, PoolItemSpec, std::less<>>, std::less<>>;
+using PoolSpecs =
+    std::map<std::string, std::map<std::string, PoolItemSpec, std::less<>>, std::less<>>;
 
 // Reads pools.json; a missing file means no pools. Template names are checked against content.
 std::optional<ContentError> LoadPoolSpecs(const std::filesystem::path& file,

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "core/scene_object.h"
 #include "core/host_access.h"
+#include "core/scene_object.h"
 
 namespace vorla {
 
@@ -21,7 +21,8 @@ std::string ContentError::Line() const {
 
 int ContentSettings::LayerIndex(std::string_view name) const {
     for (size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i] == name) return static_cast<int>(i);
+        if (layers[i] == name)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -30,25 +31,34 @@ namespace {
 
 std::string KindOfJson(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a bool";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a bool";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
         case json::value_t::number_float:
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "a number";
-        default: return "an unknown value";
+        case json::value_t::number_unsigned:
+            return "a number";
+        default:
+            return "an unknown value";
     }
 }
 
 // Reads a file whole; nullopt when it cannot be read.
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return ss.str();
 }
 
@@ -93,15 +103,18 @@ public:
            const std::string& file)
         : registry_(registry), settings_(settings), file_(file) {}
 
-    std::optional<ContentError> Object(const json& j, const std::string& where, ObjectBlueprint& out) {
-        if (!j.is_object()) return Error(where, "expected an object, got " + KindOfJson(j));
+    std::optional<ContentError> Object(const json& j, const std::string& where,
+                                       ObjectBlueprint& out) {
+        if (!j.is_object())
+            return Error(where, "expected an object, got " + KindOfJson(j));
         static const char* kKeys[] = {"name",     "tag",   "layer",      "active",  "position",
                                       "rotation", "scale", "components", "children"};
         for (const auto& [key, value] : j.items()) {
             if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
-                return Error(where + "." + key, "unknown key (expected one of name, tag, layer, "
-                                                "active, position, rotation, scale, components, "
-                                                "children)");
+                return Error(where + "." + key,
+                             "unknown key (expected one of name, tag, layer, "
+                             "active, position, rotation, scale, components, "
+                             "children)");
             }
         }
         if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
@@ -112,15 +125,18 @@ public:
             return Error(where + ".name", "an object name may not contain '/'");
         }
         if (j.contains("tag")) {
-            if (!j["tag"].is_string()) return Error(where + ".tag", "expected a string");
+            if (!j["tag"].is_string())
+                return Error(where + ".tag", "expected a string");
             out.tag = j["tag"];
             const auto& tags = settings_.tags;
             if (std::find(tags.begin(), tags.end(), out.tag) == tags.end()) {
-                return Error(where + ".tag", "unknown tag \"" + out.tag + "\" (add it to settings.json)");
+                return Error(where + ".tag",
+                             "unknown tag \"" + out.tag + "\" (add it to settings.json)");
             }
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_string()) return Error(where + ".layer", "expected a layer name");
+            if (!j["layer"].is_string())
+                return Error(where + ".layer", "expected a layer name");
             out.layer = settings_.LayerIndex(j["layer"].get<std::string>());
             if (out.layer < 0) {
                 return Error(where + ".layer", "unknown layer \"" + j["layer"].get<std::string>() +
@@ -128,20 +144,26 @@ public:
             }
         }
         if (j.contains("active")) {
-            if (!j["active"].is_boolean()) return Error(where + ".active", "expected a bool");
+            if (!j["active"].is_boolean())
+                return Error(where + ".active", "expected a bool");
             out.active = j["active"];
         }
         Vec3 euler;
-        if (auto e = Vector(j, "position", where, out.position)) return e;
-        if (auto e = Vector(j, "rotation", where, euler)) return e;
-        if (auto e = Vector(j, "scale", where, out.scale)) return e;
+        if (auto e = Vector(j, "position", where, out.position))
+            return e;
+        if (auto e = Vector(j, "rotation", where, euler))
+            return e;
+        if (auto e = Vector(j, "scale", where, out.scale))
+            return e;
         out.rotation = Quat::Euler(euler);
         if (j.contains("components")) {
             const json& cs = j["components"];
-            if (!cs.is_array()) return Error(where + ".components", "expected an array");
+            if (!cs.is_array())
+                return Error(where + ".components", "expected an array");
             for (size_t i = 0; i < cs.size(); ++i) {
                 ComponentBlueprint c;
-                if (auto e = Component(cs[i], where + ".components[" + std::to_string(i) + "]", c)) {
+                if (auto e =
+                        Component(cs[i], where + ".components[" + std::to_string(i) + "]", c)) {
                     return e;
                 }
                 out.components.push_back(std::move(c));
@@ -149,7 +171,8 @@ public:
         }
         if (j.contains("children")) {
             const json& ch = j["children"];
-            if (!ch.is_array()) return Error(where + ".children", "expected an array");
+            if (!ch.is_array())
+                return Error(where + ".children", "expected an array");
             for (size_t i = 0; i < ch.size(); ++i) {
                 ObjectBlueprint child;
                 if (auto e = Object(ch[i], where + ".children[" + std::to_string(i) + "]", child)) {
@@ -168,7 +191,8 @@ private:
 
     std::optional<ContentError> Vector(const json& j, const char* key, const std::string& where,
                                        Vec3& out) const {
-        if (!j.contains(key)) return std::nullopt;
+        if (!j.contains(key))
+            return std::nullopt;
         const json& v = j[key];
         if (!v.is_array() || v.size() != 3 ||
             !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number(); })) {
@@ -180,7 +204,8 @@ private:
 
     std::optional<ContentError> Component(const json& j, const std::string& where,
                                           ComponentBlueprint& out) const {
-        if (!j.is_object()) return Error(where, "expected an object, got " + KindOfJson(j));
+        if (!j.is_object())
+            return Error(where, "expected an object, got " + KindOfJson(j));
         for (const auto& [key, value] : j.items()) {
             if (key != "type" && key != "fields") {
                 return Error(where + "." + key, "unknown key (expected type or fields)");
@@ -191,27 +216,34 @@ private:
         }
         const std::string type = j["type"];
         out.entry = registry_.Find(type);
-        if (out.entry == nullptr) return Error(where + ".type", "unknown component type \"" + type + "\"");
-        if (!j.contains("fields")) return std::nullopt;
+        if (out.entry == nullptr)
+            return Error(where + ".type", "unknown component type \"" + type + "\"");
+        if (!j.contains("fields"))
+            return std::nullopt;
         const json& fields = j["fields"];
-        if (!fields.is_object()) return Error(where + ".fields", "expected an object");
+        if (!fields.is_object())
+            return Error(where + ".fields", "expected an object");
         for (const auto& [name, value] : fields.items()) {
             std::string at = where + ".fields." + name;
             const FieldInfo* info = out.entry->Field(name);
-            if (info == nullptr) return Error(at, type + " has no field \"" + name + "\"");
+            if (info == nullptr)
+                return Error(at, type + " has no field \"" + name + "\"");
             FieldBlueprint f;
             f.info = info;
             f.where = at;
             if (info->array) {
-                if (!value.is_array()) return Error(at, "expected an array, got " + KindOfJson(value));
+                if (!value.is_array())
+                    return Error(at, "expected an array, got " + KindOfJson(value));
                 for (size_t i = 0; i < value.size(); ++i) {
                     RawValue raw;
-                    if (auto e = Scalar(*info, value[i], at + "[" + std::to_string(i) + "]", raw)) return e;
+                    if (auto e = Scalar(*info, value[i], at + "[" + std::to_string(i) + "]", raw))
+                        return e;
                     f.values.push_back(std::move(raw));
                 }
             } else {
                 RawValue raw;
-                if (auto e = Scalar(*info, value, at, raw)) return e;
+                if (auto e = Scalar(*info, value, at, raw))
+                    return e;
                 f.values.push_back(std::move(raw));
             }
             out.fields.push_back(std::move(f));
@@ -225,20 +257,24 @@ private:
             return Error(at, "expected " + what + ", got " + KindOfJson(v));
         };
         auto numbers = [&](size_t n, float* dst) {
-            if (!v.is_array() || v.size() != n) return false;
+            if (!v.is_array() || v.size() != n)
+                return false;
             for (size_t i = 0; i < n; ++i) {
-                if (!v[i].is_number()) return false;
+                if (!v[i].is_number())
+                    return false;
                 dst[i] = v[i].get<float>();
             }
             return true;
         };
         switch (info.kind) {
             case FieldKind::Float:
-                if (!v.is_number()) return expected("a number");
+                if (!v.is_number())
+                    return expected("a number");
                 out = v.get<double>();
                 return std::nullopt;
             case FieldKind::Int: {
-                if (!v.is_number_integer()) return expected("a whole number");
+                if (!v.is_number_integer())
+                    return expected("a whole number");
                 double n = v.is_number_unsigned() ? static_cast<double>(v.get<uint64_t>())
                                                   : static_cast<double>(v.get<int64_t>());
                 if (n < info.minValue || n > info.maxValue) {
@@ -254,33 +290,39 @@ private:
                 return std::nullopt;
             }
             case FieldKind::Bool:
-                if (!v.is_boolean()) return expected("true or false");
+                if (!v.is_boolean())
+                    return expected("true or false");
                 out = v.get<bool>();
                 return std::nullopt;
             case FieldKind::String:
-                if (!v.is_string()) return expected("a string");
+                if (!v.is_string())
+                    return expected("a string");
                 out = v.get<std::string>();
                 return std::nullopt;
             case FieldKind::Vec2: {
                 float f[2];
-                if (!numbers(2, f)) return expected("[x, y]");
+                if (!numbers(2, f))
+                    return expected("[x, y]");
                 out = Vec2(f[0], f[1]);
                 return std::nullopt;
             }
             case FieldKind::Vec3: {
                 float f[3];
-                if (!numbers(3, f)) return expected("[x, y, z]");
+                if (!numbers(3, f))
+                    return expected("[x, y, z]");
                 out = Vec3(f[0], f[1], f[2]);
                 return std::nullopt;
             }
-            case FieldKind::Color: return ColorValue(v, at, out);
+            case FieldKind::Color:
+                return ColorValue(v, at, out);
             case FieldKind::ObjectRef:
             case FieldKind::ComponentRef:
                 if (v.is_null()) {
                     out = ObjectPath{};
                     return std::nullopt;
                 }
-                if (!v.is_string()) return expected("an object path or null");
+                if (!v.is_string())
+                    return expected("an object path or null");
                 out = ObjectPath{v.get<std::string>()};
                 return std::nullopt;
             case FieldKind::Template:
@@ -288,14 +330,16 @@ private:
                     out = TemplateRef{};
                     return std::nullopt;
                 }
-                if (!v.is_string() || v.get<std::string>().empty()) return expected("a template name or null");
+                if (!v.is_string() || v.get<std::string>().empty())
+                    return expected("a template name or null");
                 out = TemplateRef{v.get<std::string>()};
                 return std::nullopt;
         }
         return Error(at, "unsupported field kind");
     }
 
-    std::optional<ContentError> ColorValue(const json& v, const std::string& at, RawValue& out) const {
+    std::optional<ContentError> ColorValue(const json& v, const std::string& at,
+                                           RawValue& out) const {
         const char* what = "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)] in 0..1";
         if (v.is_string()) {
             std::string s = v;
@@ -324,12 +368,17 @@ private:
 std::optional<ContentError> ParseSettings(const std::string& file, const std::string& text,
                                           ContentSettings& out) {
     json j;
-    if (auto e = ParseJson(file, text, j)) return e;
-    if (!j.is_object()) return ContentError{file, "", "expected an object"};
-    auto names = [&](const char* key, std::vector<std::string>& dst) -> std::optional<ContentError> {
-        if (!j.contains(key)) return std::nullopt;
+    if (auto e = ParseJson(file, text, j))
+        return e;
+    if (!j.is_object())
+        return ContentError{file, "", "expected an object"};
+    auto names = [&](const char* key,
+                     std::vector<std::string>& dst) -> std::optional<ContentError> {
+        if (!j.contains(key))
+            return std::nullopt;
         const json& v = j[key];
-        if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_string(); })) {
+        if (!v.is_array() ||
+            !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_string(); })) {
             return ContentError{file, key, "expected an array of names"};
         }
         dst = v.get<std::vector<std::string>>();
@@ -341,15 +390,19 @@ std::optional<ContentError> ParseSettings(const std::string& file, const std::st
         }
     }
     if (j.contains("startScene")) {
-        if (!j["startScene"].is_string()) return ContentError{file, "startScene", "expected a scene name"};
+        if (!j["startScene"].is_string())
+            return ContentError{file, "startScene", "expected a scene name"};
         out.startScene = j["startScene"];
     }
     if (j.contains("packageId")) {
-        if (!j["packageId"].is_string()) return ContentError{file, "packageId", "expected a string"};
+        if (!j["packageId"].is_string())
+            return ContentError{file, "packageId", "expected a string"};
         out.packageId = j["packageId"];
     }
-    if (auto e = names("layers", out.layers)) return e;
-    if (auto e = names("tags", out.tags)) return e;
+    if (auto e = names("layers", out.layers))
+        return e;
+    if (auto e = names("tags", out.tags))
+        return e;
     if (out.layers.empty() || out.layers[0] != "Default") {
         return ContentError{file, "layers", "the first layer must be \"Default\""};
     }
@@ -374,14 +427,16 @@ std::optional<ContentError> ContentLibrary::Parse(const std::string& name, const
                                                   const std::string& text, bool isTemplate,
                                                   Blueprint& out) {
     json j;
-    if (auto e = ParseJson(file, text, j)) return e;
+    if (auto e = ParseJson(file, text, j))
+        return e;
     out.name = name;
     out.file = file;
     out.isTemplate = isTemplate;
     Parser parser(registry_, settings_, file);
     if (isTemplate) {
         ObjectBlueprint root;
-        if (auto e = parser.Object(j, "object", root)) return e;
+        if (auto e = parser.Object(j, "object", root))
+            return e;
         out.roots.push_back(std::move(root));
         return std::nullopt;
     }
@@ -389,12 +444,14 @@ std::optional<ContentError> ContentLibrary::Parse(const std::string& name, const
         return ContentError{file, "", "a scene file is an object with an array \"objects\""};
     }
     for (const auto& [key, value] : j.items()) {
-        if (key != "objects") return ContentError{file, key, "unknown key (expected objects)"};
+        if (key != "objects")
+            return ContentError{file, key, "unknown key (expected objects)"};
     }
     const json& objs = j["objects"];
     for (size_t i = 0; i < objs.size(); ++i) {
         ObjectBlueprint root;
-        if (auto e = parser.Object(objs[i], "objects[" + std::to_string(i) + "]", root)) return e;
+        if (auto e = parser.Object(objs[i], "objects[" + std::to_string(i) + "]", root))
+            return e;
         out.roots.push_back(std::move(root));
     }
     return std::nullopt;
@@ -404,7 +461,8 @@ std::optional<ContentError> ContentLibrary::AddScene(const std::string& name,
                                                      const std::string& file,
                                                      const std::string& text) {
     Blueprint bp;
-    if (auto e = Parse(name, file, text, false, bp)) return e;
+    if (auto e = Parse(name, file, text, false, bp))
+        return e;
     scenes_[name] = std::move(bp);
     return std::nullopt;
 }
@@ -413,7 +471,8 @@ std::optional<ContentError> ContentLibrary::AddTemplate(const std::string& name,
                                                         const std::string& file,
                                                         const std::string& text) {
     Blueprint bp;
-    if (auto e = Parse(name, file, text, true, bp)) return e;
+    if (auto e = Parse(name, file, text, true, bp))
+        return e;
     templates_[name] = std::move(bp);
     return std::nullopt;
 }
@@ -451,9 +510,11 @@ std::optional<ContentError> FirstUnknownTemplate(
                 }
             }
         }
-        for (const auto& child : o.children) visit(child);
+        for (const auto& child : o.children)
+            visit(child);
     };
-    for (const auto& root : bp.roots) visit(root);
+    for (const auto& root : bp.roots)
+        visit(root);
     return error;
 }
 
@@ -472,9 +533,11 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
     }
     fs::path settingsFile = dir / "settings.json";
     auto settingsText = ReadFile(settingsFile);
-    if (!settingsText) return ContentError{settingsFile.string(), "", "cannot read the file"};
+    if (!settingsText)
+        return ContentError{settingsFile.string(), "", "cannot read the file"};
     ContentSettings settings;
-    if (auto e = ParseSettings(settingsFile.string(), *settingsText, settings)) return e;
+    if (auto e = ParseSettings(settingsFile.string(), *settingsText, settings))
+        return e;
     settings_ = settings;
 
     // Files in name order, so that the first error reported is the same on every machine.
@@ -491,26 +554,32 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
         return files;
     };
     std::vector<std::pair<fs::path, bool>> files;
-    for (const auto& f : jsonFiles("templates")) files.emplace_back(f, true);
-    for (const auto& f : jsonFiles("scenes")) files.emplace_back(f, false);
+    for (const auto& f : jsonFiles("templates"))
+        files.emplace_back(f, true);
+    for (const auto& f : jsonFiles("scenes"))
+        files.emplace_back(f, false);
     // Template names come from the file names, so each file is checked whole before the next
     // is read: the first bad file in order is the one reported, and it is never added.
     std::set<std::string, std::less<>> templateNames;
     for (const auto& [path, isTemplate] : files) {
-        if (isTemplate) templateNames.insert(path.stem().string());
+        if (isTemplate)
+            templateNames.insert(path.stem().string());
     }
     for (const auto& [path, isTemplate] : files) {
         auto text = ReadFile(path);
-        if (!text) return ContentError{path.string(), "", "cannot read the file"};
+        if (!text)
+            return ContentError{path.string(), "", "cannot read the file"};
         std::string name = path.stem().string();
         Blueprint bp;
-        if (auto e = Parse(name, path.string(), *text, isTemplate, bp)) return e;
+        if (auto e = Parse(name, path.string(), *text, isTemplate, bp))
+            return e;
         if (auto e = FirstUnknownTemplate(
                 bp, [&](const std::string& n) { return templateNames.contains(n); })) {
             return e;
         }
         BuiltObjects trial;
-        if (auto e = Build(bp, trial)) return e;
+        if (auto e = Build(bp, trial))
+            return e;
         (isTemplate ? templates_ : scenes_)[name] = std::move(bp);
     }
     if (Scene(settings_.startScene) == nullptr) {
@@ -532,13 +601,17 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
             raw->localPosition = o.position;
             raw->localRotation = o.rotation;
             raw->localScale = o.scale;
-            if (parent != nullptr) raw->SetParent(parent, false);
+            if (parent != nullptr)
+                raw->SetParent(parent, false);
             ObjectHost::SetActiveQuietly(*raw, o.active);
-            for (const auto& c : o.components) raw->Attach(c.entry->create(), false);
-            for (const auto& child : o.children) make(child, raw);
+            for (const auto& c : o.components)
+                raw->Attach(c.entry->create(), false);
+            for (const auto& child : o.children)
+                make(child, raw);
             return raw;
         };
-    for (const auto& root : bp.roots) built.roots.push_back(make(root, nullptr));
+    for (const auto& root : bp.roots)
+        built.roots.push_back(make(root, nullptr));
 
     auto resolve = [&](const std::string& path) -> SceneObject* {
         if (bp.isTemplate) {
@@ -547,8 +620,10 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
         size_t slash = path.find('/');
         std::string_view head = std::string_view(path).substr(0, slash);
         for (SceneObject* root : built.roots) {
-            if (root->name != head) continue;
-            if (slash == std::string::npos) return root;
+            if (root->name != head)
+                continue;
+            if (slash == std::string::npos)
+                return root;
             if (SceneObject* found = root->FindChild(std::string_view(path).substr(slash + 1))) {
                 return found;
             }
@@ -564,35 +639,42 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
                 std::vector<FieldScalar> values;
                 for (size_t vi = 0; vi < f.values.size(); ++vi) {
                     const RawValue& raw = f.values[vi];
-                    std::string at = f.info->array ? f.where + "[" + std::to_string(vi) + "]" : f.where;
+                    std::string at =
+                        f.info->array ? f.where + "[" + std::to_string(vi) + "]" : f.where;
                     if (const auto* p = std::get_if<ObjectPath>(&raw)) {
                         SceneObject* target = p->path.empty() ? nullptr : resolve(p->path);
                         if (target == nullptr && !p->path.empty()) {
-                            error = ContentError{bp.file, at, "no object at path \"" + p->path + "\""};
+                            error =
+                                ContentError{bp.file, at, "no object at path \"" + p->path + "\""};
                             return;
                         }
                         if (target != nullptr && f.info->accepts && !f.info->accepts(*target)) {
                             std::string type = f.info->componentType
                                                    ? registry_.NameOf(*f.info->componentType)
                                                    : std::string();
-                            error = ContentError{bp.file, at,
-                                                 "object \"" + p->path + "\" has no " +
-                                                     (type.empty() ? "component of the field's type" : type)};
+                            error = ContentError{
+                                bp.file, at,
+                                "object \"" + p->path + "\" has no " +
+                                    (type.empty() ? "component of the field's type" : type)};
                             return;
                         }
                         values.emplace_back(target);
                     } else {
-                        std::visit([&](const auto& v) {
-                            using V = std::decay_t<decltype(v)>;
-                            if constexpr (!std::is_same_v<V, ObjectPath>) values.emplace_back(v);
-                        }, raw);
+                        std::visit(
+                            [&](const auto& v) {
+                                using V = std::decay_t<decltype(v)>;
+                                if constexpr (!std::is_same_v<V, ObjectPath>)
+                                    values.emplace_back(v);
+                            },
+                            raw);
                     }
                 }
                 f.info->assign(component, values);
             }
         }
     });
-    if (error) return error;
+    if (error)
+        return error;
     out = std::move(built);
     return std::nullopt;
 }

@@ -44,7 +44,8 @@ struct ContentSettings {
 struct ObjectPath {
     std::string path;
 };
-using RawValue = std::variant<double, bool, std::string, Vec2, Vec3, Color, ObjectPath, TemplateRef>;
+using RawValue =
+    std::variant<double, bool, std::string, Vec2, Vec3, Color, ObjectPath, TemplateRef>;
 
 struct FieldBlueprint {
     const FieldInfo* info = nullptr;

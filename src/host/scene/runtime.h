@@ -5,10 +5,10 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <typeindex>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "core/clock.h"
@@ -39,7 +39,8 @@ public:
         steps_[static_cast<size_t>(phase)].push_back(std::move(step));
     }
     void Run(FramePhase phase) const {
-        for (const auto& step : steps_[static_cast<size_t>(phase)]) step();
+        for (const auto& step : steps_[static_cast<size_t>(phase)])
+            step();
     }
     void Clear(FramePhase phase) { steps_[static_cast<size_t>(phase)].clear(); }
 

@@ -31,10 +31,10 @@ public:
     void Cancel(Component& owner, std::string_view name);
     bool IsScheduled(const Component& owner, std::string_view name) const;
 
-    void RunTimers();                // frame step 4
-    void ResumeFrameAndSeconds();    // frame step 5
-    void ResumeEndOfFrame();         // frame step 9
-    void DropDead();                 // forget entries whose owner is gone
+    void RunTimers();              // frame step 4
+    void ResumeFrameAndSeconds();  // frame step 5
+    void ResumeEndOfFrame();       // frame step 9
+    void DropDead();               // forget entries whose owner is gone
 
     size_t SequenceCount() const { return sequences_.size(); }
     size_t TimerCount() const { return timers_.size(); }

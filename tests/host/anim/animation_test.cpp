@@ -109,8 +109,10 @@ TEST(AnimationLibrary, BadControllersNameWhereAndWhy) {
     };
     const Case cases[] = {
         {R"({"states": []})", "c.json: states: expected a non-empty array of states"},
-        {R"({"states": [{"name": "A", "length": 0}]})", "c.json: states[0].length: must be more than 0"},
-        {R"({"states": [{"name": "A"}, {"name": "A"}]})", "c.json: states[1].name: a second state named \"A\""},
+        {R"({"states": [{"name": "A", "length": 0}]})",
+         "c.json: states[0].length: must be more than 0"},
+        {R"({"states": [{"name": "A"}, {"name": "A"}]})",
+         "c.json: states[1].name: a second state named \"A\""},
         {R"({"states": [{"name": "A", "events": [{"time": 2, "name": "Hit"}]}]})",
          "c.json: states[0].events[0].time: after the end of the clip"},
         {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "exitTime": 1}]})",

@@ -66,17 +66,19 @@ TEST_F(CliTest, HeadlessRunPrintsTheStartUpSceneFlow) {
     Result r = Run("--headless --seconds 3 --trace -");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"t\":0.0,\"frame\":0,\"kind\":\"run\"", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\"kind\":\"scene_load\",\"async\":false,\"mode\":\"replace\",\"name\":\"Loading\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "\"kind\":\"scene_load\",\"async\":false,\"mode\":\"replace\",\"name\":\"Loading\""),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(r.err, "");
 }
 
 TEST_F(CliTest, BadUsageIsOneLineAndStatusTwo) {
-    for (const char* args : {"--bogus", "--headless --dt 0", "--headless --seconds 1 --frames 2",
-                             "--headless --date 2026-13-01", "--headless --date tomorrow",
-                             "--headless --seed -4", "--headless --script /no/such/file",
-                             "--seconds 3"}) {
+    for (const char* args :
+         {"--bogus", "--headless --dt 0", "--headless --seconds 1 --frames 2",
+          "--headless --date 2026-13-01", "--headless --date tomorrow", "--headless --seed -4",
+          "--headless --script /no/such/file", "--seconds 3"}) {
         Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
         EXPECT_EQ(Lines(r.err), 1) << args << "\n" << r.err;
@@ -101,10 +103,12 @@ TEST_F(CliTest, WithoutADisplayTheWindowedGameSuggestsHeadless) {
 }
 
 TEST_F(CliTest, BadScriptNamesFileAndLine) {
-    fs::path script = Write("bad.jsonl", "{\"t\": 0, \"kind\": \"quit\"}\n\n{\"t\": 1, \"kind\": \"jump\"}\n");
+    fs::path script =
+        Write("bad.jsonl", "{\"t\": 0, \"kind\": \"quit\"}\n\n{\"t\": 1, \"kind\": \"jump\"}\n");
     Result r = Run("--headless --script '" + script.string() + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, script.string() + ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, quit)\n");
+    EXPECT_EQ(r.err,
+              script.string() + ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, quit)\n");
 }
 
 TEST_F(CliTest, BadContentFileStopsBeforeAnythingRuns) {
@@ -113,7 +117,8 @@ TEST_F(CliTest, BadContentFileStopsBeforeAnythingRuns) {
                            R"({"objects": [{"name": "L", "components": [{"type": "Nope"}]}]})");
     Result r = Run("--headless --trace - --assets '" + (dir_ / "assets").string() + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, scene.string() + ": objects[0].components[0].type: unknown component type \"Nope\"\n");
+    EXPECT_EQ(r.err, scene.string() +
+                         ": objects[0].components[0].type: unknown component type \"Nope\"\n");
     EXPECT_EQ(r.out, "");
 }
 

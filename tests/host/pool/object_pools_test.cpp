@@ -22,9 +22,10 @@ protected:
         f.Make({{"Main", R"({"objects": [{"name": "Hider"}]})"}, {"Other", R"({"objects": []})"}},
                {{"CoinCollect", R"({"name": "CoinCollect", "components": [{"type": "Flash"}]})"}});
         PoolSpecs specs;
-        auto e = ParsePoolSpecs("pools.json",
-                                R"({"Effect": {"CoinCollect": {"template": "CoinCollect", "preload": 2}}})",
-                                *f.content, specs);
+        auto e = ParsePoolSpecs(
+            "pools.json",
+            R"({"Effect": {"CoinCollect": {"template": "CoinCollect", "preload": 2}}})", *f.content,
+            specs);
         ASSERT_FALSE(e) << e->Line();
         pools = InstallPools(*f.rt, specs);
         f.Frames(1);
@@ -37,7 +38,8 @@ protected:
 TEST_F(PoolsTest, SpawnReactivatesAParkedCopyAndDespawnParksIt) {
     EXPECT_EQ(pools->Parked("Effect", "CoinCollect"), 2u);
     g_activations = 0;
-    SceneObject* a = pools->Spawn("Effect", "CoinCollect", Vec3(1, 0, 2), Quat::Euler(0, 90, 0), nullptr);
+    SceneObject* a =
+        pools->Spawn("Effect", "CoinCollect", Vec3(1, 0, 2), Quat::Euler(0, 90, 0), nullptr);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->ActiveInHierarchy());
     EXPECT_EQ(a->Position(), Vec3(1, 0, 2));
@@ -53,11 +55,13 @@ TEST_F(PoolsTest, SpawnReactivatesAParkedCopyAndDespawnParksIt) {
 
 TEST_F(PoolsTest, GrowsWhenEmptyAndSurvivesSceneLoads) {
     std::vector<SceneObject*> out;
-    for (int i = 0; i < 3; ++i) out.push_back(pools->Spawn("Effect", "CoinCollect", Vec3(), Quat(), nullptr));
+    for (int i = 0; i < 3; ++i)
+        out.push_back(pools->Spawn("Effect", "CoinCollect", Vec3(), Quat(), nullptr));
     EXPECT_NE(out[2], nullptr);
     EXPECT_NE(out[2], out[0]);
     EXPECT_NE(out[2], out[1]);
-    for (auto* o : out) pools->Despawn(o);
+    for (auto* o : out)
+        pools->Despawn(o);
     Ref<SceneObject> kept(out[0]);
     f.rt->LoadScene("Other", LoadMode::Replace);
     f.Frames(1);
@@ -93,14 +97,15 @@ TEST(PoolSpecs, BadFilesNameWhereAndWhy) {
         const char* text;
         const char* error;
     };
-    for (const Case& c : {Case{R"({"Effect": {"A": {"template": "Nope"}}})",
-                               "pools.json: Effect.A.template: no template named \"Nope\""},
-                          Case{R"({"Effect": {"A": {}}})", "pools.json: Effect.A: needs a \"template\""},
-                          Case{R"({"Effect": {"A": {"template": "Coin", "preload": -1}}})",
-                               "pools.json: Effect.A.preload: expected"},
-                          Case{R"({"Effect": {"A": {"template": "Coin", "size": 3}}})",
-                               "pools.json: Effect.A.size: unknown key"},
-                          Case{R"({"Effect": []})", "pools.json: Effect: expected an object of items"}}) {
+    for (const Case& c :
+         {Case{R"({"Effect": {"A": {"template": "Nope"}}})",
+               "pools.json: Effect.A.template: no template named \"Nope\""},
+          Case{R"({"Effect": {"A": {}}})", "pools.json: Effect.A: needs a \"template\""},
+          Case{R"({"Effect": {"A": {"template": "Coin", "preload": -1}}})",
+               "pools.json: Effect.A.preload: expected"},
+          Case{R"({"Effect": {"A": {"template": "Coin", "size": 3}}})",
+               "pools.json: Effect.A.size: unknown key"},
+          Case{R"({"Effect": []})", "pools.json: Effect: expected an object of items"}}) {
         PoolSpecs specs;
         auto e = ParsePoolSpecs("pools.json", c.text, content, specs);
         ASSERT_TRUE(e) << c.text;

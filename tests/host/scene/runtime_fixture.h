@@ -49,13 +49,15 @@ struct RuntimeFixture {
         rt->Start();
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) rt->RunFrame();
+        for (int i = 0; i < n; ++i)
+            rt->RunFrame();
     }
     // The trace lines of one kind, in order.
     std::vector<std::string> Kind(const std::string& kind) const {
         std::vector<std::string> out;
         for (const auto& l : trace.Lines()) {
-            if (l.find("\"kind\":\"" + kind + "\"") != std::string::npos) out.push_back(l);
+            if (l.find("\"kind\":\"" + kind + "\"") != std::string::npos)
+                out.push_back(l);
         }
         return out;
     }

@@ -13,7 +13,8 @@ using testing::RuntimeFixture;
 
 std::vector<std::string>* g_log = nullptr;
 void Note(const std::string& what) {
-    if (g_log != nullptr) g_log->push_back(what);
+    if (g_log != nullptr)
+        g_log->push_back(what);
 }
 
 // Notes every callback with its object's name.
@@ -81,9 +82,9 @@ TEST_F(RuntimeTest, FramePhasesRunInOrder) {
     f.Frames(2);
     log.clear();
     f.Frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"input", "physics", "tick", "timer", "sequence",
-                                             "animation", "navigation", "late", "render",
-                                             "end-of-frame", "commit"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"input", "physics", "tick", "timer", "sequence", "animation",
+                                       "navigation", "late", "render", "end-of-frame", "commit"}));
 }
 
 TEST_F(RuntimeTest, CallbacksOfANewSceneAndItsFirstFrame) {
@@ -98,8 +99,8 @@ TEST_F(RuntimeTest, CallbacksOfANewSceneAndItsFirstFrame) {
     log.clear();
     f.rt->FindScene("S")->Roots()[1]->SetActive(true);
     f.Frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"B.OnActivated", "B.OnFirstFrame", "A.Tick",
-                                             "B.Tick", "A.LateTick", "B.LateTick"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"B.OnActivated", "B.OnFirstFrame", "A.Tick", "B.Tick",
+                                             "A.LateTick", "B.LateTick"}));
 }
 
 // Waits, then notes the game time at which it woke.
@@ -227,7 +228,8 @@ TEST_F(RuntimeTest, DestroyedObjectReadsEmptyAtOnceAndIsGoneAtFrameEnd) {
     log.clear();
     f.Frames(1);
     EXPECT_EQ(f.rt->ObjectCount(), before - 2);
-    for (const auto& l : log) EXPECT_EQ(l.rfind("child.", 0), std::string::npos) << l;
+    for (const auto& l : log)
+        EXPECT_EQ(l.rfind("child.", 0), std::string::npos) << l;
 }
 
 TEST_F(RuntimeTest, DestroyDuringTickStopsTheRestOfThatObjectsFrame) {
@@ -269,7 +271,8 @@ TEST_F(RuntimeTest, ReplaceLoadUnloadsEverythingButSurvivors) {
 
 TEST_F(RuntimeTest, ServicesPrepareASceneBeforeItsObjectsExist) {
     f.Make({{"Main", kEmpty}, {"Map 1", kOneRecorder}});
-    f.rt->beforeSceneBuild.push_back([&](const std::string& scene) { log.push_back("prepare " + scene); });
+    f.rt->beforeSceneBuild.push_back(
+        [&](const std::string& scene) { log.push_back("prepare " + scene); });
     f.Frames(1);
     f.rt->LoadScene("Map 1", LoadMode::Additive);
     f.Frames(1);
@@ -334,12 +337,12 @@ TEST_F(RuntimeTest, LoadOfAnUnknownSceneLogsAnErrorAndChangesNothing) {
 
 TEST_F(RuntimeTest, InstantiateRunsOnCreateInsideTheCall) {
     f.Make({{"Main", kEmpty}},
-           {{"Coin", R"({"name": "Coin", "components": [{"type": "Recorder", "fields": {"label": "coin"}}],
+           {{"Coin",
+             R"({"name": "Coin", "components": [{"type": "Recorder", "fields": {"label": "coin"}}],
                         "children": [{"name": "Glow"}]})"}});
     f.Frames(1);
     log.clear();
-    SceneObject* coin =
-        f.rt->Instantiate({"Coin"}, Vec3(1, 2, 3), Quat::Euler(0, 90, 0), nullptr);
+    SceneObject* coin = f.rt->Instantiate({"Coin"}, Vec3(1, 2, 3), Quat::Euler(0, 90, 0), nullptr);
     ASSERT_NE(coin, nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"coin.OnCreate", "coin.OnActivated"}));
     EXPECT_EQ(coin->Position(), Vec3(1, 2, 3));
@@ -368,13 +371,15 @@ TEST_F(RuntimeTest, SameInputsGiveTheSameTraceBytes) {
         rf.Make({{"Main", kOneRecorder}, {"Map 1", kEmpty}});
         rf.Frames(1);
         for (int i = 0; i < 50; ++i) {
-            if (rf.rt->Rng().Range(0, 4) == 0) rf.rt->Log("draw " + std::to_string(i));
+            if (rf.rt->Rng().Range(0, 4) == 0)
+                rf.rt->Log("draw " + std::to_string(i));
             rf.rt->RunFrame();
         }
         rf.rt->LoadScene("Map 1", LoadMode::Additive);
         rf.Frames(2);
         std::string all;
-        for (const auto& l : rf.trace.Lines()) all += l + "\n";
+        for (const auto& l : rf.trace.Lines())
+            all += l + "\n";
         return all;
     };
     std::string a = run();
