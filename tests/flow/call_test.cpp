@@ -54,35 +54,68 @@ TEST(CallScript, CallsReachTheMatchAndSayWhenItIsNotThere) {
     EXPECT_TRUE(f.Gm().m_IsUpdateReadyTime);
 }
 
+// Runs the real program headless on the shipped content with a script; returns its status.
+int RunProgram(const fs::path& dir, const std::string& script, int seconds, std::string* trace,
+               std::string* err) {
+    std::ofstream(dir / "s.jsonl") << script;
+    fs::remove(dir / "t.jsonl");
+    std::string cmd = std::string(VORLA_BINARY) + " --headless --seconds " +
+                      std::to_string(seconds) + " --date 2026-01-01 --data-dir '" +
+                      (dir / "data").string() + "' --script '" + (dir / "s.jsonl").string() +
+                      "' --trace '" + (dir / "t.jsonl").string() + "' 2>'" +
+                      (dir / "err").string() + "'";
+    int raw = std::system(cmd.c_str());
+    *trace = ReadAll(dir / "t.jsonl");
+    *err = ReadAll(dir / "err");
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+fs::path FreshDir(const std::string& name) {
+    fs::path dir =
+        fs::temp_directory_path() / ("vorla-flow-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
 // The real program: a call before the main scene exists writes one error line and the run
 // goes on; an unknown call stops it before it starts.
 TEST(CallScript, TheProgramReportsAnAbsentObjectAndRefusesAnUnknownName) {
-    fs::path dir = fs::temp_directory_path() / ("vorla-flow-call-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    auto run = [&](const std::string& script, std::string* trace, std::string* err) {
-        std::ofstream(dir / "s.jsonl") << script;
-        std::string cmd =
-            std::string(VORLA_BINARY) + " --headless --seconds 1 --date 2026-01-01 --data-dir '" +
-            (dir / "data").string() + "' --script '" + (dir / "s.jsonl").string() + "' --trace '" +
-            (dir / "t.jsonl").string() + "' 2>'" + (dir / "err").string() + "'";
-        int raw = std::system(cmd.c_str());
-        *trace = ReadAll(dir / "t.jsonl");
-        *err = ReadAll(dir / "err");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    };
+    fs::path dir = FreshDir("call");
     std::string trace, err;
-    EXPECT_EQ(run(R"({"t": 0.5, "kind": "call", "target": "GameManager.OnTapToStartLevel"})",
-                  &trace, &err),
-              0);
+    EXPECT_EQ(
+        RunProgram(dir, R"({"t": 0.5, "kind": "call", "target": "GameManager.OnTapToStartLevel"})",
+                   1, &trace, &err),
+        0);
     EXPECT_NE(
         trace.find(
             R"("kind":"error","text":"script line 1: no GameManager for call \"GameManager.OnTapToStartLevel\"")"),
         std::string::npos)
         << trace;
-    fs::remove(dir / "t.jsonl");
-    EXPECT_EQ(run(R"({"t": 0.5, "kind": "call", "target": "Nobody.Nothing"})", &trace, &err), 1);
+    EXPECT_EQ(RunProgram(dir, R"({"t": 0.5, "kind": "call", "target": "Nobody.Nothing"})", 1,
+                         &trace, &err),
+              1);
     EXPECT_EQ(err, (dir / "s.jsonl").string() + ":1: unknown call \"Nobody.Nothing\"\n");
+    fs::remove_all(dir);
+}
+
+// A whole seek match on the first map, from the tap to the end of its clock: with nobody
+// caught it is lost, and the stored level stays where it was.
+TEST(CallScript, ASeekMatchOnTheFirstMapIsLostWhenTheClockRunsOut) {
+    fs::path dir = FreshDir("match");
+    std::string trace, err;
+    ASSERT_EQ(
+        RunProgram(dir, R"({"t": 3, "kind": "call", "target": "GameManager.OnTapToStartLevel"})",
+                   70, &trace, &err),
+        0)
+        << err;
+    size_t start = trace.find(R"("kind":"analytics","name":"level_start_1")");
+    size_t fail = trace.find(R"("kind":"analytics","name":"level_fail_1")");
+    ASSERT_NE(start, std::string::npos) << trace;
+    ASSERT_NE(fail, std::string::npos) << trace;
+    EXPECT_LT(start, fail);
+    EXPECT_EQ(trace.find("level_complete_"), std::string::npos);
+    EXPECT_EQ(trace.find(R"("kind":"pref","key":"Level")"), std::string::npos);
     fs::remove_all(dir);
 }
 
