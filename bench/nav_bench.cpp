@@ -64,8 +64,7 @@ std::vector<Vec3> Points(int n, uint32_t seed) {
 struct Loaded {
     Loaded() {
         std::string error;
-        if (!nav.LoadMesh(BuildNavMesh(Map40(0.25f)).navMeshData, &error))
-            std::abort();
+        if (!nav.LoadMesh(BuildNavMesh(Map40(0.25f)).navMeshData, &error)) std::abort();
     }
     DetourNavigation nav;
     std::vector<Vec3> points = Points(256, 7);
@@ -157,8 +156,7 @@ void BM_RaycastBareDetour(benchmark::State& state) {
         dtRaycastHit rh{};
         rh.path = visited;
         rh.maxPath = 256;
-        if (ref != 0)
-            m.nav.Query()->raycast(ref, start, e, &filter, 0, &rh);
+        if (ref != 0) m.nav.Query()->raycast(ref, start, e, &filter, 0, &rh);
         benchmark::DoNotOptimize(rh.t);
     }
 }
@@ -178,8 +176,7 @@ void BM_HundredAgentsStep(benchmark::State& state) {
     Runtime rt(content, trace, clock, input, {});
     auto nav = InstallNavigation(rt);
     std::string error;
-    if (!nav->LoadMesh(BuildNavMesh(Map40(0.25f)).navMeshData, &error))
-        std::abort();
+    if (!nav->LoadMesh(BuildNavMesh(Map40(0.25f)).navMeshData, &error)) std::abort();
     rt.Start();
     rt.RunFrame();
     const std::vector<Vec3> starts = Points(100, 3), goals = Points(100, 5);

@@ -254,12 +254,10 @@ BENCHMARK(BM_OverlapBox_Service);
 struct BareBoxHits : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > 0)
-            return 0;
+        if (cp.getDistance() > 0) return 0;
         const btCollisionObject* o =
             w0->getCollisionObject() == query ? w1->getCollisionObject() : w0->getCollisionObject();
-        if (found.empty() || found.back() != o)
-            found.push_back(o);
+        if (found.empty() || found.back() != o) found.push_back(o);
         return 0;
     }
     const btCollisionObject* query = nullptr;
@@ -328,8 +326,7 @@ void BM_ContactStep_Service(benchmark::State& state) {
     ServiceWorld w;
     std::vector<SceneObject*> hiders;
     for (const auto& obj : w.rt->Scenes().back()->Roots()) {
-        if (obj->GetComponent<CapsuleCollider>() != nullptr)
-            hiders.push_back(obj);
+        if (obj->GetComponent<CapsuleCollider>() != nullptr) hiders.push_back(obj);
     }
     float t = 0;
     for (auto _ : state) {

@@ -20,8 +20,7 @@ constexpr std::array<std::pair<DependencyStatus, const char*>, 8> kStatusNames =
 
 const char* DependencyStatusName(DependencyStatus status) {
     for (const auto& [value, name] : kStatusNames) {
-        if (value == status)
-            return name;
+        if (value == status) return name;
     }
     return "UnavailableOther";
 }

@@ -26,8 +26,7 @@ public:
     bool Has(std::string_view name) const { return ops_.find(name) != ops_.end(); }
     Result Call(std::string_view name) const {
         auto it = ops_.find(name);
-        if (it == ops_.end())
-            return Result::Unknown;
+        if (it == ops_.end()) return Result::Unknown;
         return it->second() ? Result::Done : Result::Absent;
     }
 

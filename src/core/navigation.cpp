@@ -7,12 +7,9 @@
 namespace vorla {
 
 int NavAreaFromName(std::string_view name) {
-    if (name == "Walkable")
-        return kAreaWalkable;
-    if (name == "Not Walkable")
-        return kAreaNotWalkable;
-    if (name == "Jump")
-        return kAreaJump;
+    if (name == "Walkable") return kAreaWalkable;
+    if (name == "Not Walkable") return kAreaNotWalkable;
+    if (name == "Jump") return kAreaJump;
     return -1;
 }
 
@@ -36,8 +33,7 @@ void NavMeshAgent::OnCreate() {
 NavAgentBackend* NavMeshAgent::Backend() {
     // Late, too: an agent made before the service was installed still finds it.
     if (backend_ == nullptr && Engine::Exists()) {
-        if (auto* nav = Engine::Get().Service<Navigation>())
-            backend_ = nav->AttachAgent(*this);
+        if (auto* nav = Engine::Get().Service<Navigation>()) backend_ = nav->AttachAgent(*this);
     }
     return backend_.get();
 }
@@ -72,8 +68,7 @@ void NavMeshAgent::Warp(Vec3 position) {
 }
 
 void NavMeshAgent::ResetPath() {
-    if (NavAgentBackend* b = Backend())
-        b->ResetPath();
+    if (NavAgentBackend* b = Backend()) b->ResetPath();
 }
 
 }  // namespace vorla

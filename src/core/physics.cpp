@@ -24,21 +24,17 @@ Vec3 Abs(Vec3 v) {
 
 // Length in double, so that a tiny but nonzero direction still has one.
 bool UnitDirection(Vec3 v, Vec3& unit) {
-    if (!Finite(v))
-        return false;
+    if (!Finite(v)) return false;
     double len = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
-    if (!(len > 0))
-        return false;
+    if (!(len > 0)) return false;
     unit = {static_cast<float>(v.x / len), static_cast<float>(v.y / len),
             static_cast<float>(v.z / len)};
     return true;
 }
 
 bool UsableBox(Vec3 center, Vec3 halfExtents, Quat orientation) {
-    if (!Finite(center) || !Finite(halfExtents) || !Finite(orientation))
-        return false;
-    if (halfExtents.x < 0 || halfExtents.y < 0 || halfExtents.z < 0)
-        return false;
+    if (!Finite(center) || !Finite(halfExtents) || !Finite(orientation)) return false;
+    if (halfExtents.x < 0 || halfExtents.y < 0 || halfExtents.z < 0) return false;
     return halfExtents.x > 0 || halfExtents.y > 0 || halfExtents.z > 0;
 }
 
@@ -93,16 +89,13 @@ Bounds WorldShape::GetBounds() const {
 }
 
 Collider::~Collider() {
-    if (physics_ != nullptr)
-        physics_->Unregister(*this);
+    if (physics_ != nullptr) physics_->Unregister(*this);
 }
 
 void Collider::Enlist() {
-    if (physics_ != nullptr || !Engine::Exists())
-        return;
+    if (physics_ != nullptr || !Engine::Exists()) return;
     physics_ = Engine::Get().Service<Physics>();
-    if (physics_ != nullptr)
-        physics_->Register(*this);
+    if (physics_ != nullptr) physics_->Register(*this);
 }
 
 void Collider::OnCreate() {
@@ -149,8 +142,7 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
 }
 
 void CharacterMover::Move(Vec3 displacement) {
-    if (!Finite(displacement) || !IsActiveAndEnabled())
-        return;
+    if (!Finite(displacement) || !IsActiveAndEnabled()) return;
     Enlist();
     if (physics_ != nullptr) {
         physics_->MoveCharacter(*this, displacement);
@@ -163,32 +155,26 @@ LayerMask Physics::GetMask(std::initializer_list<std::string_view> names) const 
     LayerMask mask = 0;
     for (std::string_view name : names) {
         int layer = NameToLayer(name);
-        if (layer >= 0 && layer < 32)
-            mask |= LayerMask{1} << layer;
+        if (layer >= 0 && layer < 32) mask |= LayerMask{1} << layer;
     }
     return mask;
 }
 
 bool Physics::Linecast(Vec3 start, Vec3 end, RaycastHit* hit, LayerMask mask,
                        QueryTriggers triggers) {
-    if (hit != nullptr)
-        *hit = {};
+    if (hit != nullptr) *hit = {};
     Vec3 dir;
-    if (!Finite(start) || !UnitDirection(end - start, dir))
-        return false;
+    if (!Finite(start) || !UnitDirection(end - start, dir)) return false;
     float length = Vec3::Distance(start, end);
-    if (!(length > 0))
-        return false;
+    if (!(length > 0)) return false;
     return CastRay(start, dir, length, hit, mask, triggers);
 }
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                       LayerMask mask, QueryTriggers triggers) {
-    if (hit != nullptr)
-        *hit = {};
+    if (hit != nullptr) *hit = {};
     Vec3 dir;
-    if (!Finite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0))
-        return false;
+    if (!Finite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0)) return false;
     return CastRay(origin, dir, maxDistance, hit, mask, triggers);
 }
 
@@ -196,24 +182,21 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
                                             LayerMask mask, QueryTriggers triggers) {
     std::vector<RaycastHit> out;
     Vec3 dir;
-    if (!Finite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0))
-        return out;
+    if (!Finite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0)) return out;
     CastRayAll(origin, dir, maxDistance, mask, triggers, out);
     return out;
 }
 
 bool Physics::CheckBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
                        QueryTriggers triggers) {
-    if (!UsableBox(center, halfExtents, orientation))
-        return false;
+    if (!UsableBox(center, halfExtents, orientation)) return false;
     return AnyInBox(center, halfExtents, orientation.Normalized(), mask, triggers);
 }
 
 std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation,
                                            LayerMask mask, QueryTriggers triggers) {
     std::vector<Collider*> out;
-    if (!UsableBox(center, halfExtents, orientation))
-        return out;
+    if (!UsableBox(center, halfExtents, orientation)) return out;
     AllInBox(center, halfExtents, orientation.Normalized(), mask, triggers, out);
     return out;
 }

@@ -21,8 +21,7 @@ uint32_t Random::NextU32() {
 }
 
 int Random::Range(int a, int b) {
-    if (b <= a)
-        return a;
+    if (b <= a) return a;
     auto span = static_cast<uint32_t>(static_cast<int64_t>(b) - static_cast<int64_t>(a));
     // Lemire's multiply-and-reject keeps every value equally likely.
     uint64_t m = static_cast<uint64_t>(NextU32()) * span;
@@ -45,8 +44,7 @@ float Random::Value() {
 
 float Random::Range(float a, float b) {
     float u = Value();
-    if (u >= 1.0f)
-        return b;
+    if (u >= 1.0f) return b;
     return a + (b - a) * u;
 }
 

@@ -22,8 +22,7 @@ public:
         std::vector<FieldInfo> fields;
         const FieldInfo* Field(std::string_view field) const {
             for (const auto& f : fields) {
-                if (f.name == field)
-                    return &f;
+                if (f.name == field) return &f;
             }
             return nullptr;
         }

@@ -10,8 +10,7 @@ bool RemoteSetting::BooleanValue() const {
 }
 
 std::string ServiceTimeText(double seconds) {
-    if (!std::isfinite(seconds))
-        return "never";
+    if (!std::isfinite(seconds)) return "never";
     auto whole = static_cast<int64_t>(std::floor(seconds));
     int64_t days = whole >= 0 ? whole / 86400 : (whole - 86399) / 86400;
     int64_t rest = whole - days * 86400;

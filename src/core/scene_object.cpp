@@ -17,8 +17,7 @@ void SceneObject::MarkDead() {
 }
 
 void SceneObject::SetActive(bool active) {
-    if (active_self_ == active)
-        return;
+    if (active_self_ == active) return;
     active_self_ = active;
     std::vector<SceneObject*> activated;
     RefreshActive(parent_ == nullptr || parent_->active_in_hierarchy_, activated);
@@ -31,36 +30,31 @@ void SceneObject::NotifyActivated(const std::vector<SceneObject*>& activated) {
     for (SceneObject* o : activated) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
-            if (c->created_ && o->active_in_hierarchy_ && !o->IsDestroyed())
-                c->OnActivated();
+            if (c->created_ && o->active_in_hierarchy_ && !o->IsDestroyed()) c->OnActivated();
         }
     }
 }
 
 void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& activated) {
     bool now = parentActive && active_self_;
-    if (now && !active_in_hierarchy_)
-        activated.push_back(this);
+    if (now && !active_in_hierarchy_) activated.push_back(this);
     active_in_hierarchy_ = now;
     for (SceneObject* child : children_)
         child->RefreshActive(now, activated);
 }
 
 Vec3 SceneObject::Position() const {
-    if (parent_ == nullptr)
-        return localPosition;
+    if (parent_ == nullptr) return localPosition;
     return parent_->TransformPoint(localPosition);
 }
 
 Quat SceneObject::Rotation() const {
-    if (parent_ == nullptr)
-        return localRotation;
+    if (parent_ == nullptr) return localRotation;
     return parent_->Rotation() * localRotation;
 }
 
 Vec3 SceneObject::LossyScale() const {
-    if (parent_ == nullptr)
-        return localScale;
+    if (parent_ == nullptr) return localScale;
     return Vec3::Scale(parent_->LossyScale(), localScale);
 }
 
@@ -86,11 +80,9 @@ Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
-    if (parent == parent_ || parent == this)
-        return;
+    if (parent == parent_ || parent == this) return;
     for (SceneObject* p = parent; p != nullptr; p = p->parent_) {
-        if (p == this)
-            return;  // would make a cycle
+        if (p == this) return;  // would make a cycle
     }
     Vec3 pos = Position();
     Quat rot = Rotation();
@@ -135,8 +127,7 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
                 break;
             }
         }
-        if (next == nullptr)
-            return nullptr;
+        if (next == nullptr) return nullptr;
         at = next;
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
@@ -150,8 +141,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, bool runCallbacks
     if (runCallbacks) {
         c->created_ = true;
         c->OnCreate();
-        if (active_in_hierarchy_ && c->life_->alive)
-            c->OnActivated();
+        if (active_in_hierarchy_ && c->life_->alive) c->OnActivated();
     }
 }
 

@@ -68,18 +68,15 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                return t;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
         }
         return nullptr;
     }
     template <class T>
     T* GetComponentInChildren() const {
-        if (auto* t = GetComponent<T>())
-            return t;
+        if (auto* t = GetComponent<T>()) return t;
         for (SceneObject* child : children_) {
-            if (auto* t = child->GetComponentInChildren<T>())
-                return t;
+            if (auto* t = child->GetComponentInChildren<T>()) return t;
         }
         return nullptr;
     }

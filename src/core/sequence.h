@@ -52,12 +52,10 @@ public:
     WaitKind Wait() const { return Done() ? WaitKind::None : handle_.promise().wait; }
     double WaitSecondsValue() const { return handle_.promise().seconds; }
     void Resume() {
-        if (!Done())
-            handle_.resume();
+        if (!Done()) handle_.resume();
     }
     void Reset() {
-        if (handle_)
-            handle_.destroy();
+        if (handle_) handle_.destroy();
         handle_ = {};
     }
 

@@ -18,8 +18,7 @@ Vec3 RandomInsideUnitSphere() {
     Random& rng = Engine::Get().Rng();
     for (;;) {
         Vec3 p(rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f));
-        if (p.SqrMagnitude() <= 1.0f)
-            return p;
+        if (p.SqrMagnitude() <= 1.0f) return p;
     }
 }
 
@@ -27,8 +26,7 @@ Vec2 RandomInsideUnitCircle() {
     Random& rng = Engine::Get().Rng();
     for (;;) {
         Vec2 p(rng.Range(-1.0f, 1.0f), rng.Range(-1.0f, 1.0f));
-        if (p.SqrMagnitude() <= 1.0f)
-            return p;
+        if (p.SqrMagnitude() <= 1.0f) return p;
     }
 }
 
@@ -40,8 +38,7 @@ void BaseEntity::OnCreate() {
 
 void BaseEntity::Tick() {
     m_StateMachine->Update();
-    if (Animator* animator = m_Animator.get())
-        animator->SetBool("IsMove", IsMoving);
+    if (Animator* animator = m_Animator.get()) animator->SetBool("IsMove", IsMoving);
 }
 
 void BaseEntity::OnDeadStart() {
@@ -68,8 +65,7 @@ void BaseEntity::InitStateMachine() {
 void BaseEntity::InitNavMesh() {
     m_AI = Ref<NavMeshAgent>(Object().GetComponent<NavMeshAgent>());
     NavMeshAgent* agent = m_AI.get();
-    if (agent == nullptr)
-        return;
+    if (agent == nullptr) return;
     agent->enabled = true;
     agent->angularSpeed = 500;
     agent->stoppingDistance = 0;
@@ -77,18 +73,15 @@ void BaseEntity::InitNavMesh() {
 }
 
 void BaseEntity::AIEnableToMove() {
-    if (Object().ActiveInHierarchy() && m_AI)
-        m_AI->enabled = true;
+    if (Object().ActiveInHierarchy() && m_AI) m_AI->enabled = true;
 }
 
 void BaseEntity::AIDisableToMove() {
-    if (m_AI && m_AI->enabled)
-        m_AI->enabled = false;
+    if (m_AI && m_AI->enabled) m_AI->enabled = false;
 }
 
 void BaseEntity::AIMoveToTarget(Vec3 target, float changeSpeed) {
-    if (!Object().ActiveInHierarchy() || !m_AI)
-        return;
+    if (!Object().ActiveInHierarchy() || !m_AI) return;
     m_AI->speed = m_MoveSpeed * changeSpeed;
     m_AI->SetDestination(target);
 }
@@ -110,8 +103,7 @@ void BaseEntity::AIRotateToTarget(Vec3 target, bool isImmediate, float rotateSpe
     SceneObject& obj = Object();
     Vec3 position = obj.Position();
     Vec3 d(target.x - position.x, 0, target.z - position.z);
-    if (d.SqrMagnitude() < 9.9999994e-11f)
-        return;
+    if (d.SqrMagnitude() < 9.9999994e-11f) return;
     Quat look = Quat::LookRotation(d, Vec3::Up());
     if (isImmediate) {
         obj.SetRotation(look);
@@ -134,8 +126,7 @@ void BaseEntity::AIRotateToTarget(Vec3 target, bool isImmediate, float rotateSpe
 
 void BaseEntity::OnStopMove() {
     // A dead actor stays dead when the match lets go of it.
-    if (!IsDie)
-        m_StateMachine->ChangeState(EnemyIdleState::Instance());
+    if (!IsDie) m_StateMachine->ChangeState(EnemyIdleState::Instance());
 }
 
 void BaseEntity::OnTeleport(Vec3 teleportTarget) {
@@ -167,10 +158,8 @@ float BaseEntity::GetTurningTimeByTarget(Vec3 target) const {
             std::clamp(static_cast<double>(Vec3::Dot(forward, to)) / lengths, -1.0, 1.0);
         a = static_cast<float>(std::acos(cosine)) * kRadToDegree;
     }
-    if (std::fabs(a) <= 30)
-        return 0.3f;
-    if (std::fabs(a) <= 90)
-        return 0.5f;
+    if (std::fabs(a) <= 30) return 0.3f;
+    if (std::fabs(a) <= 90) return 0.5f;
     return 0.7f;
 }
 
@@ -183,8 +172,7 @@ Vec3 BaseEntity::AIRandomNavmeshLocation2(float radius, float minDis) {
         NavMeshHit hit;
         if (nav != nullptr && nav->SamplePosition(candidate, &hit, radius, 1))
             result = hit.position;
-        if (Vec3::Distance(position, result) >= minDis)
-            break;
+        if (Vec3::Distance(position, result) >= minDis) break;
     }
     return result;
 }
@@ -196,10 +184,8 @@ Vec3 BaseEntity::AIRandomNavmeshLocation(float radius, float minDis) {
         Vec2 o = GetPointOnRing(radius - 1, radius);
         Vec3 candidate(position.x + o.x, position.y, position.z + o.y);
         end = GetHitMapBorder(position, candidate);
-        if (IsHitWall(position, end))
-            end = GetHitPointWall(position, end);
-        if (Vec3::Distance(position, end) >= minDis)
-            break;
+        if (IsHitWall(position, end)) end = GetHitPointWall(position, end);
+        if (Vec3::Distance(position, end) >= minDis) break;
     }
     return end;
 }
@@ -212,8 +198,7 @@ Vec2 BaseEntity::GetPointOnRing(float aMinRadius, float aMaxRadius) {
 
 Vec3 BaseEntity::GetHitMapBorder(Vec3 startPoint, Vec3 endPoint) {
     Physics* physics = Engine::Get().Service<Physics>();
-    if (physics == nullptr)
-        return endPoint;
+    if (physics == nullptr) return endPoint;
     Vec3 direction = endPoint - startPoint;
     int defaultLayer = physics->NameToLayer("Default");
     for (const RaycastHit& hit :
@@ -226,8 +211,7 @@ Vec3 BaseEntity::GetHitMapBorder(Vec3 startPoint, Vec3 endPoint) {
 
 bool BaseEntity::IsHitWall(Vec3 startPoint, Vec3 endPoint) {
     Navigation* nav = Engine::Get().Service<Navigation>();
-    if (nav == nullptr)
-        return false;
+    if (nav == nullptr) return false;
     NavMeshHit hit;
     // The area's index serves as the mask, as the maps were made for.
     return nav->Raycast(startPoint, endPoint, &hit, nav->GetAreaFromName("Not Walkable"));
@@ -235,8 +219,7 @@ bool BaseEntity::IsHitWall(Vec3 startPoint, Vec3 endPoint) {
 
 Vec3 BaseEntity::GetHitPointWall(Vec3 startPoint, Vec3 endPoint) {
     Navigation* nav = Engine::Get().Service<Navigation>();
-    if (nav == nullptr)
-        return startPoint;
+    if (nav == nullptr) return startPoint;
     NavMeshHit hit;
     if (nav->Raycast(startPoint, endPoint, &hit, nav->GetAreaFromName("Not Walkable"))) {
         return Vec3(hit.position.x, startPoint.y, hit.position.z);

@@ -10,8 +10,7 @@ namespace vorla {
 EnemyGlobalState* EnemyGlobalState::m_Instance = nullptr;
 
 EnemyGlobalState* EnemyGlobalState::Instance() {
-    if (m_Instance == nullptr)
-        m_Instance = new EnemyGlobalState();
+    if (m_Instance == nullptr) m_Instance = new EnemyGlobalState();
     return m_Instance;
 }
 void EnemyGlobalState::Enter(BaseEntity* /*go*/) {}
@@ -21,8 +20,7 @@ void EnemyGlobalState::Exit(BaseEntity* /*go*/) {}
 EnemyIdleState* EnemyIdleState::m_Instance = nullptr;
 
 EnemyIdleState* EnemyIdleState::Instance() {
-    if (m_Instance == nullptr)
-        m_Instance = new EnemyIdleState();
+    if (m_Instance == nullptr) m_Instance = new EnemyIdleState();
     return m_Instance;
 }
 void EnemyIdleState::Enter(BaseEntity* go) {
@@ -38,8 +36,7 @@ void EnemyIdleState::Exit(BaseEntity* go) {
 EnemyMoveState* EnemyMoveState::m_Instance = nullptr;
 
 EnemyMoveState* EnemyMoveState::Instance() {
-    if (m_Instance == nullptr)
-        m_Instance = new EnemyMoveState();
+    if (m_Instance == nullptr) m_Instance = new EnemyMoveState();
     return m_Instance;
 }
 void EnemyMoveState::Enter(BaseEntity* go) {
@@ -55,8 +52,7 @@ void EnemyMoveState::Exit(BaseEntity* go) {
 EnemyScareState* EnemyScareState::m_Instance = nullptr;
 
 EnemyScareState* EnemyScareState::Instance() {
-    if (m_Instance == nullptr)
-        m_Instance = new EnemyScareState();
+    if (m_Instance == nullptr) m_Instance = new EnemyScareState();
     return m_Instance;
 }
 void EnemyScareState::Enter(BaseEntity* go) {
@@ -72,8 +68,7 @@ void EnemyScareState::Exit(BaseEntity* go) {
 EnemyChaseState* EnemyChaseState::m_Instance = nullptr;
 
 EnemyChaseState* EnemyChaseState::Instance() {
-    if (m_Instance == nullptr)
-        m_Instance = new EnemyChaseState();
+    if (m_Instance == nullptr) m_Instance = new EnemyChaseState();
     return m_Instance;
 }
 void EnemyChaseState::Enter(BaseEntity* go) {
@@ -89,8 +84,7 @@ void EnemyChaseState::Exit(BaseEntity* go) {
 EnemyDeadState* EnemyDeadState::m_Instance = nullptr;
 
 EnemyDeadState* EnemyDeadState::Instance() {
-    if (m_Instance == nullptr)
-        m_Instance = new EnemyDeadState();
+    if (m_Instance == nullptr) m_Instance = new EnemyDeadState();
     return m_Instance;
 }
 void EnemyDeadState::Enter(BaseEntity* go) {

@@ -20,14 +20,11 @@ public:
     void SetGlobalState(State<T>* s) { m_GlobalState = s; }
 
     void Update() {
-        if (m_GlobalState != nullptr)
-            m_GlobalState->Execute(m_Owner);
+        if (m_GlobalState != nullptr) m_GlobalState->Execute(m_Owner);
         // Taken once: a state may change the machine from inside its own Execute, and the
         // state it hands over to must not run until the next update.
-        if (State<T>* current = m_CurrentState; current != nullptr)
-            current->Execute(m_Owner);
-        if (m_ControlState != nullptr)
-            m_ControlState->Execute(m_Owner);
+        if (State<T>* current = m_CurrentState; current != nullptr) current->Execute(m_Owner);
+        if (m_ControlState != nullptr) m_ControlState->Execute(m_Owner);
     }
 
     // Hooks run inside the call, so a hook that changes state again nests its change here;
@@ -35,11 +32,9 @@ public:
     // Null on either side is skipped rather than trusted: no caller should pass one.
     void ChangeState(State<T>* newState) {
         m_PreviousState = m_CurrentState;
-        if (m_CurrentState != nullptr)
-            m_CurrentState->Exit(m_Owner);
+        if (m_CurrentState != nullptr) m_CurrentState->Exit(m_Owner);
         m_CurrentState = newState;
-        if (newState != nullptr)
-            newState->Enter(m_Owner);
+        if (newState != nullptr) newState->Enter(m_Owner);
     }
 
     void RevertToPreviousState() { ChangeState(m_PreviousState); }

@@ -44,8 +44,7 @@ Quat GameManager::SpawnRotation() {
 }
 
 GameManager::~GameManager() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance == this) instance = nullptr;
 }
 
 void GameManager::OnCreate() {
@@ -58,15 +57,13 @@ void GameManager::OnCreate() {
 void GameManager::LoadScene() {
     GameLevel = StoredLevel();
     // Past the last map every match draws one; the last map itself is never drawn.
-    if (GameLevel > MaxLevel)
-        GameLevel = Engine::Get().Rng().Range(5, MaxLevel);
+    if (GameLevel > MaxLevel) GameLevel = Engine::Get().Rng().Range(5, MaxLevel);
     Engine::Get().LoadScene("Map " + std::to_string(GameLevel), LoadMode::Additive);
 }
 
 void GameManager::OnTapToStartLevel() {
     if (GameLevel < 5) {
-        if (LevelControl::instance != nullptr)
-            LevelControl::instance->OnDefaultMode();
+        if (LevelControl::instance != nullptr) LevelControl::instance->OnDefaultMode();
     } else {
         Outlets().OnShowPopupSelectMode();
     }
@@ -87,8 +84,7 @@ void GameManager::StartGame() {
     m_IsUpdateReadyTime = true;
     IsRunGame = false;
     IsPlayEndCountdown = false;
-    if (m_ControlType == ControlType::Hide)
-        Outlets().ChangeOffsetRun();
+    if (m_ControlType == ControlType::Hide) Outlets().ChangeOffsetRun();
     Outlets().ShowPanelInGame();
     Outlets().UpdateGameTime(static_cast<float>(static_cast<int>(m_GameTime)));
     Outlets().UpdateHideIcons(KilledCount, TargetKill);
@@ -107,8 +103,7 @@ void GameManager::Tick() {
             m_IsUpdateReadyTime = false;
             m_ReadyTime = 0;
             Outlets().StopUpdateReadyTime();
-            if (m_ControlType == ControlType::Seek)
-                Outlets().ChangeOffsetRun();
+            if (m_ControlType == ControlType::Seek) Outlets().ChangeOffsetRun();
             RunGame();
         }
     }
@@ -125,8 +120,7 @@ void GameManager::Tick() {
             StartSequence(EndCountdown());
         }
     }
-    if (Engine::Get().GetInput().KeyDown(Key::Space))
-        OnLoadMainScene();
+    if (Engine::Get().GetInput().KeyDown(Key::Space)) OnLoadMainScene();
 }
 
 void GameManager::RunGame() {
@@ -159,8 +153,7 @@ Sequence GameManager::OnWin() {
         GameData::instance->IncreaseLevel();
     }
     IsRunGame = false;
-    if (BaseEntity* controlled = EntityOf(GetEntityController()))
-        controlled->OnWin();
+    if (BaseEntity* controlled = EntityOf(GetEntityController())) controlled->OnWin();
     co_await WaitSeconds(2);
     Outlets().StopMusicGame();
     Outlets().PlaySoundWin();
@@ -172,12 +165,10 @@ Sequence GameManager::OnLose(bool IsEnableRevive) {
     CancelInvoke("PlaySoundVorla");
     CancelInvoke("PlaySoundBramblet");
     StopMoveAll();
-    if (BaseEntity* controlled = EntityOf(GetEntityController()))
-        controlled->OnLose();
+    if (BaseEntity* controlled = EntityOf(GetEntityController())) controlled->OnLose();
     co_await WaitSeconds(1);
     // With a revive on offer the music plays on.
-    if (!IsEnableRevive)
-        Outlets().StopMusicGame();
+    if (!IsEnableRevive) Outlets().StopMusicGame();
     Outlets().PlaySoundLose();
     Outlets().OnShowPopupLose(IsEnableRevive);
     LogAnalytics("level_fail_" + std::to_string(GameLevel));
@@ -190,8 +181,7 @@ void GameManager::OnHideModeDead() {
 }
 
 void GameManager::OnHideModeRevive() {
-    if (m_ControlType != ControlType::Hide)
-        return;
+    if (m_ControlType != ControlType::Hide) return;
     Outlets().ShowJoystick();
     IsPause = false;
     IsControlDead = false;
@@ -236,14 +226,12 @@ void GameManager::StopMoveAll() {
         },
         /*includeInactive=*/false);
     for (const auto& e : actors) {
-        if (e)
-            e->OnStopMove();
+        if (e) e->OnStopMove();
     }
 }
 
 void GameManager::OnLoadMainScene() {
-    if (AdsController::instance != nullptr)
-        AdsController::instance->ShowInterstitial(false);
+    if (AdsController::instance != nullptr) AdsController::instance->ShowInterstitial(false);
     Engine::Get().LoadScene("Loading", LoadMode::Replace);
 }
 
@@ -256,21 +244,17 @@ void GameManager::PlaySoundBramblet() {
 }
 
 void GameManager::RegisterEntity(BaseEntity* e) {
-    if (e == nullptr)
-        return;
+    if (e == nullptr) return;
     bool present = std::any_of(m_EnemyInScene.begin(), m_EnemyInScene.end(),
                                [e](const Ref<BaseEntity>& r) { return r.get() == e; });
-    if (!present)
-        m_EnemyInScene.emplace_back(e);
+    if (!present) m_EnemyInScene.emplace_back(e);
 }
 
 void GameManager::UnRegisterEntity(BaseEntity* go) {
-    if (go == nullptr)
-        return;
+    if (go == nullptr) return;
     auto it = std::find_if(m_EnemyInScene.begin(), m_EnemyInScene.end(),
                            [go](const Ref<BaseEntity>& r) { return r.get() == go; });
-    if (it == m_EnemyInScene.end())
-        return;
+    if (it == m_EnemyInScene.end()) return;
     m_EnemyInScene.erase(it);
     ++KilledCount;
     Outlets().UpdateHideIcons(KilledCount, TargetKill);
@@ -283,8 +267,7 @@ void GameManager::UnRegisterEntity(BaseEntity* go) {
 void GameManager::RemoveControlWhenSwichtMode() {
     if (m_ControlType == ControlType::Seek) {
         SceneObject* hider = m_HideCache.get();
-        if (hider == nullptr)
-            return;
+        if (hider == nullptr) return;
         BaseEntity* entity = EntityOf(hider);
         std::erase_if(m_EnemyInScene,
                       [entity](const Ref<BaseEntity>& r) { return entity && r.get() == entity; });
@@ -302,11 +285,9 @@ void GameManager::RemoveControlWhenSwichtMode() {
 }
 
 SceneObject* GameManager::CreateActor(const TemplateRef& tpl, Vec3 pos) {
-    if (tpl.Empty())
-        return nullptr;
+    if (tpl.Empty()) return nullptr;
     SceneObject* o = Engine::Get().Instantiate(tpl, pos, SpawnRotation());
-    if (BaseEntity* e = EntityOf(o))
-        e->InitEntity();
+    if (BaseEntity* e = EntityOf(o)) e->InitEntity();
     return o;
 }
 
@@ -317,8 +298,7 @@ void GameManager::SpawnSeek(bool isControl, Vec3 pos) {
             SeekSkinID >= 0 && static_cast<size_t>(SeekSkinID) < m_SeekControllerTemplates.size();
         SceneObject* o =
             CreateActor(known ? m_SeekControllerTemplates[SeekSkinID] : TemplateRef{}, pos);
-        if (o != nullptr)
-            m_SeekCache = o;
+        if (o != nullptr) m_SeekCache = o;
     } else if (SceneObject* o = CreateActor(m_SeekBotTemplate, pos)) {
         seek_bots_.emplace_back(o);
     }
@@ -326,11 +306,9 @@ void GameManager::SpawnSeek(bool isControl, Vec3 pos) {
 
 void GameManager::SpawnHide(bool isControl, Vec3 pos) {
     SceneObject* o = CreateActor(isControl ? m_HideControllerTemplate : m_HideBotTemplate, pos);
-    if (o == nullptr)
-        return;
+    if (o == nullptr) return;
     RegisterEntity(EntityOf(o));
-    if (isControl)
-        m_HideCache = o;
+    if (isControl) m_HideCache = o;
 }
 
 void GameManager::OnUpdateSeekByUI() {
@@ -348,8 +326,7 @@ void GameManager::OnUpdateSeekByUI() {
             m_SeekCache = o;
         }
     }
-    if (SceneObject* hider = m_HideCache.get())
-        Outlets().LoadSkinPref(*hider);
+    if (SceneObject* hider = m_HideCache.get()) Outlets().LoadSkinPref(*hider);
 }
 
 SceneObject* GameManager::GetEntityController() const {
@@ -371,8 +348,7 @@ void RegisterFlowCalls(Callables& calls) {
     auto game = [](void (GameManager::*op)()) {
         return [op] {
             GameManager* gm = GameManager::instance;
-            if (gm == nullptr || gm->Object().IsDestroyed())
-                return false;
+            if (gm == nullptr || gm->Object().IsDestroyed()) return false;
             (gm->*op)();
             return true;
         };
@@ -380,8 +356,7 @@ void RegisterFlowCalls(Callables& calls) {
     auto level = [](void (LevelControl::*op)()) {
         return [op] {
             LevelControl* lc = LevelControl::instance;
-            if (lc == nullptr || lc->Object().IsDestroyed())
-                return false;
+            if (lc == nullptr || lc->Object().IsDestroyed()) return false;
             (lc->*op)();
             return true;
         };

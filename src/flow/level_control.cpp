@@ -21,20 +21,17 @@ int LevelControl::FixedTime(::vorla::ControlType side, int targetKill) {
 }
 
 LevelControl::~LevelControl() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance == this) instance = nullptr;
 }
 
 void LevelControl::OnCreate() {
     instance = this;
     OnDefaultSpawn();
-    if (IsFixTime)
-        LevelTime = FixedTime(ControlType, TargetKill);
+    if (IsFixTime) LevelTime = FixedTime(ControlType, TargetKill);
 }
 
 int LevelControl::GetLevelTime() {
-    if (IsFixTime)
-        LevelTime = FixedTime(ControlType, TargetKill);
+    if (IsFixTime) LevelTime = FixedTime(ControlType, TargetKill);
     return LevelTime;
 }
 
@@ -42,27 +39,23 @@ void LevelControl::OnDefaultSpawn() {
     spawners.clear();
     Engine::Get().FindFirstMatching(
         [this](Component& c) {
-            if (auto* s = dynamic_cast<Spawner*>(&c))
-                spawners.emplace_back(s);
+            if (auto* s = dynamic_cast<Spawner*>(&c)) spawners.emplace_back(s);
             return false;
         },
         /*includeInactive=*/false);
     // A spawn runs the new actor's code, which may look at the list; walk a copy.
     auto points = spawners;
     for (const auto& s : points) {
-        if (s && s->m_SpawnerType != SpawnerType::SeekBot)
-            s->OnSpawn();
+        if (s && s->m_SpawnerType != SpawnerType::SeekBot) s->OnSpawn();
     }
 }
 
 void LevelControl::OnDefaultMode() {
-    if (IsFixTime)
-        LevelTime = FixedTime(ControlType, TargetKill);
+    if (IsFixTime) LevelTime = FixedTime(ControlType, TargetKill);
     auto points = spawners;
     if (ControlType == ::vorla::ControlType::Seek) {
         for (const auto& s : points) {
-            if (!s || s->m_SpawnerType != SpawnerType::HideControl)
-                continue;
+            if (!s || s->m_SpawnerType != SpawnerType::HideControl) continue;
             s->m_SpawnerType = SpawnerType::HideBot;
             s->OnSpawn();
         }
@@ -73,12 +66,10 @@ void LevelControl::OnDefaultMode() {
             }
         }
         for (const auto& s : points) {
-            if (s && s->m_SpawnerType == SpawnerType::SeekBot)
-                s->OnSpawn();
+            if (s && s->m_SpawnerType == SpawnerType::SeekBot) s->OnSpawn();
         }
     }
-    if (GameManager::instance != nullptr)
-        GameManager::instance->StartGame();
+    if (GameManager::instance != nullptr) GameManager::instance->StartGame();
 }
 
 void LevelControl::OnChangeSeekMode() {

@@ -7,8 +7,7 @@ namespace vorla {
 
 void Spawner::OnSpawn() {
     GameManager* gm = GameManager::instance;
-    if (gm == nullptr)
-        return;
+    if (gm == nullptr) return;
     Vec3 p = Object().Position();
     switch (m_SpawnerType) {
         case SpawnerType::SeekControl:

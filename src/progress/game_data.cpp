@@ -23,8 +23,7 @@ int Read(std::string_view key, int absent) {
 }
 
 void Write(std::string_view key, int value) {
-    if (Prefs* prefs = Engine::Get().Service<Prefs>())
-        prefs->SetInt(key, value);
+    if (Prefs* prefs = Engine::Get().Service<Prefs>()) prefs->SetInt(key, value);
 }
 
 // Sums stop at the ends of int: a counter that wrapped would turn a rich player poor.
@@ -46,8 +45,7 @@ void GameData::Describe(Fields<GameData>& f) {
 }
 
 GameData::~GameData() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance == this) instance = nullptr;
 }
 
 void GameData::OnCreate() {
@@ -68,8 +66,7 @@ void GameData::CheckDayOfMonth() {
     // Only the day's number counts: the 5th of two months in a row with no launch between
     // is the same day to the allowances.
     int today = Engine::Get().GetClock().LocalDate().day;
-    if (DayOfMonth == today)
-        return;
+    if (DayOfMonth == today) return;
     Write(keys::DayOfMonth, today);
     ResetAdsSpinAvaiable();
     ResetAdsBoxAvaiable();

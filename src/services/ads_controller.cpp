@@ -22,8 +22,7 @@ AdMediation* Sdk() {
 }  // namespace
 
 AdsController::~AdsController() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance == this) instance = nullptr;
 }
 
 double AdsController::Now() {
@@ -31,8 +30,7 @@ double AdsController::Now() {
 }
 
 void AdsController::OnCreate() {
-    if (instance != nullptr && instance != this)
-        instance->Retire();
+    if (instance != nullptr && instance != this) instance->Retire();
     instance = this;
     Engine::Get().KeepAcrossLoads(&Object());
     // The key and ids are content; the engine exists only from here on.
@@ -46,8 +44,7 @@ void AdsController::OnCreate() {
 
 void AdsController::Retire() {
     retired_ = true;
-    if (auto* sdk = Sdk())
-        sdk->Unsubscribe(*this);
+    if (auto* sdk = Sdk()) sdk->Unsubscribe(*this);
     CancelInvoke("LoadInterstitial");
     CancelInvoke("LoadRewardedAd");
 }
@@ -55,12 +52,10 @@ void AdsController::Retire() {
 void AdsController::OnFirstFrame() {
     AppOpenAdManager::Instance()->LoadAd();
     auto* sdk = Sdk();
-    if (sdk == nullptr)
-        return;
+    if (sdk == nullptr) return;
     Ref<AdsController> self(this);
     sdk->OnSdkInitialized(*this, [self] {
-        if (self)
-            self->OnSdkInitialized();
+        if (self) self->OnSdkInitialized();
     });
     sdk->SetSdkKey(SDK_Key);
     sdk->SetUserId("USER_ID");
@@ -78,19 +73,16 @@ void AdsController::Subscribe(AdEvent event,
                               void (AdsController::*handler)(const std::string&, const AdNotice&)) {
     Ref<AdsController> self(this);
     Sdk()->Subscribe(*this, event, [self, handler](const std::string& unit, const AdNotice& n) {
-        if (AdsController* c = self.get())
-            (c->*handler)(unit, n);
+        if (AdsController* c = self.get()) (c->*handler)(unit, n);
     });
 }
 
 void AdsController::InitializeBannerAds() {
-    if (auto* sdk = Sdk())
-        sdk->CreateBanner(AndroidBannerID, BannerPosition::BottomCenter);
+    if (auto* sdk = Sdk()) sdk->CreateBanner(AndroidBannerID, BannerPosition::BottomCenter);
 }
 
 void AdsController::InitializeInterstitialAds() {
-    if (Sdk() == nullptr)
-        return;
+    if (Sdk() == nullptr) return;
     Subscribe(AdEvent::InterstitialLoaded, &AdsController::OnInterstitialLoadedEvent);
     Subscribe(AdEvent::InterstitialLoadFailed, &AdsController::OnInterstitialLoadFailedEvent);
     Subscribe(AdEvent::InterstitialDisplayed, &AdsController::OnInterstitialDisplayedEvent);
@@ -102,8 +94,7 @@ void AdsController::InitializeInterstitialAds() {
 }
 
 void AdsController::InitializeRewardedAds() {
-    if (Sdk() == nullptr)
-        return;
+    if (Sdk() == nullptr) return;
     Subscribe(AdEvent::RewardedLoaded, &AdsController::OnRewardedAdLoadedEvent);
     Subscribe(AdEvent::RewardedLoadFailed, &AdsController::OnRewardedAdLoadFailedEvent);
     Subscribe(AdEvent::RewardedDisplayed, &AdsController::OnRewardedAdDisplayedEvent);
@@ -116,25 +107,20 @@ void AdsController::InitializeRewardedAds() {
 }
 
 void AdsController::LoadInterstitial() {
-    if (auto* sdk = Sdk())
-        sdk->LoadInterstitial(AndroidInterID);
+    if (auto* sdk = Sdk()) sdk->LoadInterstitial(AndroidInterID);
 }
 
 void AdsController::LoadRewardedAd() {
-    if (auto* sdk = Sdk())
-        sdk->LoadRewardedAd(AndroidVideoID);
+    if (auto* sdk = Sdk()) sdk->LoadRewardedAd(AndroidVideoID);
 }
 
 void AdsController::ShowBanner() {
-    if (IsDebug)
-        return;
-    if (auto* sdk = Sdk())
-        sdk->ShowBanner(AndroidBannerID);
+    if (IsDebug) return;
+    if (auto* sdk = Sdk()) sdk->ShowBanner(AndroidBannerID);
 }
 
 void AdsController::HideBanner() {
-    if (auto* sdk = Sdk())
-        sdk->HideBanner(AndroidBannerID);
+    if (auto* sdk = Sdk()) sdk->HideBanner(AndroidBannerID);
 }
 
 void AdsController::LogAnalytics(const std::string& eventName) {
@@ -150,10 +136,8 @@ void AdsController::SendAttribution(const std::string& eventName) {
 }
 
 void AdsController::ShowInterstitial(bool IsCapAds) {
-    if (IsDebug)
-        return;
-    if (IsCapAds && Now() - lastViewInterTime < 15.0)
-        return;
+    if (IsDebug) return;
+    if (IsCapAds && Now() - lastViewInterTime < 15.0) return;
     LogAnalytics("ad_inter_request");
     SendAttribution("af_inters_ad_eligible");
     auto* sdk = Sdk();
@@ -168,10 +152,8 @@ void AdsController::ShowInterstitial(bool IsCapAds) {
 void AdsController::ShowRewardedAd(std::function<void()> callback,
                                    std::function<void()> CloseCallback) {
     if (IsDebug) {
-        if (callback)
-            callback();
-        if (CloseCallback)
-            CloseCallback();
+        if (callback) callback();
+        if (CloseCallback) CloseCallback();
         return;
     }
     SendAttribution("af_rewarded_ad_eligible");
@@ -238,21 +220,18 @@ void AdsController::OnRewardedAdClickedEvent(const std::string&, const AdNotice&
 void AdsController::OnRewardedAdHiddenEvent(const std::string&, const AdNotice&) {
     LoadRewardedAd();
     // Copies: a callback may ask for the next video, which replaces the stored ones.
-    if (auto close = VideoCloseCallback)
-        close();
+    if (auto close = VideoCloseCallback) close();
     lastViewAdsTime = Now();
 }
 
 void AdsController::OnRewardedAdReceivedRewardEvent(const std::string&, const AdNotice&) {
-    if (auto reward = rewardCallback)
-        reward();
+    if (auto reward = rewardCallback) reward();
 }
 
 void AdsController::OnRewardedAdRevenuePaidEvent(const std::string&, const AdNotice&) {}
 
 void AdsController::OnAppPause(bool paused) {
-    if (IsDebug || retired_)
-        return;
+    if (IsDebug || retired_) return;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     if (analytics == nullptr || !analytics->GetConfigValue("EnableAppOpenAds").BooleanValue()) {
         return;

@@ -8,8 +8,7 @@ namespace vorla {
 AnalyticsManager* AnalyticsManager::m_Instance = nullptr;
 
 AnalyticsManager::~AnalyticsManager() {
-    if (m_Instance == this)
-        m_Instance = nullptr;
+    if (m_Instance == this) m_Instance = nullptr;
 }
 
 void AnalyticsManager::OnCreate() {
@@ -20,20 +19,16 @@ void AnalyticsManager::OnCreate() {
 }
 
 void AnalyticsManager::Init() {
-    if (!m_AnalyticsLogger)
-        m_AnalyticsLogger = std::make_shared<AnalyticsLogger>();
-    if (!m_RemoteConfigManager)
-        m_RemoteConfigManager = std::make_shared<RemoteConfigManager>();
+    if (!m_AnalyticsLogger) m_AnalyticsLogger = std::make_shared<AnalyticsLogger>();
+    if (!m_RemoteConfigManager) m_RemoteConfigManager = std::make_shared<RemoteConfigManager>();
     Log("Start Config");
     // Our host has no authoring editor, so the dependency check always runs.
     auto* service = Engine::Get().Service<AnalyticsService>();
-    if (service == nullptr)
-        return;
+    if (service == nullptr) return;
     Ref<AnalyticsManager> self(this);
     service->CheckAndFixDependenciesAsync([self](DependencyStatus status) {
         AnalyticsManager* manager = self.get();
-        if (manager == nullptr)
-            return;
+        if (manager == nullptr) return;
         manager->dependencyStatus = status;
         if (status == DependencyStatus::Available) {
             manager->InitializeAnalytics();
@@ -47,8 +42,7 @@ void AnalyticsManager::Init() {
 void AnalyticsManager::InitializeAnalytics() {
     IsLoaded = true;
     m_RemoteConfigManager->SetupDefaultConfigs();
-    if (!fetch_success_)
-        fetch_success_ = [] { Log("Fetch Remote Success"); };
+    if (!fetch_success_) fetch_success_ = [] { Log("Fetch Remote Success"); };
     m_RemoteConfigManager->FetchData(fetch_success_);
 }
 
@@ -57,26 +51,22 @@ RemoteSetting AnalyticsManager::GetConfigValue(const std::string& key) {
 }
 
 void AnalyticsManager::LogAnalyticsEvent(const std::string& eventName) {
-    if (IsLoaded && m_AnalyticsLogger)
-        m_AnalyticsLogger->LogEvent(eventName);
+    if (IsLoaded && m_AnalyticsLogger) m_AnalyticsLogger->LogEvent(eventName);
 }
 
 void AnalyticsManager::LogAnalyticsEvent(const std::string& eventName,
                                          const std::string& parameterName, double value) {
-    if (IsLoaded && m_AnalyticsLogger)
-        m_AnalyticsLogger->LogEvent(eventName, parameterName, value);
+    if (IsLoaded && m_AnalyticsLogger) m_AnalyticsLogger->LogEvent(eventName, parameterName, value);
 }
 
 void AnalyticsManager::LogAnalyticsEvent(const std::string& eventName,
                                          const std::vector<EventParameter>& parameters) {
-    if (IsLoaded && m_AnalyticsLogger)
-        m_AnalyticsLogger->LogEvent(eventName, parameters);
+    if (IsLoaded && m_AnalyticsLogger) m_AnalyticsLogger->LogEvent(eventName, parameters);
 }
 
 void AnalyticsManager::SetUserProperty(const std::string& propertyName,
                                        const std::string& property) {
-    if (IsLoaded && m_AnalyticsLogger)
-        m_AnalyticsLogger->SetUserProperty(propertyName, property);
+    if (IsLoaded && m_AnalyticsLogger) m_AnalyticsLogger->SetUserProperty(propertyName, property);
 }
 
 }  // namespace vorla

@@ -27,14 +27,12 @@ void AppOpenAdManager::DestroyInstance() {
 }
 
 void AppOpenAdManager::OnCreate() {
-    if (auto* sdk = Sdk())
-        sdk->Initialize(*this, [] {});
+    if (auto* sdk = Sdk()) sdk->Initialize(*this, [] {});
 }
 
 void AppOpenAdManager::LoadAd() {
     auto* sdk = Sdk();
-    if (sdk == nullptr)
-        return;
+    if (sdk == nullptr) return;
     AdRequest request;
     sdk->Load(*this, AD_UNIT_ID, ScreenOrientation::Portrait, request,
               [this](std::shared_ptr<AppOpenAd> loaded, const AdError* error) {
@@ -49,8 +47,7 @@ void AppOpenAdManager::LoadAd() {
 void AppOpenAdManager::ShowAdIfAvailable() {
     Log("ShowAdIfAvailable");
     Log(std::string("AppOpenAd Avaiable: ") + (IsAdAvailable() ? "True" : "False"));
-    if (!IsAdAvailable() || isShowingAd)
-        return;
+    if (!IsAdAvailable() || isShowingAd) return;
     // The SDK drops these handlers if this object goes, so `this` is safe in them.
     ad->Subscribe(*this, AppOpenEvent::Dismissed,
                   [this](const AppOpenNotice& n) { HandleAdDidDismissFullScreenContent(n); });

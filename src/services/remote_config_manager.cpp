@@ -18,22 +18,18 @@ void RemoteConfigManager::SetupDefaultConfigs() {
 }
 
 void RemoteConfigManager::SetupDefaultConfigs(const ConfigDefaults* defaults) {
-    if (defaults == nullptr)
-        return;
-    if (auto* s = Service())
-        s->SetDefaultsAsync(*defaults);
+    if (defaults == nullptr) return;
+    if (auto* s = Service()) s->SetDefaultsAsync(*defaults);
 }
 
 void RemoteConfigManager::FetchData(std::function<void()> onSuccess) {
     m_FetchSuccessCallback = std::move(onSuccess);
     auto* s = Service();
-    if (s == nullptr)
-        return;
+    if (s == nullptr) return;
     // The owner may be gone by the time the fetch finishes on its worker thread.
     std::weak_ptr<RemoteConfigManager> self = weak_from_this();
     s->FetchAsync(0, [self](const FetchRequest& request) {
-        if (auto manager = self.lock())
-            manager->FetchComplete(request);
+        if (auto manager = self.lock()) manager->FetchComplete(request);
     });
 }
 
@@ -51,16 +47,14 @@ void RemoteConfigManager::FetchComplete(const FetchRequest& request) {
         Log("Fetch completed successfully!");
     }
     auto* s = Service();
-    if (s == nullptr)
-        return;
+    if (s == nullptr) return;
     ConfigInfo info = s->Info();
     switch (info.lastFetchStatus) {
         case LastFetchStatus::Success:
             s->FetchAndActivateAsync();
             Log("Remote data loaded and ready (last fetch time " + ServiceTimeText(info.fetchTime) +
                 ").");
-            if (m_FetchSuccessCallback)
-                m_FetchSuccessCallback();
+            if (m_FetchSuccessCallback) m_FetchSuccessCallback();
             break;
         case LastFetchStatus::Failure:
             switch (info.lastFetchFailureReason) {

@@ -177,8 +177,7 @@ TEST_F(BaseEntityTest, RingSearchBehindMapBordersReturnsTheActorsPosition) {
     // Without the walls, the ring search finds a point at least minDis away.
     for (const char* wall : {"N", "S", "E", "W"}) {
         for (SceneObject* r : f.rt->FindScene("Map")->Roots()) {
-            if (r->name == wall)
-                r->SetActive(false);
+            if (r->name == wall) r->SetActive(false);
         }
     }
     walker->Object().SetPosition(Vec3(0, 0, 0));

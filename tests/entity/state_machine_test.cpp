@@ -27,13 +27,11 @@ public:
 
     void Enter(Owner* go) override {
         go->log.push_back(name_ + ".Enter");
-        if (onEnter)
-            onEnter();
+        if (onEnter) onEnter();
     }
     void Execute(Owner* go) override {
         go->log.push_back(name_ + ".Execute");
-        if (onExecute)
-            onExecute();
+        if (onExecute) onExecute();
     }
     void Exit(Owner* go) override { go->log.push_back(name_ + ".Exit"); }
 

@@ -50,8 +50,7 @@ public:
     std::vector<std::string> Of(const std::string& prefix) const {
         std::vector<std::string> out;
         for (const auto& c : calls) {
-            if (c.what.rfind(prefix, 0) == 0)
-                out.push_back(c.what);
+            if (c.what.rfind(prefix, 0) == 0) out.push_back(c.what);
         }
         return out;
     }

@@ -16,16 +16,14 @@ std::vector<std::string> AnalyticsNames(const FlowFixture& f, const std::string&
     std::vector<std::string> out;
     for (const auto& e : f.Events("analytics")) {
         std::string name = e["name"];
-        if (name.rfind(prefix, 0) == 0)
-            out.push_back(name);
+        if (name.rfind(prefix, 0) == 0) out.push_back(name);
     }
     return out;
 }
 
 int64_t FrameOf(const RecordingOutlets& o, const std::string& what, int nth = 0) {
     for (const auto& c : o.calls) {
-        if (c.what == what && nth-- == 0)
-            return c.frame;
+        if (c.what == what && nth-- == 0) return c.frame;
     }
     return -1;
 }
@@ -59,8 +57,7 @@ TEST(LevelChoice, StoredLevelPicksTheMapAndWhetherTheTapAsksForTheSide) {
         f.Gm().OnTapToStartLevel();
         EXPECT_EQ(f.outlets.Of("OnShowPopupSelectMode").size(), c.popup ? 1u : 0u);
         EXPECT_EQ(f.Gm().m_IsUpdateReadyTime, !c.popup);
-        if (c.popup)
-            LevelControl::instance->OnChangeSeekMode();
+        if (c.popup) LevelControl::instance->OnChangeSeekMode();
         EXPECT_EQ(AnalyticsNames(f, "level_start_"),
                   std::vector<std::string>{"level_start_" + std::to_string(level)});
     }
@@ -178,8 +175,7 @@ TEST(SeekMatch, TheLastCatchWinsOnlyWhileTheTimerHasNotEnded) {
         gm.UnRegisterEntity(gm.m_EnemyInScene.front().get());
         ASSERT_TRUE(f.RunWhile([&] { return gm.m_GameTime >= 0; }));
         EXPECT_TRUE(gm.IsRunGame);
-        if (extraFrame)
-            f.Frames(1);
+        if (extraFrame) f.Frames(1);
         gm.UnRegisterEntity(gm.m_EnemyInScene.front().get());
         EXPECT_EQ(gm.KilledCount, 2);
         f.Frames(150);
@@ -192,8 +188,7 @@ TEST(SeekMatch, TheLastCatchWinsOnlyWhileTheTimerHasNotEnded) {
             // The end countdown beeped once a second from five seconds left, not after the end.
             std::vector<int64_t> beeps;
             for (const auto& c : f.outlets.calls) {
-                if (c.what == "PlaySoundEndCountdown")
-                    beeps.push_back(c.frame);
+                if (c.what == "PlaySoundEndCountdown") beeps.push_back(c.frame);
             }
             ASSERT_GE(beeps.size(), 5u);
             EXPECT_LE(beeps.size(), 6u);

@@ -28,8 +28,7 @@ TEST(AnalyticsManager, EventsBeforeReadinessAreDroppedAndNeverSentLater) {
         f.Frames(1);
         AnalyticsManager* m = AnalyticsManager::Instance();
         ASSERT_NE(m, nullptr);
-        if (m->IsAnalyticsReady())
-            readyFrames.push_back(f.rt->FrameCount());
+        if (m->IsAnalyticsReady()) readyFrames.push_back(f.rt->FrameCount());
         m->LogAnalyticsEvent("probe_" + std::to_string(f.rt->FrameCount()));
     }
     ASSERT_FALSE(readyFrames.empty());
@@ -168,8 +167,7 @@ TEST(AnalyticsManager, StressTheReadinessHandOff) {
         for (int i = 0; i < 8; ++i) {
             f.Frames(1);
             AnalyticsManager* m = AnalyticsManager::Instance();
-            if (readyAt == 0 && m->IsAnalyticsReady())
-                readyAt = f.rt->FrameCount();
+            if (readyAt == 0 && m->IsAnalyticsReady()) readyAt = f.rt->FrameCount();
             m->LogAnalyticsEvent("frame_" + std::to_string(f.rt->FrameCount()));
             m->GetConfigValue("EnableRateGame");
         }

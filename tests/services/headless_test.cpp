@@ -73,8 +73,7 @@ protected:
             bool all = j["kind"] == kind;
             for (const auto& [k, v] : match.items())
                 all = all && j.value(k, json()) == v;
-            if (all)
-                out.push_back(j);
+            if (all) out.push_back(j);
         }
         return out;
     }

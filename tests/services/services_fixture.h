@@ -22,8 +22,7 @@ struct ServicesFixture : SdkFixture {
             objects +=
                 R"({"name": "AnalyticsManager", "components": [{"type": "AnalyticsManager"}]})";
         if (ads) {
-            if (!objects.empty())
-                objects += ",";
+            if (!objects.empty()) objects += ",";
             objects +=
                 R"({"name": "AdsController", "components": [{"type": "AdsController", "fields": {"IsDebug": )" +
                 std::string(debug ? "true" : "false") + "}}]}";

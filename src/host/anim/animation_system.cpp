@@ -10,8 +10,7 @@ namespace vorla {
 
 void HostAnimator::OnCreate() {
     auto* system = Engine::Get().Service<AnimationSystem>();
-    if (system == nullptr)
-        return;
+    if (system == nullptr) return;
     data_ = system->Library().Find(controller);
     if (data_ == nullptr) {
         if (!controller.empty()) {
@@ -26,11 +25,9 @@ void HostAnimator::OnCreate() {
 }
 
 int HostAnimator::Param(std::string_view name, bool trigger) const {
-    if (data_ == nullptr)
-        return -1;
+    if (data_ == nullptr) return -1;
     auto it = data_->parameters.find(name);
-    if (it == data_->parameters.end() || it->second != trigger)
-        return -1;
+    if (it == data_->parameters.end() || it->second != trigger) return -1;
     return static_cast<int>(std::distance(data_->parameters.begin(), it));
 }
 
@@ -52,14 +49,12 @@ bool HostAnimator::GetBool(std::string_view name) const {
 
 void HostAnimator::SetTrigger(std::string_view name) {
     int i = Param(name, true);
-    if (i >= 0)
-        values_[static_cast<size_t>(i)] = 1;
+    if (i >= 0) values_[static_cast<size_t>(i)] = 1;
 }
 
 void HostAnimator::ResetTrigger(std::string_view name) {
     int i = Param(name, true);
-    if (i >= 0)
-        values_[static_cast<size_t>(i)] = 0;
+    if (i >= 0) values_[static_cast<size_t>(i)] = 0;
 }
 
 std::string_view HostAnimator::CurrentState() const {
@@ -75,14 +70,11 @@ void HostAnimator::Enter(int state) {
 bool HostAnimator::TakeTransition(bool afterAdvance) {
     const AnimationState& st = data_->states[static_cast<size_t>(state_)];
     for (const auto& tr : data_->transitions) {
-        if (tr.from != -1 && tr.from != state_)
-            continue;
+        if (tr.from != -1 && tr.from != state_) continue;
         // A transition from "Any" never re-enters the state it starts in by itself.
-        if (tr.from == -1 && tr.to == state_ && tr.when.empty())
-            continue;
+        if (tr.from == -1 && tr.to == state_ && tr.when.empty()) continue;
         if (tr.exitTime) {
-            if (!afterAdvance || time_ < *tr.exitTime * st.length)
-                continue;
+            if (!afterAdvance || time_ < *tr.exitTime * st.length) continue;
         } else if (afterAdvance) {
             continue;
         }
@@ -91,11 +83,9 @@ bool HostAnimator::TakeTransition(bool afterAdvance) {
             return i >= 0 && (c.trigger ? values_[static_cast<size_t>(i)] != 0
                                         : (values_[static_cast<size_t>(i)] != 0) == c.value);
         });
-        if (!ok)
-            continue;
+        if (!ok) continue;
         for (const auto& c : tr.when) {
-            if (c.trigger)
-                values_[static_cast<size_t>(Param(c.parameter, true))] = 0;
+            if (c.trigger) values_[static_cast<size_t>(Param(c.parameter, true))] = 0;
         }
         Enter(tr.to);
         return true;
@@ -105,8 +95,7 @@ bool HostAnimator::TakeTransition(bool afterAdvance) {
 
 void HostAnimator::FireEvents(float from, float to, bool includeFrom) {
     const AnimationState& st = data_->states[static_cast<size_t>(state_)];
-    if (st.events.empty())
-        return;
+    if (st.events.empty()) return;
     // Clip time wraps for looping clips; every crossing of an event's time fires it once.
     auto fireWindow = [&](float a, float b, bool withA) {
         for (const auto& ev : st.events) {
@@ -114,14 +103,12 @@ void HostAnimator::FireEvents(float from, float to, bool includeFrom) {
                 const int stateBefore = state_;
                 SceneObject& obj = Object();
                 for (size_t i = 0; i < obj.Components().size(); ++i) {
-                    if (obj.IsDestroyed())
-                        return false;
+                    if (obj.IsDestroyed()) return false;
                     auto* handler = dynamic_cast<AnimationEventHandler*>(obj.Components()[i].get());
                     if (handler != nullptr && obj.Components()[i]->enabled)
                         handler->OnAnimationEvent(ev.name);
                 }
-                if (state_ != stateBefore)
-                    return false;  // a handler moved the animation on
+                if (state_ != stateBefore) return false;  // a handler moved the animation on
             }
         }
         return true;
@@ -136,16 +123,14 @@ void HostAnimator::FireEvents(float from, float to, bool includeFrom) {
         float cycleStart = std::floor(a / st.length) * st.length;
         float cycleEnd = cycleStart + st.length;
         float b = std::min(to, cycleEnd);
-        if (!fireWindow(a - cycleStart, b - cycleStart, withA))
-            return;
+        if (!fireWindow(a - cycleStart, b - cycleStart, withA)) return;
         a = b;
         withA = b >= cycleEnd;  // the next cycle starts at its own time 0
     }
 }
 
 void HostAnimator::Advance(float dt) {
-    if (data_ == nullptr || !IsActiveAndEnabled())
-        return;
+    if (data_ == nullptr || !IsActiveAndEnabled()) return;
     bool entered = TakeTransition(false);
     const AnimationState& st = data_->states[static_cast<size_t>(state_)];
     float step = dt * speed * st.speed;
@@ -153,16 +138,14 @@ void HostAnimator::Advance(float dt) {
     time_ += step;
     const int stateBefore = state_;
     FireEvents(from, time_, entered || from == 0);
-    if (state_ == stateBefore && !Object().IsDestroyed())
-        TakeTransition(true);
+    if (state_ == stateBefore && !Object().IsDestroyed()) TakeTransition(true);
 }
 
 void AnimationSystem::Step(float dt) {
     std::erase_if(animators_, [](const Ref<HostAnimator>& a) { return !a; });
     // By index: an event handler may create objects with animators of their own.
     for (size_t i = 0; i < animators_.size(); ++i) {
-        if (HostAnimator* a = animators_[i].get())
-            a->Advance(dt);
+        if (HostAnimator* a = animators_[i].get()) a->Advance(dt);
     }
 }
 

@@ -11,8 +11,7 @@ using nlohmann::json;
 
 int AnimationController::StateIndex(std::string_view stateName) const {
     for (size_t i = 0; i < states.size(); ++i) {
-        if (states[i].name == stateName)
-            return static_cast<int>(i);
+        if (states[i].name == stateName) return static_cast<int>(i);
     }
     return -1;
 }
@@ -24,13 +23,11 @@ struct Reader {
     std::optional<ContentError> error;
 
     bool Fail(const std::string& where, const std::string& reason) {
-        if (!error)
-            error = ContentError{file, where, reason};
+        if (!error) error = ContentError{file, where, reason};
         return false;
     }
     bool Keys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
-        if (!j.is_object())
-            return Fail(where, "expected an object");
+        if (!j.is_object()) return Fail(where, "expected an object");
         for (const auto& [k, v] : j.items()) {
             if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return k == key; })) {
                 return Fail(where.empty() ? k : where + "." + k, "unknown key");
@@ -40,25 +37,19 @@ struct Reader {
     }
     bool Number(const json& j, const char* key, const std::string& where, float& out,
                 bool positive) {
-        if (!j.contains(key))
-            return true;
-        if (!j[key].is_number())
-            return Fail(where + "." + key, "expected a number");
+        if (!j.contains(key)) return true;
+        if (!j[key].is_number()) return Fail(where + "." + key, "expected a number");
         out = j[key].get<float>();
-        if (positive && !(out > 0))
-            return Fail(where + "." + key, "must be more than 0");
-        if (!positive && out < 0)
-            return Fail(where + "." + key, "must be 0 or more");
+        if (positive && !(out > 0)) return Fail(where + "." + key, "must be more than 0");
+        if (!positive && out < 0) return Fail(where + "." + key, "must be 0 or more");
         return true;
     }
 };
 
 bool ParseController(const json& j, Reader& r, AnimationController& c) {
-    if (!r.Keys(j, "", {"parameters", "defaultState", "states", "transitions"}))
-        return false;
+    if (!r.Keys(j, "", {"parameters", "defaultState", "states", "transitions"})) return false;
     if (j.contains("parameters")) {
-        if (!j["parameters"].is_object())
-            return r.Fail("parameters", "expected an object");
+        if (!j["parameters"].is_object()) return r.Fail("parameters", "expected an object");
         for (const auto& [name, kind] : j["parameters"].items()) {
             if (kind != "bool" && kind != "trigger") {
                 return r.Fail("parameters." + name, "expected \"bool\" or \"trigger\"");
@@ -72,8 +63,7 @@ bool ParseController(const json& j, Reader& r, AnimationController& c) {
     for (size_t i = 0; i < j["states"].size(); ++i) {
         const json& s = j["states"][i];
         std::string at = "states[" + std::to_string(i) + "]";
-        if (!r.Keys(s, at, {"name", "length", "loop", "speed", "events"}))
-            return false;
+        if (!r.Keys(s, at, {"name", "length", "loop", "speed", "events"})) return false;
         AnimationState st;
         if (!s.contains("name") || !s["name"].is_string())
             return r.Fail(at + ".name", "expected a name");
@@ -85,28 +75,22 @@ bool ParseController(const json& j, Reader& r, AnimationController& c) {
             return false;
         }
         if (s.contains("loop")) {
-            if (!s["loop"].is_boolean())
-                return r.Fail(at + ".loop", "expected true or false");
+            if (!s["loop"].is_boolean()) return r.Fail(at + ".loop", "expected true or false");
             st.loop = s["loop"];
         }
         if (s.contains("events")) {
-            if (!s["events"].is_array())
-                return r.Fail(at + ".events", "expected an array");
+            if (!s["events"].is_array()) return r.Fail(at + ".events", "expected an array");
             for (size_t k = 0; k < s["events"].size(); ++k) {
                 const json& e = s["events"][k];
                 std::string eat = at + ".events[" + std::to_string(k) + "]";
-                if (!r.Keys(e, eat, {"time", "name"}))
-                    return false;
+                if (!r.Keys(e, eat, {"time", "name"})) return false;
                 AnimationEvent ev;
                 if (!e.contains("name") || !e["name"].is_string())
                     return r.Fail(eat + ".name", "expected a name");
                 ev.name = e["name"];
-                if (!e.contains("time"))
-                    return r.Fail(eat + ".time", "expected a time in seconds");
-                if (!r.Number(e, "time", eat, ev.time, false))
-                    return false;
-                if (ev.time > st.length)
-                    return r.Fail(eat + ".time", "after the end of the clip");
+                if (!e.contains("time")) return r.Fail(eat + ".time", "expected a time in seconds");
+                if (!r.Number(e, "time", eat, ev.time, false)) return false;
+                if (ev.time > st.length) return r.Fail(eat + ".time", "after the end of the clip");
                 st.events.push_back(ev);
             }
             std::stable_sort(st.events.begin(), st.events.end(),
@@ -115,20 +99,16 @@ bool ParseController(const json& j, Reader& r, AnimationController& c) {
         c.states.push_back(std::move(st));
     }
     if (j.contains("defaultState")) {
-        if (!j["defaultState"].is_string())
-            return r.Fail("defaultState", "expected a state name");
+        if (!j["defaultState"].is_string()) return r.Fail("defaultState", "expected a state name");
         c.defaultState = c.StateIndex(j["defaultState"].get<std::string>());
-        if (c.defaultState < 0)
-            return r.Fail("defaultState", "no such state");
+        if (c.defaultState < 0) return r.Fail("defaultState", "no such state");
     }
     if (j.contains("transitions")) {
-        if (!j["transitions"].is_array())
-            return r.Fail("transitions", "expected an array");
+        if (!j["transitions"].is_array()) return r.Fail("transitions", "expected an array");
         for (size_t i = 0; i < j["transitions"].size(); ++i) {
             const json& t = j["transitions"][i];
             std::string at = "transitions[" + std::to_string(i) + "]";
-            if (!r.Keys(t, at, {"from", "to", "when", "exitTime"}))
-                return false;
+            if (!r.Keys(t, at, {"from", "to", "when", "exitTime"})) return false;
             AnimationTransition tr;
             if (!t.contains("from") || !t["from"].is_string())
                 return r.Fail(at + ".from", "expected a state name or \"Any\"");
@@ -143,8 +123,7 @@ bool ParseController(const json& j, Reader& r, AnimationController& c) {
                 return r.Fail(at + ".to", "no state named \"" + t["to"].get<std::string>() + "\"");
             if (t.contains("exitTime")) {
                 float exit = 0;
-                if (!r.Number(t, "exitTime", at, exit, false))
-                    return false;
+                if (!r.Number(t, "exitTime", at, exit, false)) return false;
                 tr.exitTime = exit;
             }
             if (t.contains("when")) {
@@ -181,14 +160,12 @@ bool ParseController(const json& j, Reader& r, AnimationController& c) {
 std::optional<ContentError> AnimationLibrary::Add(const std::string& name, const std::string& file,
                                                   const std::string& text) {
     json j;
-    if (auto e = ParseJsonText(file, text, j))
-        return e;
+    if (auto e = ParseJsonText(file, text, j)) return e;
     AnimationController c;
     c.name = name;
     c.file = file;
     Reader r{file, std::nullopt};
-    if (!ParseController(j, r, c))
-        return r.error;
+    if (!ParseController(j, r, c)) return r.error;
     controllers_[name] = std::move(c);
     return std::nullopt;
 }
@@ -208,10 +185,8 @@ std::optional<ContentError> AnimationLibrary::LoadDirectory(const std::filesyste
         std::ifstream in(path, std::ios::binary);
         std::ostringstream ss;
         ss << in.rdbuf();
-        if (!in)
-            return ContentError{path.string(), "", "cannot read the file"};
-        if (auto e = Add(path.stem().string(), path.string(), ss.str()))
-            return e;
+        if (!in) return ContentError{path.string(), "", "cannot read the file"};
+        if (auto e = Add(path.stem().string(), path.string(), ss.str())) return e;
     }
     return std::nullopt;
 }

@@ -21,8 +21,7 @@ Vec2 DeviceInput::Resolve(InputState& input) {
         stick = ClampLength(keyboard_);
     }
     bool active = dragging_ || stick.SqrMagnitude() > 0;
-    if (active || wasActive_)
-        input.SetStick("Movement", stick.x, stick.y);
+    if (active || wasActive_) input.SetStick("Movement", stick.x, stick.y);
     wasActive_ = active;
     return stick;
 }

@@ -21,8 +21,7 @@ public:
         current_ = at;
     }
     void PointerMove(Vec2 at) {
-        if (dragging_)
-            current_ = at;
+        if (dragging_) current_ = at;
     }
     void PointerUp() { dragging_ = false; }
     bool Dragging() const { return dragging_; }

@@ -42,8 +42,7 @@ std::vector<std::string> CheckMap(const MapText& map) {
                            std::to_string(static_cast<int>(kMapMaxWorldSize)) + " a side");
     }
     // The mesh checks need a map that is whole by the text's rules.
-    if (!problems.empty())
-        return problems;
+    if (!problems.empty()) return problems;
 
     NavBuildResult built = BuildNavMesh(MapNavInput(map));
     DetourNavigation nav;
@@ -55,8 +54,7 @@ std::vector<std::string> CheckMap(const MapText& map) {
     auto onMesh = [&](const MapPlace& p, Vec3* point) {
         MapWorld c = CellCentre(map, p.column, p.row);
         NavMeshHit hit;
-        if (!nav.SamplePosition({c.x, 0, c.z}, &hit, kOnMeshDistance, kWalkMask))
-            return false;
+        if (!nav.SamplePosition({c.x, 0, c.z}, &hit, kOnMeshDistance, kWalkMask)) return false;
         *point = hit.position;
         return true;
     };
@@ -69,8 +67,7 @@ std::vector<std::string> CheckMap(const MapText& map) {
     }
     std::vector<Vec3> corners;
     for (const MapPlace& p : map.Find("SBPHckvwgb123456789")) {
-        if (p.column == seeker.column && p.row == seeker.row)
-            continue;
+        if (p.column == seeker.column && p.row == seeker.row) continue;
         Vec3 to;
         if (!onMesh(p, &to)) {
             problems.push_back(At(map, p.line) + CellName(map, p) +

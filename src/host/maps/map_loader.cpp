@@ -52,16 +52,14 @@ constexpr SpawnKind kSpawns[] = {
 void SetNumber(ComponentBlueprint& c, const std::string& owner, std::string_view name,
                double number) {
     const FieldInfo* f = c.entry->Field(name);
-    if (f == nullptr || f->array)
-        return;
+    if (f == nullptr || f->array) return;
     FieldBlueprint fb;
     fb.info = f;
     fb.where = owner + "." + c.entry->name + "." + std::string(name);
     if (f->kind == FieldKind::Float) {
         fb.values.emplace_back(number);
     } else if (f->kind == FieldKind::Int) {
-        if (number < f->minValue || number > f->maxValue)
-            return;
+        if (number < f->minValue || number > f->maxValue) return;
         fb.values.emplace_back(number);
     } else if (f->kind == FieldKind::Bool) {
         fb.values.emplace_back(number != 0);
@@ -73,8 +71,7 @@ void SetNumber(ComponentBlueprint& c, const std::string& owner, std::string_view
 
 void SetVec3(ComponentBlueprint& c, const std::string& owner, std::string_view name, Vec3 v) {
     const FieldInfo* f = c.entry->Field(name);
-    if (f == nullptr || f->array || f->kind != FieldKind::Vec3)
-        return;
+    if (f == nullptr || f->array || f->kind != FieldKind::Vec3) return;
     c.fields.push_back({f, {RawValue(v)}, owner + "." + c.entry->name + "." + std::string(name)});
 }
 
@@ -92,8 +89,7 @@ void SetReference(ComponentBlueprint& c, const std::string& owner, std::string_v
 ComponentBlueprint* AddComponent(ObjectBlueprint& o, const ComponentRegistry& registry,
                                  std::string_view type) {
     const ComponentRegistry::Entry* entry = registry.Find(type);
-    if (entry == nullptr)
-        return nullptr;
+    if (entry == nullptr) return nullptr;
     o.components.push_back({entry, {}});
     return &o.components.back();
 }
@@ -128,8 +124,7 @@ Vec3 CellPosition(const MapText& map, const MapPlace& p, float y) {
 
 std::optional<std::string> ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -152,16 +147,13 @@ bool NaturalLess(const std::string& a, const std::string& b) {
                 da.remove_prefix(1);
             while (db.size() > 1 && db[0] == '0')
                 db.remove_prefix(1);
-            if (da.size() != db.size())
-                return da.size() < db.size();
-            if (da != db)
-                return da < db;
+            if (da.size() != db.size()) return da.size() < db.size();
+            if (da != db) return da < db;
             i = ie;
             j = je;
             continue;
         }
-        if (a[i] != b[j])
-            return a[i] < b[j];
+        if (a[i] != b[j]) return a[i] < b[j];
         ++i;
         ++j;
     }
@@ -181,8 +173,7 @@ std::vector<CellRect> MergeCells(const MapText& map, std::string_view chars) {
     std::vector<CellRect> out;
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
-            if (!free(c, r))
-                continue;
+            if (!free(c, r)) continue;
             int width = 1;
             while (c + width < w && free(c + width, r))
                 ++width;
@@ -191,8 +182,7 @@ std::vector<CellRect> MergeCells(const MapText& map, std::string_view chars) {
                 bool whole = true;
                 for (int x = c; x < c + width && whole; ++x)
                     whole = free(x, r + height);
-                if (!whole)
-                    break;
+                if (!whole) break;
                 ++height;
             }
             for (int y = r; y < r + height; ++y)
@@ -235,19 +225,15 @@ std::optional<std::string> MapBlueprint(const MapText& map, const std::string& s
     int defaultLayer = settings.LayerIndex("Default");
     int groundLayer = settings.LayerIndex("Ground");
     int pickupLayer = settings.LayerIndex("Pickup");
-    if (defaultLayer < 0)
-        return settingsError("layer \"Default\"");
-    if (groundLayer < 0)
-        return settingsError("layer \"Ground\"");
-    if (pickupLayer < 0)
-        return settingsError("layer \"Pickup\"");
+    if (defaultLayer < 0) return settingsError("layer \"Default\"");
+    if (groundLayer < 0) return settingsError("layer \"Ground\"");
+    if (pickupLayer < 0) return settingsError("layer \"Pickup\"");
     auto knownTag = [&](std::string_view tag) {
         return std::find(settings.tags.begin(), settings.tags.end(), tag) != settings.tags.end();
     };
     for (const char* tag : {"Wall", "Teleport", "Coin", "Key", "Booster_Speed", "Booster_SpeedX2",
                             "Booster_Ghost", "Booster_Box"}) {
-        if (!knownTag(tag))
-            return settingsError(std::string("tag \"") + tag + "\"");
+        if (!knownTag(tag)) return settingsError(std::string("tag \"") + tag + "\"");
     }
 
     Blueprint bp;
@@ -287,8 +273,7 @@ std::optional<std::string> MapBlueprint(const MapText& map, const std::string& s
     for (const MapPlace& p : map.Find(kSpawnCells)) {
         const SpawnKind* kind = nullptr;
         for (const auto& k : kSpawns) {
-            if (k.cell == map.At(p.column, p.row))
-                kind = &k;
+            if (k.cell == map.At(p.column, p.row)) kind = &k;
         }
         ObjectBlueprint o;
         o.name = std::string("Spawner ") + std::to_string(++spawns) + " " + kind->name;
@@ -302,8 +287,7 @@ std::optional<std::string> MapBlueprint(const MapText& map, const std::string& s
     for (const MapPlace& p : map.Find(kPickupCells)) {
         const PickupKind* kind = nullptr;
         for (const auto& k : kPickups) {
-            if (k.cell == map.At(p.column, p.row))
-                kind = &k;
+            if (k.cell == map.At(p.column, p.row)) kind = &k;
         }
         ObjectBlueprint o;
         o.name = std::string(kind->name) + " " + std::to_string(++pickups);
@@ -377,14 +361,11 @@ std::optional<std::string> MapLibrary::LoadDirectory(const fs::path& dir,
                                                      const ComponentRegistry& registry,
                                                      const ContentSettings& settings) {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec))
-        return dir.string() + ": the maps folder does not exist";
+    if (!fs::is_directory(dir, ec)) return dir.string() + ": the maps folder does not exist";
     for (const fs::path& path : MapFiles(dir)) {
         auto text = ReadText(path);
-        if (!text)
-            return path.string() + ": cannot read the file";
-        if (auto e = Add(path.stem().string(), path.string(), *text, registry, settings))
-            return e;
+        if (!text) return path.string() + ": cannot read the file";
+        if (auto e = Add(path.stem().string(), path.string(), *text, registry, settings)) return e;
     }
     return std::nullopt;
 }
@@ -394,13 +375,10 @@ std::optional<std::string> MapLibrary::Add(const std::string& sceneName, const s
                                            const ComponentRegistry& registry,
                                            const ContentSettings& settings) {
     MapLevel level;
-    if (auto e = ParseMapText(file, text, level.text))
-        return e;
+    if (auto e = ParseMapText(file, text, level.text)) return e;
     auto problems = MapProblems(level.text);
-    if (!problems.empty())
-        return problems.front();
-    if (auto e = MapBlueprint(level.text, sceneName, registry, settings, level.blueprint))
-        return e;
+    if (!problems.empty()) return problems.front();
+    if (auto e = MapBlueprint(level.text, sceneName, registry, settings, level.blueprint)) return e;
     level.navInput = MapNavInput(level.text);
     levels_[sceneName] = std::move(level);
     return std::nullopt;
@@ -427,8 +405,7 @@ const std::vector<unsigned char>* MapLibrary::NavMeshData(std::string_view scene
                                                           std::string* error) {
     auto it = levels_.find(scene);
     if (it == levels_.end()) {
-        if (error != nullptr)
-            *error = "no map named \"" + std::string(scene) + "\"";
+        if (error != nullptr) *error = "no map named \"" + std::string(scene) + "\"";
         return nullptr;
     }
     MapLevel& level = it->second;
@@ -449,12 +426,10 @@ const std::vector<unsigned char>* MapLibrary::NavMeshData(std::string_view scene
 
 void InstallMaps(Runtime& rt, MapLibrary& maps, DetourNavigation& navigation) {
     rt.beforeSceneBuild.push_back([&rt, &maps, &navigation](const std::string& scene) {
-        if (maps.Find(scene) == nullptr)
-            return;
+        if (maps.Find(scene) == nullptr) return;
         std::string error;
         const std::vector<unsigned char>* data = maps.NavMeshData(scene, &error);
-        if (data == nullptr || !navigation.LoadMesh(*data, &error))
-            rt.LogError(error);
+        if (data == nullptr || !navigation.LoadMesh(*data, &error)) rt.LogError(error);
     });
 }
 

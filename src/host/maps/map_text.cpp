@@ -12,8 +12,7 @@ namespace {
 
 std::string Trim(std::string_view s) {
     size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string_view::npos)
-        return "";
+    if (a == std::string_view::npos) return "";
     size_t b = s.find_last_not_of(" \t\r");
     return std::string(s.substr(a, b - a + 1));
 }
@@ -51,8 +50,7 @@ bool IsCell(char c) {
 }  // namespace
 
 char MapText::At(int column, int row) const {
-    if (row < 0 || row >= Height() || column < 0 || column >= Width())
-        return ' ';
+    if (row < 0 || row >= Height() || column < 0 || column >= Width()) return ' ';
     return rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
@@ -60,8 +58,7 @@ std::vector<MapPlace> MapText::Find(std::string_view chars) const {
     std::vector<MapPlace> out;
     for (int r = 0; r < Height(); ++r) {
         for (int c = 0; c < Width(); ++c) {
-            if (chars.find(At(c, r)) != std::string_view::npos)
-                out.push_back({c, r, gridLine + r});
+            if (chars.find(At(c, r)) != std::string_view::npos) out.push_back({c, r, gridLine + r});
         }
     }
     return out;
@@ -71,8 +68,7 @@ std::vector<std::pair<MapPlace, MapPlace>> MapText::TeleportPairs() const {
     std::vector<std::pair<MapPlace, MapPlace>> pairs;
     for (char d = '1'; d <= '9'; ++d) {
         auto pads = Find(std::string_view(&d, 1));
-        if (pads.size() == 2)
-            pairs.emplace_back(pads[0], pads[1]);
+        if (pads.size() == 2) pairs.emplace_back(pads[0], pads[1]);
     }
     return pairs;
 }
@@ -99,12 +95,10 @@ std::optional<std::string> ParseMapText(const std::string& file, const std::stri
     };
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!inGrid) {
             std::string t = Trim(line);
-            if (t.empty() || t[0] == ';')
-                continue;
+            if (t.empty() || t[0] == ';') continue;
             if (t == "---") {
                 inGrid = true;
                 map.gridLine = number + 1;
@@ -115,16 +109,14 @@ std::optional<std::string> ParseMapText(const std::string& file, const std::stri
                 return fail(number, "expected \"key = value\" or \"---\" before the grid");
             std::string key = Trim(t.substr(0, eq));
             std::string value = Trim(t.substr(eq + 1));
-            if (seen[key])
-                return fail(number, "\"" + key + "\" is given twice");
+            if (seen[key]) return fail(number, "\"" + key + "\" is given twice");
             seen[key] = true;
             MapSettings& s = map.settings;
             bool ok = true;
             if (key == "ControlType") {
                 ok = value == "Seek" || value == "Hide";
                 s.ControlType = value == "Hide" ? 1 : 0;
-                if (!ok)
-                    return fail(number, "ControlType is Seek or Hide, not \"" + value + "\"");
+                if (!ok) return fail(number, "ControlType is Seek or Hide, not \"" + value + "\"");
             } else if (key == "TargetKill") {
                 ok = ParseInt(value, s.TargetKill);
             } else if (key == "LevelTime") {
@@ -142,8 +134,7 @@ std::optional<std::string> ParseMapText(const std::string& file, const std::stri
                                         "\" (ControlType, TargetKill, LevelTime, IsFixTime, "
                                         "IsClampBottom, BottomZ, cell)");
             }
-            if (!ok)
-                return fail(number, "bad value \"" + value + "\" for " + key);
+            if (!ok) return fail(number, "bad value \"" + value + "\" for " + key);
             continue;
         }
         if (Trim(line).empty() && map.rows.empty())
@@ -156,12 +147,10 @@ std::optional<std::string> ParseMapText(const std::string& file, const std::stri
         }
         map.rows.push_back(line);
     }
-    if (!inGrid)
-        return fail(number, "no \"---\" line before the grid");
+    if (!inGrid) return fail(number, "no \"---\" line before the grid");
     while (!map.rows.empty() && Trim(map.rows.back()).empty())
         map.rows.pop_back();
-    if (map.rows.empty())
-        return fail(map.gridLine, "the grid is empty");
+    if (map.rows.empty()) return fail(map.gridLine, "the grid is empty");
     size_t width = 0;
     for (const auto& r : map.rows)
         width = std::max(width, r.size());
@@ -212,8 +201,7 @@ std::vector<std::string> MapProblems(const MapText& map) {
     // Every walkable cell must be closed in by walls, so nobody walks off the map.
     static constexpr std::string_view kOpen = ".o~=SBPHckvwgb123456789";
     auto leaks = [&](int c, int r) {
-        if (kOpen.find(map.At(c, r)) == std::string_view::npos)
-            return false;
+        if (kOpen.find(map.At(c, r)) == std::string_view::npos) return false;
         return map.At(c + 1, r) == ' ' || map.At(c - 1, r) == ' ' || map.At(c, r + 1) == ' ' ||
                map.At(c, r - 1) == ' ';
     };

@@ -25,19 +25,15 @@ bool Finite(Vec3 v) {
 // Detour trusts a tile's header blindly: its counts say where every section starts. A blob
 // that has been kept in a level file must prove it is whole before Detour reads it.
 std::string CheckBlob(const std::vector<unsigned char>& d) {
-    if (d.size() < sizeof(dtMeshHeader))
-        return "the data is too short to be a navigation mesh";
+    if (d.size() < sizeof(dtMeshHeader)) return "the data is too short to be a navigation mesh";
     dtMeshHeader h;
     std::memcpy(&h, d.data(), sizeof h);
-    if (h.magic != DT_NAVMESH_MAGIC)
-        return "the data is not a navigation mesh";
-    if (h.version != DT_NAVMESH_VERSION)
-        return "the mesh was made for another Detour version";
+    if (h.magic != DT_NAVMESH_MAGIC) return "the data is not a navigation mesh";
+    if (h.version != DT_NAVMESH_VERSION) return "the mesh was made for another Detour version";
     constexpr int kMaxCount = 1 << 24;
     for (int c : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
                   h.detailTriCount, h.bvNodeCount, h.offMeshConCount}) {
-        if (c < 0 || c > kMaxCount)
-            return "the mesh header holds an impossible count";
+        if (c < 0 || c > kMaxCount) return "the mesh header holds an impossible count";
     }
     if (h.polyCount == 0 || h.detailMeshCount != h.polyCount || h.offMeshConCount != 0) {
         return "the mesh header does not describe one of our meshes";
@@ -91,8 +87,7 @@ std::string CheckBlob(const std::vector<unsigned char>& d) {
     for (int i = 0; i < h.bvNodeCount; ++i) {
         dtBVNode n;
         std::memcpy(&n, nodes + size_t(i) * sizeof(dtBVNode), sizeof n);
-        if (n.i >= h.polyCount)
-            return "the mesh's search tree refers past its polygons";
+        if (n.i >= h.polyCount) return "the mesh's search tree refers past its polygons";
     }
     return {};
 }
@@ -106,8 +101,7 @@ public:
     void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count; ++i) {
             float pt[3];
-            if (dtStatusFailed(q_.closestPointOnPoly(refs[i], center_, pt, nullptr)))
-                continue;
+            if (dtStatusFailed(q_.closestPointOnPoly(refs[i], center_, pt, nullptr))) continue;
             const float d = dtVdistSqr(center_, pt);
             if (d < bestDist) {
                 bestDist = d;
@@ -127,8 +121,7 @@ private:
 
 int AreaMaskOf(const dtNavMesh& mesh, dtPolyRef ref) {
     unsigned char area = 0;
-    if (dtStatusFailed(mesh.getPolyArea(ref, &area)))
-        return 0;
+    if (dtStatusFailed(mesh.getPolyArea(ref, &area))) return 0;
     return 1 << area;
 }
 
@@ -157,12 +150,10 @@ void DetourNavigation::Clear() {
 
 bool DetourNavigation::LoadMesh(const std::vector<unsigned char>& navMeshData, std::string* error) {
     auto fail = [error](std::string why) {
-        if (error != nullptr)
-            *error = "navigation mesh: " + why;
+        if (error != nullptr) *error = "navigation mesh: " + why;
         return false;
     };
-    if (std::string why = CheckBlob(navMeshData); !why.empty())
-        return fail(why);
+    if (std::string why = CheckBlob(navMeshData); !why.empty()) return fail(why);
     const int size = static_cast<int>(navMeshData.size());
     auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
     dtNavMesh* mesh = dtAllocNavMesh();
@@ -193,8 +184,7 @@ bool DetourNavigation::LoadMesh(const std::vector<unsigned char>& navMeshData, s
 
 dtPolyRef DetourNavigation::Nearest(Vec3 p, Vec3 extents, const dtQueryFilter& filter,
                                     Vec3* nearest) const {
-    if (query_ == nullptr || !Finite(p))
-        return 0;
+    if (query_ == nullptr || !Finite(p)) return 0;
     const float center[3] = {p.x, p.y, p.z};
     const float half[3] = {extents.x, extents.y, extents.z};
     NearestPoly q(*query_, center);
@@ -210,18 +200,15 @@ bool DetourNavigation::SamplePosition(Vec3 source, NavMeshHit* hit, float maxDis
     NavMeshHit local;
     NavMeshHit& out = hit != nullptr ? *hit : local;
     out = NavMeshHit{};
-    if (!(maxDistance >= 0))
-        return false;
+    if (!(maxDistance >= 0)) return false;
     // An endless reach is a fair thing to ask for; keep the box arithmetic finite.
     const float reach = std::min(maxDistance, 1e30f);
     const dtQueryFilter filter = FilterFor(areaMask);
     Vec3 point;
     const dtPolyRef ref = Nearest(source, {reach, reach, reach}, filter, &point);
-    if (ref == 0)
-        return false;
+    if (ref == 0) return false;
     const float dist = Vec3::Distance(source, point);
-    if (dist > reach)
-        return false;
+    if (dist > reach) return false;
     out.position = point;
     out.distance = dist;
     out.mask = AreaMaskOf(*mesh_, ref);
@@ -278,28 +265,24 @@ bool DetourNavigation::Raycast(Vec3 source, Vec3 target, NavMeshHit* hit, int ar
             p[1] = va[1] + (vb[1] - va[1]) * along;
         } else {
             float h = p[1];
-            if (dtStatusSucceed(query_->getPolyHeight(last, p, &h)))
-                p[1] = h;
+            if (dtStatusSucceed(query_->getPolyHeight(last, p, &h))) p[1] = h;
         }
         out.mask = 1 << poly->getArea();
     }
     out.position = {p[0], p[1], p[2]};
     out.distance = Vec3::Distance(start, out.position);
-    if (blocked)
-        out.normal = {rh.hitNormal[0], rh.hitNormal[1], rh.hitNormal[2]};
+    if (blocked) out.normal = {rh.hitNormal[0], rh.hitNormal[1], rh.hitNormal[2]};
     out.hit = blocked;
     return blocked;
 }
 
 bool DetourNavigation::CalculatePath(Vec3 from, Vec3 to, int areaMask, std::vector<Vec3>* corners) {
-    if (corners != nullptr)
-        corners->clear();
+    if (corners != nullptr) corners->clear();
     const dtQueryFilter filter = FilterFor(areaMask);
     Vec3 a, b;
     const dtPolyRef startRef = Nearest(from, placeExtents, filter, &a);
     const dtPolyRef endRef = Nearest(to, placeExtents, filter, &b);
-    if (startRef == 0 || endRef == 0)
-        return false;
+    if (startRef == 0 || endRef == 0) return false;
     const float s[3] = {a.x, a.y, a.z};
     float e[3] = {b.x, b.y, b.z};
     dtPolyRef path[kMaxPathPolys];
@@ -310,8 +293,7 @@ bool DetourNavigation::CalculatePath(Vec3 from, Vec3 to, int areaMask, std::vect
         return false;
     }
     // A partial path ends at the point of its last polygon closest to the goal.
-    if (path[n - 1] != endRef)
-        query_->closestPointOnPoly(path[n - 1], e, e, nullptr);
+    if (path[n - 1] != endRef) query_->closestPointOnPoly(path[n - 1], e, e, nullptr);
     float pts[kMaxPathPolys * 3];
     int count = 0;
     if (dtStatusFailed(query_->findStraightPath(s, e, path, n, pts, nullptr, nullptr, &count,
@@ -334,8 +316,7 @@ std::unique_ptr<NavAgentBackend> DetourNavigation::AttachAgent(NavMeshAgent& age
 void DetourNavigation::StepAgents(float dt) {
     std::erase_if(agents_, [](const auto& a) { return !a.first; });
     for (size_t i = 0; i < agents_.size(); ++i) {
-        if (agents_[i].first)
-            agents_[i].second->Step(dt);
+        if (agents_[i].first) agents_[i].second->Step(dt);
     }
 }
 

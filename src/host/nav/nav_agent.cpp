@@ -46,8 +46,7 @@ DetourAgent::DetourAgent(DetourNavigation& nav, NavMeshAgent& agent) : nav_(nav)
 }
 
 int DetourAgent::Corners(float* verts, unsigned char* flags, int max) const {
-    if (!hasPath_ || corridor_.getPathCount() == 0)
-        return 0;
+    if (!hasPath_ || corridor_.getPathCount() == 0) return 0;
     // The straight path begins with the agent's own position; the corners are what follows.
     float pts[(kMaxPathPolys + 1) * 3];
     unsigned char fl[kMaxPathPolys + 1];
@@ -65,8 +64,7 @@ int DetourAgent::Corners(float* verts, unsigned char* flags, int max) const {
 }
 
 float DetourAgent::RemainingDistance() const {
-    if (!hasPath_ || !placed_ || generation_ != nav_.Generation())
-        return 0;
+    if (!hasPath_ || !placed_ || generation_ != nav_.Generation()) return 0;
     float verts[kMaxPathPolys * 3];
     unsigned char flags[kMaxPathPolys];
     const int n = Corners(verts, flags, kMaxPathPolys);
@@ -101,8 +99,7 @@ bool DetourAgent::EnsurePlaced() {
         return false;
     }
     const Vec3 at = agent_.Object().Position();
-    if (placed_ && generation_ == nav_.Generation() && at == written_)
-        return true;
+    if (placed_ && generation_ == nav_.Generation() && at == written_) return true;
     // Whatever moved the object (a teleport, a new mesh) leaves the goal as it was.
     const bool replan = hasPath_;
     hasPath_ = false;
@@ -125,8 +122,7 @@ bool DetourAgent::EnsurePlaced() {
     generation_ = nav_.Generation();
     placed_ = true;
     WritePosition(p);
-    if (replan && !Plan(target_))
-        DropPath();
+    if (replan && !Plan(target_)) DropPath();
     return true;
 }
 
@@ -134,8 +130,7 @@ bool DetourAgent::Plan(Vec3 target) {
     const dtQueryFilter filter = FilterFor(agent_.areaMask);
     Vec3 end;
     const dtPolyRef endRef = nav_.Nearest(target, nav_.placeExtents, filter, &end);
-    if (endRef == 0)
-        return false;
+    if (endRef == 0) return false;
     dtPolyRef path[kMaxPathPolys];
     int n = 0;
     dtNavMeshQuery* q = nav_.Query();
@@ -146,8 +141,7 @@ bool DetourAgent::Plan(Vec3 target) {
     }
     float goal[3] = {end.x, end.y, end.z};
     // The goal cannot be reached: walk to the point nearest it on the last polygon we can.
-    if (path[n - 1] != endRef)
-        q->closestPointOnPoly(path[n - 1], goal, goal, nullptr);
+    if (path[n - 1] != endRef) q->closestPointOnPoly(path[n - 1], goal, goal, nullptr);
     corridor_.setCorridor(goal, path, n);
     destination_ = end;
     target_ = target;
@@ -156,15 +150,13 @@ bool DetourAgent::Plan(Vec3 target) {
 }
 
 bool DetourAgent::SetDestination(Vec3 target) {
-    if (!agent_.IsActiveAndEnabled() || !Finite(target) || !EnsurePlaced())
-        return false;
+    if (!agent_.IsActiveAndEnabled() || !Finite(target) || !EnsurePlaced()) return false;
     return Plan(target);
 }
 
 void DetourAgent::Warp(Vec3 position) {
     DropPath();
-    if (!Finite(position))
-        return;
+    if (!Finite(position)) return;
     const dtQueryFilter filter = FilterFor(agent_.areaMask);
     Vec3 p;
     const dtPolyRef ref = nav_.Nearest(position, nav_.placeExtents, filter, &p);
@@ -193,8 +185,7 @@ void DetourAgent::Step(float dt) {
         return;
     }
     wasActive_ = true;
-    if (!EnsurePlaced() || !hasPath_ || !(dt > 0))
-        return;
+    if (!EnsurePlaced() || !hasPath_ || !(dt > 0)) return;
 
     float verts[kStepCorners * 3];
     unsigned char flags[kStepCorners];

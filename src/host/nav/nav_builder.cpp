@@ -49,8 +49,7 @@ public:
     // Recast calls a triangle walkable by the normal its winding gives; face it the way asked.
     void Add(Vec3 a, Vec3 b, Vec3 c, Vec3 outward) {
         Vec3 n = Vec3::Cross(b - a, c - a);
-        if (Vec3::Dot(n, outward) < 0)
-            std::swap(b, c);
+        if (Vec3::Dot(n, outward) < 0) std::swap(b, c);
         for (Vec3 v : {a, b, c}) {
             tris.push_back(static_cast<int>(verts.size() / 3));
             verts.insert(verts.end(), {v.x, v.y, v.z});
@@ -128,22 +127,14 @@ NavBuildResult Fail(std::string why) {
 
 std::string CheckSettings(const NavBuildSettings& s) {
     auto bad = [](float v, float lo) { return !std::isfinite(v) || v < lo; };
-    if (bad(s.cellSize, 0) || s.cellSize == 0)
-        return "cellSize must be above 0";
-    if (bad(s.cellHeight, 0) || s.cellHeight == 0)
-        return "cellHeight must be above 0";
-    if (bad(s.agentRadius, 0))
-        return "agentRadius must not be negative";
-    if (bad(s.agentHeight, 0) || s.agentHeight == 0)
-        return "agentHeight must be above 0";
-    if (bad(s.maxClimb, 0))
-        return "maxClimb must not be negative";
-    if (bad(s.maxSlope, 0) || s.maxSlope >= 90)
-        return "maxSlope must lie in [0, 90)";
-    if (bad(s.maxEdgeLength, 0))
-        return "maxEdgeLength must not be negative";
-    if (bad(s.detailSampleDistance, 0))
-        return "detailSampleDistance must not be negative";
+    if (bad(s.cellSize, 0) || s.cellSize == 0) return "cellSize must be above 0";
+    if (bad(s.cellHeight, 0) || s.cellHeight == 0) return "cellHeight must be above 0";
+    if (bad(s.agentRadius, 0)) return "agentRadius must not be negative";
+    if (bad(s.agentHeight, 0) || s.agentHeight == 0) return "agentHeight must be above 0";
+    if (bad(s.maxClimb, 0)) return "maxClimb must not be negative";
+    if (bad(s.maxSlope, 0) || s.maxSlope >= 90) return "maxSlope must lie in [0, 90)";
+    if (bad(s.maxEdgeLength, 0)) return "maxEdgeLength must not be negative";
+    if (bad(s.detailSampleDistance, 0)) return "detailSampleDistance must not be negative";
     return {};
 }
 
@@ -151,8 +142,7 @@ std::string CheckSettings(const NavBuildSettings& s) {
 
 NavBuildResult BuildNavMesh(const NavBuildInput& input) {
     const NavBuildSettings& s = input.settings;
-    if (std::string e = CheckSettings(s); !e.empty())
-        return Fail(e);
+    if (std::string e = CheckSettings(s); !e.empty()) return Fail(e);
 
     Soup soup;
     for (size_t i = 0; i < input.floorTriangles.size(); ++i) {
@@ -169,8 +159,7 @@ NavBuildResult BuildNavMesh(const NavBuildInput& input) {
         }
         soup.AddBox(input.floorBoxes[i]);
     }
-    if (soup.tris.empty())
-        return Fail("no floor geometry");
+    if (soup.tris.empty()) return Fail("no floor geometry");
     for (size_t i = 0; i < input.obstacles.size(); ++i) {
         if (!Finite(input.obstacles[i])) {
             return Fail("obstacle " + std::to_string(i) + " has a value that is not finite");
@@ -221,8 +210,7 @@ NavBuildResult BuildNavMesh(const NavBuildInput& input) {
         return Fail("the floor spans " + std::to_string(int(cellsX)) + " x " +
                     std::to_string(int(cellsZ)) + " cells, more than 4096 a side");
     }
-    if (cellsY >= RC_SPAN_MAX_HEIGHT)
-        return Fail("the floor is too tall for its cellHeight");
+    if (cellsY >= RC_SPAN_MAX_HEIGHT) return Fail("the floor is too tall for its cellHeight");
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     cfg.width = std::max(cfg.width, 1);
     cfg.height = std::max(cfg.height, 1);
@@ -280,8 +268,7 @@ NavBuildResult BuildNavMesh(const NavBuildInput& input) {
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
         return Fail("tracing the floor outlines failed");
     }
-    if (cset->nconts == 0)
-        return Fail("no walkable floor is left once obstacles are cut out");
+    if (cset->nconts == 0) return Fail("no walkable floor is left once obstacles are cut out");
     RecastPtr<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
         return Fail("building the polygons failed");
@@ -291,10 +278,8 @@ NavBuildResult BuildNavMesh(const NavBuildInput& input) {
                                          cfg.detailSampleMaxError, *dmesh)) {
         return Fail("building the height detail failed");
     }
-    if (pmesh->npolys == 0)
-        return Fail("no walkable floor is left once obstacles are cut out");
-    if (pmesh->nverts >= 0xffff)
-        return Fail("the mesh has too many vertices for one tile");
+    if (pmesh->npolys == 0) return Fail("no walkable floor is left once obstacles are cut out");
+    if (pmesh->nverts >= 0xffff) return Fail("the mesh has too many vertices for one tile");
 
     for (int i = 0; i < pmesh->npolys; ++i) {
         const int area = GameArea(pmesh->areas[i]);

@@ -50,8 +50,7 @@ bool SameDimensions(const WorldShape& a, const WorldShape& b) {
 }
 
 bool AcceptsBody(const Body& b, LayerMask mask, QueryTriggers triggers) {
-    if (triggers == QueryTriggers::Ignore && b.params.trigger)
-        return false;
+    if (triggers == QueryTriggers::Ignore && b.params.trigger) return false;
     return b.layer >= 0 && b.layer < 32 && ((mask >> b.layer) & 1u) != 0;
 }
 
@@ -85,13 +84,11 @@ struct BoxHits : btCollisionWorld::ContactResultCallback {
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > kTouch)
-            return 0;
+        if (cp.getDistance() > kTouch) return 0;
         const btCollisionObject* o =
             w0->getCollisionObject() == query ? w1->getCollisionObject() : w0->getCollisionObject();
         Body* b = BodyOf(o);
-        if (found.empty() || found.back() != b)
-            found.push_back(b);
+        if (found.empty() || found.back() != b) found.push_back(b);
         return 0;
     }
     const btCollisionObject* query;
@@ -104,8 +101,7 @@ struct BoxHits : btCollisionWorld::ContactResultCallback {
 
 bool IsWithin(const SceneObject& object, const SceneObject& root) {
     for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
-        if (o == &root)
-            return true;
+        if (o == &root) return true;
     }
     return false;
 }
@@ -148,8 +144,7 @@ BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::mov
 
 BulletPhysics::Impl::~Impl() {
     for (auto& b : bodies) {
-        if (b->inWorld)
-            world.removeCollisionObject(&b->object);
+        if (b->inWorld) world.removeCollisionObject(&b->object);
     }
 }
 
@@ -177,11 +172,9 @@ bool SameLink(const TransformLink& l) {
 [[gnu::noinline]] bool SameAncestors(const Body& b) {
     // Each link's parent is checked before the next link is read: only then is that ancestor
     // known to be alive.
-    if (b.ancestorCount < 0)
-        return false;
+    if (b.ancestorCount < 0) return false;
     for (int i = 0; i < b.ancestorCount; ++i) {
-        if (!SameLink(b.ancestors[i]))
-            return false;
+        if (!SameLink(b.ancestors[i])) return false;
     }
     return true;
 }
@@ -224,8 +217,7 @@ void FindDims(const Collider& c, Watch& w) {
         auto* a = static_cast<const unsigned char*>(first);
         auto* b = static_cast<const unsigned char*>(last);
         size_t size = static_cast<size_t>(b - a) + lastSize;
-        if (b < a || (size != 4 && size != 8 && size != 12))
-            return;
+        if (b < a || (size != 4 && size != 8 && size != 12)) return;
         w.dims = a;
         w.dimsSize = static_cast<uint8_t>(size);
     };
@@ -254,21 +246,17 @@ namespace {
 }  // namespace
 
 void BulletPhysics::Impl::SyncAt(Watch& w) {
-    if (!Settled(w))
-        Resync(w);
+    if (!Settled(w)) Resync(w);
 }
 
 void BulletPhysics::Impl::Resync(Watch& w) {
     const Collider& c = *w.collider;
     if (!(c.enabled && w.life->alive && w.object->ActiveInHierarchy())) {
-        if (w.inWorld)
-            RemoveFromWorld(*w.body);
+        if (w.inWorld) RemoveFromWorld(*w.body);
         return;
     }
-    if (!Fresh(w))
-        Place(*w.body);
-    if (!w.inWorld && w.body->placeable)
-        AddToWorld(*w.body);
+    if (!Fresh(w)) Place(*w.body);
+    if (!w.inWorld && w.body->placeable) AddToWorld(*w.body);
 }
 
 void BulletPhysics::Impl::Sync() {
@@ -287,8 +275,7 @@ void BulletPhysics::Impl::Place(Body& b) {
     w.layer = b.layer;
     w.trigger = b.collider->isTrigger;
     w.center = b.collider->center;
-    if (w.dims != nullptr)
-        std::memcpy(w.dimsSeen, w.dims, w.dimsSize);
+    if (w.dims != nullptr) std::memcpy(w.dimsSeen, w.dims, w.dimsSize);
     w.parent = o.Parent();
     w.position = o.localPosition;
     w.rotation = o.localRotation;
@@ -308,8 +295,7 @@ void BulletPhysics::Impl::Place(Body& b) {
     WorldShape shape = PlaceShape(b.params, b.objectPosition, b.objectRotation, b.objectScale);
     if (!Placeable(shape)) {
         b.placeable = false;
-        if (b.inWorld)
-            RemoveFromWorld(b);
+        if (b.inWorld) RemoveFromWorld(b);
         return;
     }
     bool reshape = b.shape == nullptr || !SameDimensions(shape, b.placed);
@@ -321,8 +307,7 @@ void BulletPhysics::Impl::Place(Body& b) {
         b.object.setCollisionShape(made.get());
         b.shape = std::move(made);
     }
-    if (b.inWorld)
-        world.updateSingleAabb(&b.object);
+    if (b.inWorld) world.updateSingleAabb(&b.object);
 }
 
 void BulletPhysics::Impl::AddToWorld(Body& b) {
@@ -359,20 +344,17 @@ void BulletPhysics::InstallInto(Runtime& rt) {
     rt.AddService<Physics>(this);
     std::shared_ptr<BulletPhysics*> self = self_;
     rt.hooks.Add(FramePhase::Physics, [self] {
-        if (*self != nullptr)
-            (*self)->Step();
+        if (*self != nullptr) (*self)->Step();
     });
     // The last step of a frame before destroyed objects are freed.
     rt.hooks.Add(FramePhase::Render, [self] {
-        if (*self != nullptr)
-            (*self)->FlushDestroyed();
+        if (*self != nullptr) (*self)->FlushDestroyed();
     });
 }
 
 int BulletPhysics::NameToLayer(std::string_view name) const {
     for (size_t i = 0; i < impl_->layers.size(); ++i) {
-        if (impl_->layers[i] == name)
-            return static_cast<int>(i);
+        if (impl_->layers[i] == name) return static_cast<int>(i);
     }
     return -1;
 }
@@ -387,8 +369,7 @@ void BulletPhysics::FlushDestroyed() {
 
 void BulletPhysics::Register(Collider& c) {
     Impl& w = *impl_;
-    if (w.Find(c) != nullptr)
-        return;
+    if (w.Find(c) != nullptr) return;
     auto body = std::make_unique<Body>();
     body->collider = &c;
     body->order = w.nextOrder++;
@@ -405,14 +386,12 @@ void BulletPhysics::Register(Collider& c) {
     FindDims(c, watch);
     w.watches.push_back(watch);
     w.byCollider[&c] = body.get();
-    if (body->isMover)
-        w.movers.push_back(body.get());
+    if (body->isMover) w.movers.push_back(body.get());
     w.bodies.push_back(std::move(body));
 }
 
 void BulletPhysics::Unregister(Collider& c) {
-    if (Body* b = impl_->Find(c))
-        impl_->Forget(*b);
+    if (Body* b = impl_->Find(c)) impl_->Forget(*b);
 }
 
 void BulletPhysics::MoveCharacter(CharacterMover& mover, Vec3 displacement) {
@@ -427,8 +406,7 @@ namespace {
 
 // How far a ray of `length` needs to go to leave everything in the world behind.
 float UsefulLength(const btBroadphaseInterface& broadphase, Vec3 origin, float length) {
-    if (length <= kLongRay)
-        return length;
+    if (length <= kLongRay) return length;
     btVector3 lo, hi;
     broadphase.getBroadphaseAabb(lo, hi);
     double far = 0;
@@ -452,8 +430,7 @@ bool BulletPhysics::CastRay(Vec3 origin, Vec3 direction, float maxDistance, Rayc
     btVector3 to = ToBt(origin + direction * length);
     FilteredRay<btCollisionWorld::ClosestRayResultCallback> cb(from, to, mask, triggers);
     w.world.rayTest(from, to, cb);
-    if (!cb.hasHit())
-        return false;
+    if (!cb.hasHit()) return false;
     if (hit != nullptr) {
         hit->collider = BodyOf(cb.m_collisionObject)->collider;
         hit->point = FromBt(cb.m_hitPointWorld);
@@ -473,8 +450,7 @@ void BulletPhysics::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance, L
     FilteredRay<btCollisionWorld::AllHitsRayResultCallback> cb(from, to, mask, triggers);
     w.world.rayTest(from, to, cb);
     int n = cb.m_collisionObjects.size();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     std::vector<std::pair<uint64_t, RaycastHit>> hits;
     hits.reserve(n);
     for (int i = 0; i < n; ++i) {
@@ -485,8 +461,7 @@ void BulletPhysics::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance, L
                          static_cast<float>(cb.m_hitFractions[i]) * length}});
     }
     std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-        if (a.second.distance != b.second.distance)
-            return a.second.distance < b.second.distance;
+        if (a.second.distance != b.second.distance) return a.second.distance < b.second.distance;
         return a.first < b.first;
     });
     out.reserve(out.size() + hits.size());

@@ -38,8 +38,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
                                                r.m_hitNormalLocal;
-        if (n.dot(dir) >= kParallel)
-            return m_closestHitFraction;
+        if (n.dot(dir) >= kParallel) return m_closestHitFraction;
         if (r.m_hitFraction < m_closestHitFraction) {
             m_closestHitFraction = r.m_hitFraction;
             normal = n.normalized();
@@ -64,8 +63,7 @@ struct PenetrationCollector : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         btScalar depth = cp.getDistance();
-        if (depth >= kPenetration)
-            return 0;
+        if (depth >= kPenetration) return 0;
         bool selfIsA = w0->getCollisionObject() == &self.object;
         const Body* other = BodyOf(selfIsA ? w1->getCollisionObject() : w0->getCollisionObject());
         // The normal on B points from B toward A.
@@ -73,8 +71,7 @@ struct PenetrationCollector : btCollisionWorld::ContactResultCallback {
         // The deepest point of each collider decides that collider's push.
         for (auto& [b, p] : pushes) {
             if (b == other) {
-                if (push.length2() > p.length2())
-                    p = push;
+                if (push.length2() > p.length2()) p = push;
                 return 0;
             }
         }
@@ -88,8 +85,7 @@ struct PenetrationCollector : btCollisionWorld::ContactResultCallback {
 void NoteCrossed(Body& mover, const SweepCollector& cb, btScalar upTo) {
     for (const auto& [fraction, trigger] : cb.triggers) {
         // A trigger it was already inside at the start is not one it went through.
-        if (fraction <= 0 || fraction > upTo)
-            continue;
+        if (fraction <= 0 || fraction > upTo) continue;
         if (std::find(mover.crossed.begin(), mover.crossed.end(), trigger) == mover.crossed.end()) {
             mover.crossed.push_back(trigger);
         }
@@ -122,8 +118,7 @@ void BulletPhysics::Impl::Move(Body& m, Vec3 displacement) {
         btVector3 push(0, 0, 0);
         for (const auto& p : cb.pushes)
             push += p.second;
-        if (push.length2() < 1e-12f)
-            break;
+        if (push.length2() < 1e-12f) break;
         pos += push;
     }
 
@@ -131,8 +126,7 @@ void BulletPhysics::Impl::Move(Body& m, Vec3 displacement) {
     const btVector3 wanted = remaining;
     for (int i = 0; i < kSlides; ++i) {
         btScalar dist = remaining.length();
-        if (dist < 1e-6f)
-            break;
+        if (dist < 1e-6f) break;
         btVector3 dir = remaining / dist;
         btTransform from = at;
         from.setOrigin(pos);
@@ -150,11 +144,9 @@ void BulletPhysics::Impl::Move(Body& m, Vec3 displacement) {
         pos += dir * travel;
         btVector3 rest = dir * (dist - travel);
         btScalar into = rest.dot(cb.normal);
-        if (into < 0)
-            rest -= cb.normal * into;
+        if (into < 0) rest -= cb.normal * into;
         // Sliding never turns into walking back.
-        if (rest.dot(wanted) <= 0)
-            break;
+        if (rest.dot(wanted) <= 0) break;
         remaining = rest;
     }
 

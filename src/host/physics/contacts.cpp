@@ -42,14 +42,12 @@ struct TouchCollector : btCollisionWorld::ContactResultCallback {
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > kTouch)
-            return 0;
+        if (cp.getDistance() > kTouch) return 0;
         const btCollisionObject* o = w0->getCollisionObject() == &self.object
                                          ? w1->getCollisionObject()
                                          : w0->getCollisionObject();
         Body* b = BodyOf(o);
-        if (found.empty() || found.back() != b)
-            found.push_back(b);
+        if (found.empty() || found.back() != b) found.push_back(b);
         return 0;
     }
     Body& self;
@@ -61,11 +59,9 @@ struct TouchCollector : btCollisionWorld::ContactResultCallback {
 void BulletPhysics::Impl::Send(SceneObject& target, Collider& other, TouchEvent event) {
     // By index: a callback may add components, and it may destroy the object under us.
     for (size_t i = 0; i < target.Components().size(); ++i) {
-        if (target.IsDestroyed())
-            return;
+        if (target.IsDestroyed()) return;
         Component& c = *target.Components()[i];
-        if (!c.Life()->alive || !ComponentHost::Created(c))
-            continue;
+        if (!c.Life()->alive || !ComponentHost::Created(c)) continue;
         switch (event) {
             case TouchEvent::Begin:
                 c.OnTouchBegin(other);
@@ -94,8 +90,7 @@ void BulletPhysics::Impl::Step() {
     std::vector<std::pair<PairKey, Contact>> now;
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& t = *bodies[i];
-        if (!t.inWorld || !t.params.trigger)
-            continue;
+        if (!t.inWorld || !t.params.trigger) continue;
         TouchCollector cb(t);
         world.contactTest(&t.object, cb);
         for (Body* o : cb.found)
@@ -144,21 +139,18 @@ void BulletPhysics::Impl::Step() {
         const Contact& c = e.contact;
         switch (e.kind) {
             case TouchEvent::Begin:
-                if (!Takes(*c.a) || !Takes(*c.b))
-                    break;
+                if (!Takes(*c.a) || !Takes(*c.b)) break;
                 contacts[e.key] = c;
                 Send(c.a->collider->Object(), *c.b->collider, TouchEvent::Begin);
                 Send(c.b->collider->Object(), *c.a->collider, TouchEvent::Begin);
                 break;
             case TouchEvent::Stay:
-                if (!Takes(*c.a) || !Takes(*c.b) || contacts.count(e.key) == 0)
-                    break;
+                if (!Takes(*c.a) || !Takes(*c.b) || contacts.count(e.key) == 0) break;
                 Send(c.a->collider->Object(), *c.b->collider, TouchEvent::Stay);
                 Send(c.b->collider->Object(), *c.a->collider, TouchEvent::Stay);
                 break;
             case TouchEvent::End:
-                if (contacts.erase(e.key) == 0)
-                    break;
+                if (contacts.erase(e.key) == 0) break;
                 End(c);
                 break;
         }
@@ -177,8 +169,7 @@ void BulletPhysics::Impl::FlushDestroyed() {
                 ++it;
             }
         }
-        if (ended.empty())
-            return;
+        if (ended.empty()) return;
         for (const Contact& c : ended)
             End(c);
     }
@@ -244,8 +235,7 @@ void BulletPhysics::Impl::Forget(Body& b) {
         }
         Body* other = it->second.a == &b ? it->second.b : it->second.a;
         if (Alive(*other)) {
-            if (standIn == nullptr)
-                standIn = MakeStandIn(b);
+            if (standIn == nullptr) standIn = MakeStandIn(b);
             pendingEnds.push_back({other, standIn});
         }
         it = contacts.erase(it);
@@ -253,10 +243,8 @@ void BulletPhysics::Impl::Forget(Body& b) {
     std::erase_if(pendingEnds, [&b](const PendingEnd& p) { return p.survivor == &b; });
     for (Body* m : movers)
         std::erase(m->crossed, &b);
-    if (b.isMover)
-        std::erase(movers, &b);
-    if (b.inWorld)
-        RemoveFromWorld(b);
+    if (b.isMover) std::erase(movers, &b);
+    if (b.inWorld) RemoveFromWorld(b);
     byCollider.erase(b.collider);
     size_t slot = b.slot;
     watches.erase(watches.begin() + static_cast<std::ptrdiff_t>(slot));

@@ -37,15 +37,13 @@ namespace fs = std::filesystem;
 
 fs::path DefaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && *xdg == '/')
-        return fs::path(xdg) / "vorla";
+    if (xdg != nullptr && *xdg == '/') return fs::path(xdg) / "vorla";
     const char* home = std::getenv("HOME");
     return fs::path(home != nullptr && *home != '\0' ? home : ".") / ".local/share/vorla";
 }
 
 fs::path DefaultAssetsDir() {
-    if (const char* env = std::getenv("VORLA_ASSETS"); env != nullptr && *env != '\0')
-        return env;
+    if (const char* env = std::getenv("VORLA_ASSETS"); env != nullptr && *env != '\0') return env;
 #ifdef VORLA_ASSETS_DIR
     return VORLA_ASSETS_DIR;
 #else
@@ -57,8 +55,7 @@ namespace {
 
 std::optional<std::string> ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -88,17 +85,14 @@ struct Session {
 
     ~Session() {
         runtime.reset();
-        if (closeTrace && traceOut != nullptr)
-            std::fclose(traceOut);
+        if (closeTrace && traceOut != nullptr) std::fclose(traceOut);
     }
 };
 
 // At the end of every frame, at pause and quit, and when the run ends.
 void CommitPrefs(Session& s) {
-    if (!s.prefs)
-        return;
-    if (auto error = s.prefs->Commit())
-        s.runtime->LogError(*error);
+    if (!s.prefs) return;
+    if (auto error = s.prefs->Commit()) s.runtime->LogError(*error);
 }
 
 void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
@@ -151,8 +145,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     RegisterPhysicsComponents(s.registry);
     RegisterNavComponents(s.registry);
     RegisterAnimationComponents(s.registry);
-    if (registerGame)
-        registerGame(s.registry);
+    if (registerGame) registerGame(s.registry);
     s.content = std::make_unique<ContentLibrary>(s.registry);
     if (auto error = s.content->LoadDirectory(config.assetsDir)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
@@ -165,8 +158,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         std::error_code mapsEc;
         if (!config.mapsDir.empty() || fs::is_directory(mapsDir, mapsEc)) {
             auto error = s.maps.LoadDirectory(mapsDir, s.registry, s.content->Settings());
-            if (!error)
-                error = s.maps.AddScenesTo(*s.content);
+            if (!error) error = s.maps.AddScenesTo(*s.content);
             if (error) {
                 std::fprintf(stderr, "%s\n", error->c_str());
                 return 1;
@@ -198,8 +190,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
         }
-        if (!events.empty())
-            s.scriptEnd = events.back().t;
+        if (!events.empty()) s.scriptEnd = events.back().t;
     }
     s.script = std::make_unique<ScriptPlayer>(std::move(events));
 
@@ -256,8 +247,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     s.prefs = std::move(opened.store);
     s.prefs->SetTrace(s.trace.get());
     rt.AddService<Prefs>(s.prefs.get());
-    if (!opened.error.empty())
-        rt.LogError(opened.error);
+    if (!opened.error.empty()) rt.LogError(opened.error);
     rt.hooks.Add(FramePhase::Commit, [&s] { CommitPrefs(s); });
     s.physics = InstallPhysics(rt, s.content->Settings());
     s.navigation = InstallNavigation(rt);
@@ -268,8 +258,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         // After the script's step in the Input phase, so scripted ad outcomes land that frame.
         SdkOptions sdk;
         sdk.ads = config.headless ? AdProviderChoice::None : AdProviderChoice::Ready;
-        if (!config.ads.empty())
-            AdProviderFromName(config.ads, &sdk.ads);
+        if (!config.ads.empty()) AdProviderFromName(config.ads, &sdk.ads);
         sdk.remoteConfigFile = config.remoteConfig;
         sdk.eventFile = config.dataDir / "events.jsonl";
         s.sdk = std::make_unique<LocalSdk>(*sdkSettings, sdk, rt);
@@ -289,12 +278,10 @@ int RunHeadless(const RunConfig& config, Session& s) {
         limit = static_cast<int64_t>(std::ceil(seconds / config.dt - 1e-9));
     }
     for (int64_t i = 0; i < limit; ++i) {
-        if (!s.runtime->RunFrame())
-            break;
+        if (!s.runtime->RunFrame()) break;
     }
     CommitPrefs(s);
-    if (s.traceOut != nullptr)
-        std::fflush(s.traceOut);
+    if (s.traceOut != nullptr) std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
         std::fprintf(stderr, "%s\n", fatal->c_str());
         return 1;
@@ -310,15 +297,12 @@ int RunHeadless(const RunConfig& config, Session& s) {
 
 int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     Session s;
-    if (int status = Prepare(config, registerGame, s); status != 0)
-        return status;
-    if (config.headless)
-        return RunHeadless(config, s);
+    if (int status = Prepare(config, registerGame, s); status != 0) return status;
+    if (config.headless) return RunHeadless(config, s);
     WindowRun window{*s.runtime, s.input};
     int status = RunWindow(window);
     CommitPrefs(s);
-    if (s.traceOut != nullptr)
-        std::fflush(s.traceOut);
+    if (s.traceOut != nullptr) std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
         std::fprintf(stderr, "%s\n", fatal->c_str());
         return 1;
@@ -384,15 +368,12 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0)
-            return app.exit(e);  // --help, --version
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
         std::fprintf(stderr, "vorla: %s (see vorla --help)\n", e.what());
         return 2;
     }
-    if (prefs.Chosen())
-        return prefs.Run();
-    if (maps.Chosen())
-        return maps.Run();
+    if (prefs.Chosen()) return prefs.Run();
+    if (maps.Chosen()) return maps.Run();
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {
@@ -402,8 +383,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
         }
         config.date = d;
     }
-    if (seedOpt->count() > 0)
-        config.seed = seed;
+    if (seedOpt->count() > 0) config.seed = seed;
     if (!config.headless && (config.seconds || config.frames)) {
         std::fprintf(stderr, "vorla: --seconds and --frames need --headless\n");
         return 2;

@@ -69,11 +69,9 @@ int MapsCommand::Run() const {
         }
         for (const auto& line : problems)
             std::fprintf(stderr, "%s\n", line.c_str());
-        if (!problems.empty())
-            ++bad;
+        if (!problems.empty()) ++bad;
     }
-    if (bad > 0)
-        return 1;
+    if (bad > 0) return 1;
     std::printf("%zu map%s ok\n", files.size(), files.size() == 1 ? "" : "s");
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -86,12 +86,9 @@ int PrefsCommand::Run() const {
         }
     }
     fs::path file = PrefStoreFile(*data_dir_);
-    if (list_->parsed())
-        return List(file);
-    if (get_->parsed())
-        return Get(file);
-    if (set_->parsed())
-        return Set(file);
+    if (list_->parsed()) return List(file);
+    if (get_->parsed()) return Get(file);
+    if (set_->parsed()) return Set(file);
     return Reset(file);
 }
 
@@ -158,8 +155,7 @@ int PrefsCommand::Reset(const fs::path& file) const {
             std::fflush(stderr);
         }
         std::string answer;
-        if (!std::getline(std::cin, answer))
-            answer.clear();
+        if (!std::getline(std::cin, answer)) answer.clear();
         std::erase_if(answer, [](unsigned char c) { return std::isspace(c) != 0; });
         std::transform(answer.begin(), answer.end(), answer.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -169,14 +165,11 @@ int PrefsCommand::Reset(const fs::path& file) const {
         }
     }
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(file, ec)))
-        return 0;
+    if (!fs::exists(fs::symlink_status(file, ec))) return 0;
     // Like the game, a damaged store is kept aside rather than emptied.
     auto opened = PrefStore::Open(file, PrefStore::Mode::Game, SystemClock().NowSeconds());
-    if (!opened.error.empty())
-        Fail(opened.error);
-    if (!opened.store->OnDisk())
-        return 1;
+    if (!opened.error.empty()) Fail(opened.error);
+    if (!opened.store->OnDisk()) return 1;
     opened.store->DeleteAll();
     if (auto error = opened.store->Commit()) {
         Fail(*error);

@@ -15,27 +15,21 @@ using nlohmann::json;
 namespace {
 
 std::optional<std::string> ParseLine(const json& j, ScriptEvent& ev) {
-    if (!j.is_object())
-        return "expected a JSON object";
-    if (!j.contains("t") || !j["t"].is_number())
-        return "missing \"t\" (seconds of game time)";
+    if (!j.is_object()) return "expected a JSON object";
+    if (!j.contains("t") || !j["t"].is_number()) return "missing \"t\" (seconds of game time)";
     ev.t = j["t"].get<double>();
-    if (!std::isfinite(ev.t) || ev.t < 0)
-        return "\"t\" must be a time of 0 or more";
-    if (!j.contains("kind") || !j["kind"].is_string())
-        return "missing \"kind\"";
+    if (!std::isfinite(ev.t) || ev.t < 0) return "\"t\" must be a time of 0 or more";
+    if (!j.contains("kind") || !j["kind"].is_string()) return "missing \"kind\"";
     const std::string kind = j["kind"];
 
     std::set<std::string> allowed = {"t", "kind"};
     auto str = [&](const char* key, bool required, std::string& dst) -> std::optional<std::string> {
         allowed.insert(key);
         if (!j.contains(key)) {
-            if (required)
-                return "\"" + kind + "\" needs \"" + key + "\"";
+            if (required) return "\"" + kind + "\" needs \"" + key + "\"";
             return std::nullopt;
         }
-        if (!j[key].is_string())
-            return "\"" + std::string(key) + "\" must be a string";
+        if (!j[key].is_string()) return "\"" + std::string(key) + "\" must be a string";
         dst = j[key];
         return std::nullopt;
     };
@@ -45,16 +39,13 @@ std::optional<std::string> ParseLine(const json& j, ScriptEvent& ev) {
             return "\"" + kind + "\" needs a number \"" + key + "\"";
         }
         dst = j[key].get<float>();
-        if (!std::isfinite(dst))
-            return "\"" + std::string(key) + "\" must be finite";
+        if (!std::isfinite(dst)) return "\"" + std::string(key) + "\" must be finite";
         return std::nullopt;
     };
     auto boolean = [&](const char* key, bool& dst) -> std::optional<std::string> {
         allowed.insert(key);
-        if (!j.contains(key))
-            return std::nullopt;
-        if (!j[key].is_boolean())
-            return "\"" + std::string(key) + "\" must be true or false";
+        if (!j.contains(key)) return std::nullopt;
+        if (!j[key].is_boolean()) return "\"" + std::string(key) + "\" must be true or false";
         dst = j[key];
         return std::nullopt;
     };
@@ -67,10 +58,8 @@ std::optional<std::string> ParseLine(const json& j, ScriptEvent& ev) {
     } else if (kind == "stick") {
         ScriptStick stick{"Movement"};
         error = str("name", false, stick.name);
-        if (!error)
-            error = num("x", stick.x);
-        if (!error)
-            error = num("y", stick.y);
+        if (!error) error = num("x", stick.x);
+        if (!error) error = num("y", stick.y);
         ev.input = stick;
     } else if (kind == "key") {
         std::string name;
@@ -86,10 +75,8 @@ std::optional<std::string> ParseLine(const json& j, ScriptEvent& ev) {
             ad.action != "close") {
             error = "unknown ad action \"" + ad.action + "\" (load, show, reward, close)";
         }
-        if (!error)
-            error = boolean("ok", ad.ok);
-        if (!error)
-            error = str("unit", false, ad.unit);
+        if (!error) error = boolean("ok", ad.ok);
+        if (!error) error = str("unit", false, ad.unit);
         if (!error && !ad.unit.empty() && ad.unit != "banner" && ad.unit != "interstitial" &&
             ad.unit != "rewarded" && ad.unit != "appopen") {
             error = "unknown ad unit \"" + ad.unit + "\" (banner, interstitial, rewarded, appopen)";
@@ -111,11 +98,9 @@ std::optional<std::string> ParseLine(const json& j, ScriptEvent& ev) {
     } else {
         return "unknown kind \"" + kind + "\" (tap, stick, key, ad, pause, quit)";
     }
-    if (error)
-        return error;
+    if (error) return error;
     for (const auto& [key, value] : j.items()) {
-        if (!allowed.count(key))
-            return "unknown field \"" + key + "\" for \"" + kind + "\"";
+        if (!allowed.count(key)) return "unknown field \"" + key + "\" for \"" + kind + "\"";
     }
     return std::nullopt;
 }
@@ -131,8 +116,7 @@ std::optional<std::string> ParseScript(const std::string& file, const std::strin
     double last = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         auto fail = [&](const std::string& reason) {
             return file + ":" + std::to_string(number) + ": " + reason;
         };
@@ -144,10 +128,8 @@ std::optional<std::string> ParseScript(const std::string& file, const std::strin
         }
         ScriptEvent ev;
         ev.line = number;
-        if (auto e = ParseLine(j, ev))
-            return fail(*e);
-        if (ev.t < last)
-            return fail("\"t\" goes back in time (inputs must be in time order)");
+        if (auto e = ParseLine(j, ev)) return fail(*e);
+        if (ev.t < last) return fail("\"t\" goes back in time (inputs must be in time order)");
         last = ev.t;
         events.push_back(std::move(ev));
     }

@@ -16,14 +16,10 @@ Vec2 KeyboardAxes() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     float x = 0;
     float y = 0;
-    if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT])
-        x -= 1;
-    if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT])
-        x += 1;
-    if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN])
-        y -= 1;
-    if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP])
-        y += 1;
+    if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) x -= 1;
+    if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) x += 1;
+    if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) y -= 1;
+    if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) y += 1;
     return Vec2(x, y);
 }
 
@@ -101,12 +97,9 @@ int RunWindow(WindowRun& run) {
                     closing = true;
                     break;
                 case SDL_KEYDOWN:
-                    if (ev.key.repeat)
-                        break;
-                    if (ev.key.keysym.sym == SDLK_SPACE)
-                        input.PressKey(Key::Space);
-                    if (ev.key.keysym.sym == SDLK_ESCAPE)
-                        input.PressKey(Key::Escape);
+                    if (ev.key.repeat) break;
+                    if (ev.key.keysym.sym == SDLK_SPACE) input.PressKey(Key::Space);
+                    if (ev.key.keysym.sym == SDLK_ESCAPE) input.PressKey(Key::Escape);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.which != SDL_TOUCH_MOUSEID &&
@@ -137,8 +130,7 @@ int RunWindow(WindowRun& run) {
                     devices.PointerUp();
                     break;
                 case SDL_CONTROLLERDEVICEADDED:
-                    if (pad == nullptr)
-                        pad = SDL_GameControllerOpen(ev.cdevice.which);
+                    if (pad == nullptr) pad = SDL_GameControllerOpen(ev.cdevice.which);
                     break;
                 case SDL_CONTROLLERDEVICEREMOVED:
                     if (pad != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
@@ -148,10 +140,8 @@ int RunWindow(WindowRun& run) {
                     }
                     break;
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                        rt.SetAppPaused(true);
-                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED)
-                        rt.SetAppPaused(false);
+                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.SetAppPaused(true);
+                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED) rt.SetAppPaused(false);
                     break;
                 default:
                     break;
@@ -177,8 +167,7 @@ int RunWindow(WindowRun& run) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     double dt = 1.0 / 60.0;
     while (!closing) {
-        if (!rt.RunFrame(dt))
-            break;
+        if (!rt.RunFrame(dt)) break;
         Uint64 now = SDL_GetPerformanceCounter();
         // A long stall (a drag of the window, a debugger) must not become one huge step.
         dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1);
@@ -186,8 +175,7 @@ int RunWindow(WindowRun& run) {
     }
     rt.hooks.Clear(FramePhase::Input);
     rt.hooks.Clear(FramePhase::Render);
-    if (pad != nullptr)
-        SDL_GameControllerClose(pad);
+    if (pad != nullptr) SDL_GameControllerClose(pad);
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);
     SDL_Quit();

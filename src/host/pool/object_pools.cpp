@@ -13,18 +13,14 @@ using nlohmann::json;
 std::optional<ContentError> ParsePoolSpecs(const std::string& file, const std::string& text,
                                            const ContentLibrary& content, PoolSpecs& out) {
     json j;
-    if (auto e = ParseJsonText(file, text, j))
-        return e;
-    if (!j.is_object())
-        return ContentError{file, "", "expected an object of pools"};
+    if (auto e = ParseJsonText(file, text, j)) return e;
+    if (!j.is_object()) return ContentError{file, "", "expected an object of pools"};
     PoolSpecs specs;
     for (const auto& [pool, items] : j.items()) {
-        if (!items.is_object())
-            return ContentError{file, pool, "expected an object of items"};
+        if (!items.is_object()) return ContentError{file, pool, "expected an object of items"};
         for (const auto& [item, spec] : items.items()) {
             std::string at = pool + "." + item;
-            if (!spec.is_object())
-                return ContentError{file, at, "expected {\"template\": NAME}"};
+            if (!spec.is_object()) return ContentError{file, at, "expected {\"template\": NAME}"};
             PoolItemSpec s;
             for (const auto& [key, value] : spec.items()) {
                 if (key == "template" && value.is_string()) {
@@ -39,8 +35,7 @@ std::optional<ContentError> ParsePoolSpecs(const std::string& file, const std::s
                                             : "unknown key"};
                 }
             }
-            if (s.templateName.empty())
-                return ContentError{file, at, "needs a \"template\""};
+            if (s.templateName.empty()) return ContentError{file, at, "needs a \"template\""};
             if (content.Template(s.templateName) == nullptr) {
                 return ContentError{file, at + ".template",
                                     "no template named \"" + s.templateName + "\""};
@@ -62,8 +57,7 @@ std::optional<ContentError> LoadPoolSpecs(const std::filesystem::path& file,
     std::ifstream in(file, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (!in)
-        return ContentError{file.string(), "", "cannot read the file"};
+    if (!in) return ContentError{file.string(), "", "cannot read the file"};
     return ParsePoolSpecs(file.string(), ss.str(), content, out);
 }
 
@@ -79,8 +73,7 @@ SceneObject* HostObjectPools::Root() {
 SceneObject* HostObjectPools::Make(const std::string& pool, const std::string& item,
                                    const PoolItemSpec& spec) {
     SceneObject* obj = rt_.Instantiate({spec.templateName}, Vec3(), Quat(), Root());
-    if (obj == nullptr)
-        return nullptr;
+    if (obj == nullptr) return nullptr;
     slots_.push_back({Ref<SceneObject>(obj), pool, item, false});
     return obj;
 }
@@ -89,8 +82,7 @@ void HostObjectPools::Preload() {
     for (const auto& [pool, items] : specs_) {
         for (const auto& [item, spec] : items) {
             for (int i = 0; i < spec.preload; ++i) {
-                if (SceneObject* obj = Make(pool, item, spec))
-                    obj->SetActive(false);
+                if (SceneObject* obj = Make(pool, item, spec)) obj->SetActive(false);
             }
         }
     }
@@ -102,8 +94,7 @@ SceneObject* HostObjectPools::Spawn(std::string_view pool, std::string_view item
     const PoolItemSpec* spec = nullptr;
     if (p != specs_.end()) {
         auto it = p->second.find(item);
-        if (it != p->second.end())
-            spec = &it->second;
+        if (it != p->second.end()) spec = &it->second;
     }
     if (spec == nullptr) {
         rt_.LogError("Pool '" + std::string(pool) + "' has no item '" + std::string(item) + "'");
@@ -112,8 +103,7 @@ SceneObject* HostObjectPools::Spawn(std::string_view pool, std::string_view item
     // Copies die with a parent they were spawned under; forget those.
     std::erase_if(slots_, [](const Slot& s) { return !s.object; });
     for (Slot& s : slots_) {
-        if (s.spawned || s.pool != pool || s.item != item)
-            continue;
+        if (s.spawned || s.pool != pool || s.item != item) continue;
         SceneObject* obj = s.object.get();
         s.spawned = true;
         obj->SetParent(parent != nullptr ? parent : Root(), false);
@@ -122,11 +112,9 @@ SceneObject* HostObjectPools::Spawn(std::string_view pool, std::string_view item
         return obj;
     }
     SceneObject* obj = Make(std::string(pool), std::string(item), *spec);
-    if (obj == nullptr)
-        return nullptr;
+    if (obj == nullptr) return nullptr;
     slots_.back().spawned = true;
-    if (parent != nullptr)
-        obj->SetParent(parent, false);
+    if (parent != nullptr) obj->SetParent(parent, false);
     obj->SetPositionAndRotation(position, rotation);
     obj->SetActive(true);
     return obj;
@@ -134,8 +122,7 @@ SceneObject* HostObjectPools::Spawn(std::string_view pool, std::string_view item
 
 HostObjectPools::Slot* HostObjectPools::Find(const SceneObject* object) {
     for (Slot& s : slots_) {
-        if (s.object.get() == object && object != nullptr)
-            return &s;
+        if (s.object.get() == object && object != nullptr) return &s;
     }
     return nullptr;
 }
@@ -145,15 +132,13 @@ const HostObjectPools::Slot* HostObjectPools::Find(const SceneObject* object) co
 }
 
 void HostObjectPools::Despawn(SceneObject* object) {
-    if (object == nullptr || object->IsDestroyed())
-        return;
+    if (object == nullptr || object->IsDestroyed()) return;
     Slot* s = Find(object);
     if (s == nullptr) {
         rt_.Destroy(object);
         return;
     }
-    if (!s->spawned)
-        return;
+    if (!s->spawned) return;
     s->spawned = false;
     object->SetActive(false);
     object->SetParent(Root(), false);

@@ -43,22 +43,19 @@ bool MoveAside(const fs::path& file, double nowSeconds, fs::path* aside, std::st
     std::string base = file.stem().string() + ".damaged-" + stamp;
     std::string ext = file.extension().string();
     auto taken = [](const fs::path& p) {
-        if (Exists(p))
-            return true;
+        if (Exists(p)) return true;
         return std::any_of(std::begin(kSidecars), std::end(kSidecars),
                            [&](const char* s) { return Exists(WithSuffix(p, s)); });
     };
     fs::path target;
     for (int n = 1;; ++n) {
         target = file.parent_path() / (base + (n > 1 ? "-" + std::to_string(n) : "") + ext);
-        if (!taken(target))
-            break;
+        if (!taken(target)) break;
     }
     std::error_code ec;
     // Journals first: a fresh store must never meet the old store's journal.
     for (const char* s : kSidecars) {
-        if (!Exists(WithSuffix(file, s)))
-            continue;
+        if (!Exists(WithSuffix(file, s))) continue;
         fs::rename(WithSuffix(file, s), WithSuffix(target, s), ec);
         if (ec) {
             *error = ec.message();
@@ -82,8 +79,7 @@ fs::path PrefStoreFile(const fs::path& dataDir) {
 
 PrefStore::Opened PrefStore::Open(const fs::path& file, Mode mode, double nowSeconds) {
     std::unique_ptr<PrefStore> store(new PrefStore(file));
-    if (mode == Mode::Read && !Exists(file))
-        return {std::move(store), ""};
+    if (mode == Mode::Read && !Exists(file)) return {std::move(store), ""};
     if (mode != Mode::Read && file.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
@@ -99,8 +95,7 @@ PrefStore::Opened PrefStore::Open(const fs::path& file, Mode mode, double nowSec
         }
         return Opened{std::move(store), std::move(line)};
     };
-    if (fault == Fault::None)
-        return done("");
+    if (fault == Fault::None) return done("");
     if (mode != Mode::Game) {
         return {nullptr,
                 where + (fault == Fault::Damaged ? " is damaged: " : " cannot be used: ") + reason};
@@ -110,8 +105,7 @@ PrefStore::Opened PrefStore::Open(const fs::path& file, Mode mode, double nowSec
         return Opened{std::unique_ptr<PrefStore>(new PrefStore(file)),
                       line + "; progress will not be kept this run"};
     };
-    if (fault == Fault::Unusable)
-        return inMemory(where + " cannot be used (" + reason + ")");
+    if (fault == Fault::Unusable) return inMemory(where + " cannot be used (" + reason + ")");
     fs::path aside;
     std::string moveError;
     if (!MoveAside(file, nowSeconds, &aside, &moveError)) {
@@ -168,8 +162,7 @@ PrefStore::Fault PrefStore::Connect(Mode mode, std::string* reason, int* skipped
     };
     // One value of the first column of a query; its result code.
     auto scalar = [&](const char* sql, std::string* text) {
-        if (int prc = prepare(sql, &st); prc != SQLITE_OK)
-            return prc;
+        if (int prc = prepare(sql, &st); prc != SQLITE_OK) return prc;
         int src = sqlite3_step(st);
         if (src == SQLITE_ROW) {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -184,14 +177,12 @@ PrefStore::Fault PrefStore::Connect(Mode mode, std::string* reason, int* skipped
         return src;
     };
 
-    if (rc != SQLITE_OK)
-        return fail(rc);
+    if (rc != SQLITE_OK) return fail(rc);
     sqlite3_busy_timeout(db_, kBusyMillis);
 
     // Nothing is changed in the file before it is known to be ours.
     std::string text;
-    if (rc = scalar("PRAGMA quick_check", &text); rc != SQLITE_OK)
-        return fail(rc);
+    if (rc = scalar("PRAGMA quick_check", &text); rc != SQLITE_OK) return fail(rc);
     if (text != "ok") {
         std::replace(text.begin(), text.end(), '\n', ' ');
         return damaged("failed its integrity check: " + text);
@@ -200,8 +191,7 @@ PrefStore::Fault PrefStore::Connect(Mode mode, std::string* reason, int* skipped
     std::string version;
     if (rc = scalar("SELECT count(*) FROM sqlite_master", &objects); rc != SQLITE_OK)
         return fail(rc);
-    if (rc = scalar("PRAGMA user_version", &version); rc != SQLITE_OK)
-        return fail(rc);
+    if (rc = scalar("PRAGMA user_version", &version); rc != SQLITE_OK) return fail(rc);
     bool fresh = objects == "0" && version == "0";
     if (!fresh) {
         std::string columns;
@@ -209,8 +199,7 @@ PrefStore::Fault PrefStore::Connect(Mode mode, std::string* reason, int* skipped
             "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('prefs') "
             "ORDER BY cid)",
             &columns);
-        if (rc != SQLITE_OK)
-            return fail(rc);
+        if (rc != SQLITE_OK) return fail(rc);
         if (version != std::to_string(kSchemaVersion) || columns != "key,value") {
             return damaged("not a progress store of this game");
         }
@@ -227,22 +216,19 @@ PrefStore::Fault PrefStore::Connect(Mode mode, std::string* reason, int* skipped
                 "value NOT NULL); PRAGMA user_version = " +
                 std::to_string(kSchemaVersion) + "; COMMIT;";
             rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK)
-                return fail(rc);
+            if (rc != SQLITE_OK) return fail(rc);
         }
         // WAL with NORMAL syncing keeps every commit through a kill of the process, without
         // an fsync in every frame that wrote. Where WAL is not available, the rollback journal
         // needs FULL for the same promise.
-        if (rc = scalar("PRAGMA journal_mode = WAL", &text); rc != SQLITE_OK)
-            return fail(rc);
+        if (rc = scalar("PRAGMA journal_mode = WAL", &text); rc != SQLITE_OK) return fail(rc);
         const char* sync =
             text == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL";
         if (rc = sqlite3_exec(db_, sync, nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return fail(rc);
     }
 
-    if (rc = prepare("SELECT key, value FROM prefs", &st); rc != SQLITE_OK)
-        return fail(rc);
+    if (rc = prepare("SELECT key, value FROM prefs", &st); rc != SQLITE_OK) return fail(rc);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                         static_cast<size_t>(sqlite3_column_bytes(st, 0)));
@@ -283,8 +269,7 @@ PrefStore::Fault PrefStore::Connect(Mode mode, std::string* reason, int* skipped
         rc != SQLITE_OK) {
         return fail(rc);
     }
-    if (rc = prepare("DELETE FROM prefs", &clear_); rc != SQLITE_OK)
-        return fail(rc);
+    if (rc = prepare("DELETE FROM prefs", &clear_); rc != SQLITE_OK) return fail(rc);
     return Fault::None;
 }
 
@@ -293,8 +278,7 @@ void PrefStore::Close() {
     sqlite3_finalize(clear_);
     upsert_ = nullptr;
     clear_ = nullptr;
-    if (db_ != nullptr)
-        sqlite3_close_v2(db_);
+    if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
@@ -313,8 +297,7 @@ const PrefValue* PrefStore::Find(std::string_view key) const {
 
 void PrefStore::Set(std::string_view key, PrefValue value) {
     // SQLite keeps a NaN as NULL, which no read could give back.
-    if (const float* f = std::get_if<float>(&value); f != nullptr && std::isnan(*f))
-        return;
+    if (const float* f = std::get_if<float>(&value); f != nullptr && std::isnan(*f)) return;
     if (trace_ != nullptr) {
         trace_->Emit("pref", {{"key", std::string(key)}, {"value", PrefValueJson(value)}});
     }
@@ -326,8 +309,7 @@ void PrefStore::Set(std::string_view key, PrefValue value) {
     } else {
         it->second = std::move(value);
     }
-    if (dirty_.find(key) == dirty_.end())
-        dirty_.emplace(key);
+    if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
 }
 
 void PrefStore::DeleteAll() {
@@ -344,8 +326,7 @@ std::vector<std::pair<std::string, PrefValue>> PrefStore::Sorted() const {
 }
 
 std::optional<std::string> PrefStore::Commit() {
-    if (!HasPending())
-        return std::nullopt;
+    if (!HasPending()) return std::nullopt;
     if (db_ == nullptr) {
         dirty_.clear();
         clear_pending_ = false;
@@ -359,8 +340,7 @@ std::optional<std::string> PrefStore::Commit() {
     };
     std::string why;
     bool ok = Exec("BEGIN IMMEDIATE");
-    if (ok && clear_pending_)
-        ok = step(clear_);
+    if (ok && clear_pending_) ok = step(clear_);
     for (auto it = dirty_.begin(); ok && it != dirty_.end(); ++it) {
         const PrefValue& value = values_.find(*it)->second;
         sqlite3_bind_text(upsert_, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
@@ -374,19 +354,15 @@ std::optional<std::string> PrefStore::Commit() {
         }
         int rc = sqlite3_step(upsert_);
         ok = rc == SQLITE_DONE;
-        if (!ok)
-            why = sqlite3_errmsg(db_);
+        if (!ok) why = sqlite3_errmsg(db_);
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
     }
     ok = ok && Exec("COMMIT");
     if (!ok) {
-        if (why.empty())
-            why = sqlite3_errmsg(db_);
-        if (sqlite3_get_autocommit(db_) == 0)
-            Exec("ROLLBACK");
-        if (failing_)
-            return std::nullopt;
+        if (why.empty()) why = sqlite3_errmsg(db_);
+        if (sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK");
+        if (failing_) return std::nullopt;
         failing_ = true;
         return "progress store " + file_.string() + ": saving failed (" + why + "); will try again";
     }

@@ -99,8 +99,7 @@ private:
     template <class T, class A>
     T Get(std::string_view key, A absent) const {
         auto it = values_.find(key);
-        if (it == values_.end())
-            return T(absent);
+        if (it == values_.end()) return T(absent);
         const T* v = std::get_if<T>(&it->second);
         return v != nullptr ? *v : T(absent);
     }

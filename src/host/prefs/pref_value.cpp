@@ -17,13 +17,11 @@ std::string ShortestFloat(float f) {
 }  // namespace
 
 std::string FormatPrefValue(const PrefValue& value) {
-    if (const int* i = std::get_if<int>(&value))
-        return std::to_string(*i);
+    if (const int* i = std::get_if<int>(&value)) return std::to_string(*i);
     if (const float* f = std::get_if<float>(&value)) {
         std::string text = ShortestFloat(*f);
         // Without a point "2" would read back as a whole number.
-        if (std::isfinite(*f) && text.find_first_of(".e") == std::string::npos)
-            text += ".0";
+        if (std::isfinite(*f) && text.find_first_of(".e") == std::string::npos) text += ".0";
         return text;
     }
     return nlohmann::json(std::get<std::string>(value))
@@ -31,28 +29,24 @@ std::string FormatPrefValue(const PrefValue& value) {
 }
 
 std::optional<PrefValue> ParsePrefValue(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
+    if (text.empty()) return std::nullopt;
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (text.front() == '"') {
         auto parsed =
             nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-        if (!parsed.is_string())
-            return std::nullopt;
+        if (!parsed.is_string()) return std::nullopt;
         return PrefValue(parsed.get<std::string>());
     }
     if (text.find_first_of(".eE") == std::string_view::npos) {
         int i = 0;
         auto [end, ec] = std::from_chars(first, last, i);
-        if (ec != std::errc() || end != last)
-            return std::nullopt;
+        if (ec != std::errc() || end != last) return std::nullopt;
         return PrefValue(i);
     }
     float f = 0;
     auto [end, ec] = std::from_chars(first, last, f, std::chars_format::general);
-    if (ec != std::errc() || end != last || !std::isfinite(f))
-        return std::nullopt;
+    if (ec != std::errc() || end != last || !std::isfinite(f)) return std::nullopt;
     return PrefValue(f);
 }
 
@@ -68,11 +62,9 @@ const char* PrefKindName(const PrefValue& value) {
 }
 
 nlohmann::json PrefValueJson(const PrefValue& value) {
-    if (const int* i = std::get_if<int>(&value))
-        return *i;
+    if (const int* i = std::get_if<int>(&value)) return *i;
     if (const float* f = std::get_if<float>(&value)) {
-        if (!std::isfinite(*f))
-            return nullptr;
+        if (!std::isfinite(*f)) return nullptr;
         return std::strtod(ShortestFloat(*f).c_str(), nullptr);
     }
     return std::get<std::string>(value);

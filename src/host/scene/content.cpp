@@ -21,8 +21,7 @@ std::string ContentError::Line() const {
 
 int ContentSettings::LayerIndex(std::string_view name) const {
     for (size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i] == name)
-            return static_cast<int>(i);
+        if (layers[i] == name) return static_cast<int>(i);
     }
     return -1;
 }
@@ -53,12 +52,10 @@ std::string KindOfJson(const json& v) {
 // Reads a file whole; nullopt when it cannot be read.
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
+    if (in.bad()) return std::nullopt;
     return ss.str();
 }
 
@@ -105,8 +102,7 @@ public:
 
     std::optional<ContentError> Object(const json& j, const std::string& where,
                                        ObjectBlueprint& out) {
-        if (!j.is_object())
-            return Error(where, "expected an object, got " + KindOfJson(j));
+        if (!j.is_object()) return Error(where, "expected an object, got " + KindOfJson(j));
         static const char* kKeys[] = {"name",     "tag",   "layer",      "active",  "position",
                                       "rotation", "scale", "components", "children"};
         for (const auto& [key, value] : j.items()) {
@@ -125,8 +121,7 @@ public:
             return Error(where + ".name", "an object name may not contain '/'");
         }
         if (j.contains("tag")) {
-            if (!j["tag"].is_string())
-                return Error(where + ".tag", "expected a string");
+            if (!j["tag"].is_string()) return Error(where + ".tag", "expected a string");
             out.tag = j["tag"];
             const auto& tags = settings_.tags;
             if (std::find(tags.begin(), tags.end(), out.tag) == tags.end()) {
@@ -135,8 +130,7 @@ public:
             }
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_string())
-                return Error(where + ".layer", "expected a layer name");
+            if (!j["layer"].is_string()) return Error(where + ".layer", "expected a layer name");
             out.layer = settings_.LayerIndex(j["layer"].get<std::string>());
             if (out.layer < 0) {
                 return Error(where + ".layer", "unknown layer \"" + j["layer"].get<std::string>() +
@@ -144,22 +138,17 @@ public:
             }
         }
         if (j.contains("active")) {
-            if (!j["active"].is_boolean())
-                return Error(where + ".active", "expected a bool");
+            if (!j["active"].is_boolean()) return Error(where + ".active", "expected a bool");
             out.active = j["active"];
         }
         Vec3 euler;
-        if (auto e = Vector(j, "position", where, out.position))
-            return e;
-        if (auto e = Vector(j, "rotation", where, euler))
-            return e;
-        if (auto e = Vector(j, "scale", where, out.scale))
-            return e;
+        if (auto e = Vector(j, "position", where, out.position)) return e;
+        if (auto e = Vector(j, "rotation", where, euler)) return e;
+        if (auto e = Vector(j, "scale", where, out.scale)) return e;
         out.rotation = Quat::Euler(euler);
         if (j.contains("components")) {
             const json& cs = j["components"];
-            if (!cs.is_array())
-                return Error(where + ".components", "expected an array");
+            if (!cs.is_array()) return Error(where + ".components", "expected an array");
             for (size_t i = 0; i < cs.size(); ++i) {
                 ComponentBlueprint c;
                 if (auto e =
@@ -171,8 +160,7 @@ public:
         }
         if (j.contains("children")) {
             const json& ch = j["children"];
-            if (!ch.is_array())
-                return Error(where + ".children", "expected an array");
+            if (!ch.is_array()) return Error(where + ".children", "expected an array");
             for (size_t i = 0; i < ch.size(); ++i) {
                 ObjectBlueprint child;
                 if (auto e = Object(ch[i], where + ".children[" + std::to_string(i) + "]", child)) {
@@ -191,8 +179,7 @@ private:
 
     std::optional<ContentError> Vector(const json& j, const char* key, const std::string& where,
                                        Vec3& out) const {
-        if (!j.contains(key))
-            return std::nullopt;
+        if (!j.contains(key)) return std::nullopt;
         const json& v = j[key];
         if (!v.is_array() || v.size() != 3 ||
             !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number(); })) {
@@ -204,8 +191,7 @@ private:
 
     std::optional<ContentError> Component(const json& j, const std::string& where,
                                           ComponentBlueprint& out) const {
-        if (!j.is_object())
-            return Error(where, "expected an object, got " + KindOfJson(j));
+        if (!j.is_object()) return Error(where, "expected an object, got " + KindOfJson(j));
         for (const auto& [key, value] : j.items()) {
             if (key != "type" && key != "fields") {
                 return Error(where + "." + key, "unknown key (expected type or fields)");
@@ -218,16 +204,13 @@ private:
         out.entry = registry_.Find(type);
         if (out.entry == nullptr)
             return Error(where + ".type", "unknown component type \"" + type + "\"");
-        if (!j.contains("fields"))
-            return std::nullopt;
+        if (!j.contains("fields")) return std::nullopt;
         const json& fields = j["fields"];
-        if (!fields.is_object())
-            return Error(where + ".fields", "expected an object");
+        if (!fields.is_object()) return Error(where + ".fields", "expected an object");
         for (const auto& [name, value] : fields.items()) {
             std::string at = where + ".fields." + name;
             const FieldInfo* info = out.entry->Field(name);
-            if (info == nullptr)
-                return Error(at, type + " has no field \"" + name + "\"");
+            if (info == nullptr) return Error(at, type + " has no field \"" + name + "\"");
             FieldBlueprint f;
             f.info = info;
             f.where = at;
@@ -242,8 +225,7 @@ private:
                 }
             } else {
                 RawValue raw;
-                if (auto e = Scalar(*info, value, at, raw))
-                    return e;
+                if (auto e = Scalar(*info, value, at, raw)) return e;
                 f.values.push_back(std::move(raw));
             }
             out.fields.push_back(std::move(f));
@@ -257,24 +239,20 @@ private:
             return Error(at, "expected " + what + ", got " + KindOfJson(v));
         };
         auto numbers = [&](size_t n, float* dst) {
-            if (!v.is_array() || v.size() != n)
-                return false;
+            if (!v.is_array() || v.size() != n) return false;
             for (size_t i = 0; i < n; ++i) {
-                if (!v[i].is_number())
-                    return false;
+                if (!v[i].is_number()) return false;
                 dst[i] = v[i].get<float>();
             }
             return true;
         };
         switch (info.kind) {
             case FieldKind::Float:
-                if (!v.is_number())
-                    return expected("a number");
+                if (!v.is_number()) return expected("a number");
                 out = v.get<double>();
                 return std::nullopt;
             case FieldKind::Int: {
-                if (!v.is_number_integer())
-                    return expected("a whole number");
+                if (!v.is_number_integer()) return expected("a whole number");
                 double n = v.is_number_unsigned() ? static_cast<double>(v.get<uint64_t>())
                                                   : static_cast<double>(v.get<int64_t>());
                 if (n < info.minValue || n > info.maxValue) {
@@ -290,26 +268,22 @@ private:
                 return std::nullopt;
             }
             case FieldKind::Bool:
-                if (!v.is_boolean())
-                    return expected("true or false");
+                if (!v.is_boolean()) return expected("true or false");
                 out = v.get<bool>();
                 return std::nullopt;
             case FieldKind::String:
-                if (!v.is_string())
-                    return expected("a string");
+                if (!v.is_string()) return expected("a string");
                 out = v.get<std::string>();
                 return std::nullopt;
             case FieldKind::Vec2: {
                 float f[2];
-                if (!numbers(2, f))
-                    return expected("[x, y]");
+                if (!numbers(2, f)) return expected("[x, y]");
                 out = Vec2(f[0], f[1]);
                 return std::nullopt;
             }
             case FieldKind::Vec3: {
                 float f[3];
-                if (!numbers(3, f))
-                    return expected("[x, y, z]");
+                if (!numbers(3, f)) return expected("[x, y, z]");
                 out = Vec3(f[0], f[1], f[2]);
                 return std::nullopt;
             }
@@ -321,8 +295,7 @@ private:
                     out = ObjectPath{};
                     return std::nullopt;
                 }
-                if (!v.is_string())
-                    return expected("an object path or null");
+                if (!v.is_string()) return expected("an object path or null");
                 out = ObjectPath{v.get<std::string>()};
                 return std::nullopt;
             case FieldKind::Template:
@@ -368,14 +341,11 @@ private:
 std::optional<ContentError> ParseSettings(const std::string& file, const std::string& text,
                                           ContentSettings& out) {
     json j;
-    if (auto e = ParseJson(file, text, j))
-        return e;
-    if (!j.is_object())
-        return ContentError{file, "", "expected an object"};
+    if (auto e = ParseJson(file, text, j)) return e;
+    if (!j.is_object()) return ContentError{file, "", "expected an object"};
     auto names = [&](const char* key,
                      std::vector<std::string>& dst) -> std::optional<ContentError> {
-        if (!j.contains(key))
-            return std::nullopt;
+        if (!j.contains(key)) return std::nullopt;
         const json& v = j[key];
         if (!v.is_array() ||
             !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_string(); })) {
@@ -399,10 +369,8 @@ std::optional<ContentError> ParseSettings(const std::string& file, const std::st
             return ContentError{file, "packageId", "expected a string"};
         out.packageId = j["packageId"];
     }
-    if (auto e = names("layers", out.layers))
-        return e;
-    if (auto e = names("tags", out.tags))
-        return e;
+    if (auto e = names("layers", out.layers)) return e;
+    if (auto e = names("tags", out.tags)) return e;
     if (out.layers.empty() || out.layers[0] != "Default") {
         return ContentError{file, "layers", "the first layer must be \"Default\""};
     }
@@ -427,16 +395,14 @@ std::optional<ContentError> ContentLibrary::Parse(const std::string& name, const
                                                   const std::string& text, bool isTemplate,
                                                   Blueprint& out) {
     json j;
-    if (auto e = ParseJson(file, text, j))
-        return e;
+    if (auto e = ParseJson(file, text, j)) return e;
     out.name = name;
     out.file = file;
     out.isTemplate = isTemplate;
     Parser parser(registry_, settings_, file);
     if (isTemplate) {
         ObjectBlueprint root;
-        if (auto e = parser.Object(j, "object", root))
-            return e;
+        if (auto e = parser.Object(j, "object", root)) return e;
         out.roots.push_back(std::move(root));
         return std::nullopt;
     }
@@ -444,14 +410,12 @@ std::optional<ContentError> ContentLibrary::Parse(const std::string& name, const
         return ContentError{file, "", "a scene file is an object with an array \"objects\""};
     }
     for (const auto& [key, value] : j.items()) {
-        if (key != "objects")
-            return ContentError{file, key, "unknown key (expected objects)"};
+        if (key != "objects") return ContentError{file, key, "unknown key (expected objects)"};
     }
     const json& objs = j["objects"];
     for (size_t i = 0; i < objs.size(); ++i) {
         ObjectBlueprint root;
-        if (auto e = parser.Object(objs[i], "objects[" + std::to_string(i) + "]", root))
-            return e;
+        if (auto e = parser.Object(objs[i], "objects[" + std::to_string(i) + "]", root)) return e;
         out.roots.push_back(std::move(root));
     }
     return std::nullopt;
@@ -461,8 +425,7 @@ std::optional<ContentError> ContentLibrary::AddScene(const std::string& name,
                                                      const std::string& file,
                                                      const std::string& text) {
     Blueprint bp;
-    if (auto e = Parse(name, file, text, false, bp))
-        return e;
+    if (auto e = Parse(name, file, text, false, bp)) return e;
     scenes_[name] = std::move(bp);
     return std::nullopt;
 }
@@ -471,8 +434,7 @@ std::optional<ContentError> ContentLibrary::AddTemplate(const std::string& name,
                                                         const std::string& file,
                                                         const std::string& text) {
     Blueprint bp;
-    if (auto e = Parse(name, file, text, true, bp))
-        return e;
+    if (auto e = Parse(name, file, text, true, bp)) return e;
     templates_[name] = std::move(bp);
     return std::nullopt;
 }
@@ -533,11 +495,9 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
     }
     fs::path settingsFile = dir / "settings.json";
     auto settingsText = ReadFile(settingsFile);
-    if (!settingsText)
-        return ContentError{settingsFile.string(), "", "cannot read the file"};
+    if (!settingsText) return ContentError{settingsFile.string(), "", "cannot read the file"};
     ContentSettings settings;
-    if (auto e = ParseSettings(settingsFile.string(), *settingsText, settings))
-        return e;
+    if (auto e = ParseSettings(settingsFile.string(), *settingsText, settings)) return e;
     settings_ = settings;
 
     // Files in name order, so that the first error reported is the same on every machine.
@@ -562,24 +522,20 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
     // is read: the first bad file in order is the one reported, and it is never added.
     std::set<std::string, std::less<>> templateNames;
     for (const auto& [path, isTemplate] : files) {
-        if (isTemplate)
-            templateNames.insert(path.stem().string());
+        if (isTemplate) templateNames.insert(path.stem().string());
     }
     for (const auto& [path, isTemplate] : files) {
         auto text = ReadFile(path);
-        if (!text)
-            return ContentError{path.string(), "", "cannot read the file"};
+        if (!text) return ContentError{path.string(), "", "cannot read the file"};
         std::string name = path.stem().string();
         Blueprint bp;
-        if (auto e = Parse(name, path.string(), *text, isTemplate, bp))
-            return e;
+        if (auto e = Parse(name, path.string(), *text, isTemplate, bp)) return e;
         if (auto e = FirstUnknownTemplate(
                 bp, [&](const std::string& n) { return templateNames.contains(n); })) {
             return e;
         }
         BuiltObjects trial;
-        if (auto e = Build(bp, trial))
-            return e;
+        if (auto e = Build(bp, trial)) return e;
         (isTemplate ? templates_ : scenes_)[name] = std::move(bp);
     }
     if (Scene(settings_.startScene) == nullptr) {
@@ -601,8 +557,7 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
             raw->localPosition = o.position;
             raw->localRotation = o.rotation;
             raw->localScale = o.scale;
-            if (parent != nullptr)
-                raw->SetParent(parent, false);
+            if (parent != nullptr) raw->SetParent(parent, false);
             ObjectHost::SetActiveQuietly(*raw, o.active);
             for (const auto& c : o.components)
                 raw->Attach(c.entry->create(), false);
@@ -620,10 +575,8 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
         size_t slash = path.find('/');
         std::string_view head = std::string_view(path).substr(0, slash);
         for (SceneObject* root : built.roots) {
-            if (root->name != head)
-                continue;
-            if (slash == std::string::npos)
-                return root;
+            if (root->name != head) continue;
+            if (slash == std::string::npos) return root;
             if (SceneObject* found = root->FindChild(std::string_view(path).substr(slash + 1))) {
                 return found;
             }
@@ -673,8 +626,7 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
             }
         }
     });
-    if (error)
-        return error;
+    if (error) return error;
     out = std::move(built);
     return std::nullopt;
 }

@@ -22,8 +22,7 @@ public:
     bool IsDone() const override { return done; }
     bool AllowActivation() const override { return allow; }
     void SetAllowActivation(bool value) override {
-        if (value && !allow)
-            allowedInFrame = frameNow ? *frameNow : 0;
+        if (value && !allow) allowedInFrame = frameNow ? *frameNow : 0;
         allow = value;
     }
 
@@ -58,8 +57,7 @@ void Runtime::Start() {
 
 // The order of one frame. Everything else in the host serves one of these steps.
 bool Runtime::RunFrame(double dt) {
-    if (quit_ || fatal_)
-        return false;
+    if (quit_ || fatal_) return false;
     ++frame_;
     time_ = options_.fixedStep ? static_cast<double>(frame_ - 1) * options_.dt : time_ + dt_;
     dt_ = dt;
@@ -68,8 +66,7 @@ bool Runtime::RunFrame(double dt) {
 
     // 1. Pending scene loads finish; new components get OnFirstFrame before their first Tick.
     FinishPendingLoads();
-    if (fatal_)
-        return false;
+    if (fatal_) return false;
     StartNewComponents();
     // 2. Physics: trigger contacts and their callbacks.
     hooks.Run(FramePhase::Physics);
@@ -96,8 +93,7 @@ bool Runtime::RunFrame(double dt) {
 }
 
 void Runtime::Fatal(std::string line) {
-    if (fatal_)
-        return;
+    if (fatal_) return;
     // The trace shows why the run stopped; the runner prints the same line and exits.
     trace_.Emit("error", {{"text", line}});
     fatal_ = std::move(line);
@@ -129,8 +125,7 @@ void Runtime::FinishPendingLoads() {
             p.async->progress = 1.0f;
             p.async->done = true;
         }
-        if (fatal_)
-            return;
+        if (fatal_) return;
     }
 }
 
@@ -147,8 +142,7 @@ void Runtime::PerformLoad(const std::string& name, LoadMode mode, bool async) {
     }
     if (mode == LoadMode::Replace) {
         for (auto& scene : scenes_) {
-            if (!scene->Persistent())
-                UnloadScene(*scene);
+            if (!scene->Persistent()) UnloadScene(*scene);
         }
         RemoveDestroyed();
         std::erase_if(scenes_, [](const auto& s) { return !s->Persistent(); });
@@ -158,8 +152,7 @@ void Runtime::PerformLoad(const std::string& name, LoadMode mode, bool async) {
         prepare(name);
     scenes_.push_back(std::make_unique<Scene>(name));
     Scene& scene = *scenes_.back();
-    if (active_scene_ == nullptr)
-        active_scene_ = &scene;
+    if (active_scene_ == nullptr) active_scene_ = &scene;
     trace_.Emit("scene_load", {{"name", name}, {"mode", ModeName(mode)}, {"async", async}});
     Adopt(built, scene);
 }
@@ -169,8 +162,7 @@ void Runtime::UnloadScene(Scene& scene) {
     trace_.Emit("scene_unload", {{"name", scene.name}});
     // Every object of the scene, not only its listed roots: game code may have unparented one.
     for (auto& obj : objects_) {
-        if (obj->GetScene() == &scene)
-            Destroy(obj.get());
+        if (obj->GetScene() == &scene) Destroy(obj.get());
     }
 }
 
@@ -188,12 +180,10 @@ std::vector<SceneObject*> Runtime::Adopt(BuiltObjects& built, Scene& scene) {
     for (SceneObject* obj : order) {
         for (size_t i = 0; i < obj->Components().size(); ++i) {
             Component& c = *obj->Components()[i];
-            if (obj->IsDestroyed() || ComponentHost::Created(c))
-                continue;
+            if (obj->IsDestroyed() || ComponentHost::Created(c)) continue;
             ComponentHost::MarkCreated(c);
             c.OnCreate();
-            if (obj->ActiveInHierarchy() && !obj->IsDestroyed())
-                c.OnActivated();
+            if (obj->ActiveInHierarchy() && !obj->IsDestroyed()) c.OnActivated();
         }
     }
     return order;
@@ -204,8 +194,7 @@ void Runtime::StartNewComponents() {
     for (auto& obj : objects_)
         frame_list_.push_back(obj.get());
     for (SceneObject* obj : frame_list_) {
-        if (obj->IsDestroyed() || !obj->ActiveInHierarchy())
-            continue;
+        if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) continue;
         for (size_t i = 0; i < obj->Components().size(); ++i) {
             Component& c = *obj->Components()[i];
             if (ComponentHost::Created(c) && !ComponentHost::Started(c) && c.IsActiveAndEnabled()) {
@@ -223,11 +212,9 @@ void Runtime::TickAll(bool late) {
         frame_list_.push_back(obj.get());
     for (SceneObject* obj : frame_list_) {
         for (size_t i = 0; i < obj->Components().size(); ++i) {
-            if (obj->IsDestroyed() || !obj->ActiveInHierarchy())
-                break;
+            if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) break;
             Component& c = *obj->Components()[i];
-            if (!ComponentHost::Started(c) || !c.enabled || !c.Life()->alive)
-                continue;
+            if (!ComponentHost::Started(c) || !c.enabled || !c.Life()->alive) continue;
             if (late) {
                 c.LateTick();
             } else {
@@ -238,12 +225,10 @@ void Runtime::TickAll(bool late) {
 }
 
 void Runtime::RemoveDestroyed() {
-    if (!has_destroyed_)
-        return;
+    if (!has_destroyed_) return;
     has_destroyed_ = false;
     for (auto& obj : objects_) {
-        if (!obj->IsDestroyed())
-            continue;
+        if (!obj->IsDestroyed()) continue;
         if (SceneObject* parent = obj->Parent(); parent != nullptr && !parent->IsDestroyed()) {
             obj->SetParent(nullptr, false);
         }
@@ -281,23 +266,19 @@ SceneObject* Runtime::Instantiate(const TemplateRef& tpl, Vec3 position, Quat ro
         return nullptr;
     }
     SceneObject* root = built.roots.front();
-    if (parent != nullptr && !parent->IsDestroyed())
-        root->SetParent(parent, false);
+    if (parent != nullptr && !parent->IsDestroyed()) root->SetParent(parent, false);
     root->SetPositionAndRotation(position, rotation);
     Scene* scene = parent != nullptr && parent->GetScene() != nullptr ? parent->GetScene()
                    : active_scene_ != nullptr                         ? active_scene_
                                                                       : scenes_.front().get();
-    if (parent != nullptr)
-        built.roots.clear();  // a child is not a root of the scene
+    if (parent != nullptr) built.roots.clear();  // a child is not a root of the scene
     Adopt(built, *scene);
-    if (parent != nullptr)
-        ObjectHost::SetScene(*root, scene);
+    if (parent != nullptr) ObjectHost::SetScene(*root, scene);
     return root;
 }
 
 void Runtime::Destroy(SceneObject* object) {
-    if (object == nullptr || object->IsDestroyed())
-        return;
+    if (object == nullptr || object->IsDestroyed()) return;
     std::vector<SceneObject*> stack{object};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -310,17 +291,14 @@ void Runtime::Destroy(SceneObject* object) {
 }
 
 void Runtime::KeepAcrossLoads(SceneObject* object) {
-    if (object == nullptr || object->IsDestroyed())
-        return;
+    if (object == nullptr || object->IsDestroyed()) return;
     SceneObject* root = object;
     while (root->Parent() != nullptr)
         root = root->Parent();
     Scene* from = root->GetScene();
     Scene& kept = *scenes_.front();
-    if (from == &kept)
-        return;
-    if (from != nullptr)
-        std::erase(SceneHost::Roots(*from), root);
+    if (from == &kept) return;
+    if (from != nullptr) std::erase(SceneHost::Roots(*from), root);
     SceneHost::Roots(kept).push_back(root);
     ObjectHost::SetScene(*root, &kept);
 }
@@ -328,11 +306,9 @@ void Runtime::KeepAcrossLoads(SceneObject* object) {
 Component* Runtime::FindFirstMatching(const std::function<bool(Component&)>& match,
                                       bool includeInactive) {
     for (auto& obj : objects_) {
-        if (obj->IsDestroyed() || (!includeInactive && !obj->ActiveInHierarchy()))
-            continue;
+        if (obj->IsDestroyed() || (!includeInactive && !obj->ActiveInHierarchy())) continue;
         for (auto& c : obj->Components()) {
-            if (match(*c))
-                return c.get();
+            if (match(*c)) return c.get();
         }
     }
     return nullptr;
@@ -355,8 +331,7 @@ bool Runtime::SceneExists(std::string_view name) const {
 
 Scene* Runtime::FindScene(std::string_view name) const {
     for (const auto& s : scenes_) {
-        if (s->name == name && !s->Unloading())
-            return s.get();
+        if (s->name == name && !s->Unloading()) return s.get();
     }
     return nullptr;
 }
@@ -384,27 +359,23 @@ bool Runtime::IsScheduled(const Component& owner, std::string_view name) const {
 
 void Runtime::Log(std::string_view text) {
     trace_.Emit("log", {{"text", text}});
-    if (logSink)
-        logSink(false, text);
+    if (logSink) logSink(false, text);
 }
 
 void Runtime::LogError(std::string_view text) {
     trace_.Emit("error", {{"text", text}});
-    if (logSink)
-        logSink(true, text);
+    if (logSink) logSink(true, text);
 }
 
 void Runtime::Quit() {
-    if (quit_)
-        return;
+    if (quit_) return;
     quit_ = true;
     trace_.Emit("quit");
 }
 
 void Runtime::OpenURL(std::string_view url) {
     trace_.Emit("open_url", {{"url", url}});
-    if (openUrl)
-        openUrl(url);
+    if (openUrl) openUrl(url);
 }
 
 void Runtime::SetAppPaused(bool paused) {
@@ -413,12 +384,10 @@ void Runtime::SetAppPaused(bool paused) {
     for (auto& obj : objects_)
         frame_list_.push_back(obj.get());
     for (SceneObject* obj : frame_list_) {
-        if (obj->IsDestroyed() || !obj->ActiveInHierarchy())
-            continue;
+        if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) continue;
         for (size_t i = 0; i < obj->Components().size(); ++i) {
             Component& c = *obj->Components()[i];
-            if (ComponentHost::Created(c) && c.IsActiveAndEnabled())
-                c.OnAppPause(paused);
+            if (ComponentHost::Created(c) && c.IsActiveAndEnabled()) c.OnAppPause(paused);
         }
     }
 }

@@ -18,11 +18,9 @@ void Scheduler::Start(Component& owner, Sequence sequence) {
 }
 
 void Scheduler::File(Ref<Component> owner, const Component* key, Sequence sequence) {
-    if (sequence.Done() || !owner)
-        return;
+    if (sequence.Done() || !owner) return;
     double wake = time_;
-    if (sequence.Wait() == WaitKind::Seconds)
-        wake = time_ + sequence.WaitSecondsValue();
+    if (sequence.Wait() == WaitKind::Seconds) wake = time_ + sequence.WaitSecondsValue();
     sequences_.push_back({std::move(owner), key, std::move(sequence), frame_, wake});
 }
 
@@ -34,8 +32,7 @@ void Scheduler::ResumeFrameAndSeconds() {
     resumed_.clear();
     std::swap(resumed_, sequences_);
     for (Waiting& w : resumed_) {
-        if (!w.owner)
-            continue;
+        if (!w.owner) continue;
         WaitKind kind = w.sequence.Wait();
         bool due = (kind == WaitKind::Frame && frame_ > w.sinceFrame) ||
                    (kind == WaitKind::Seconds && Due(w.sinceFrame, w.wakeTime));
@@ -53,8 +50,7 @@ void Scheduler::ResumeEndOfFrame() {
     resumed_.clear();
     std::swap(resumed_, sequences_);
     for (Waiting& w : resumed_) {
-        if (!w.owner)
-            continue;
+        if (!w.owner) continue;
         if (w.sequence.Wait() != WaitKind::EndOfFrame) {
             sequences_.push_back(std::move(w));
             continue;
@@ -81,8 +77,7 @@ void Scheduler::Schedule(Component& owner, std::string name, double delay, doubl
 
 void Scheduler::Cancel(Component& owner, std::string_view name) {
     for (auto& t : timers_) {
-        if (t->ownerKey == &owner && t->name == name)
-            t->cancelled = true;
+        if (t->ownerKey == &owner && t->name == name) t->cancelled = true;
     }
 }
 
@@ -95,18 +90,15 @@ bool Scheduler::IsScheduled(const Component& owner, std::string_view name) const
 void Scheduler::RunTimers() {
     due_.clear();
     for (auto& t : timers_) {
-        if (!t->cancelled && t->owner && Due(t->sinceFrame, t->due))
-            due_.push_back(t.get());
+        if (!t->cancelled && t->owner && Due(t->sinceFrame, t->due)) due_.push_back(t.get());
     }
     std::sort(due_.begin(), due_.end(), [](const Timer* a, const Timer* b) {
         return a->due != b->due ? a->due < b->due : a->order < b->order;
     });
     for (Timer* t : due_) {
         // An earlier timer of this frame may have cancelled this one or destroyed its owner.
-        if (t->cancelled || !t->owner)
-            continue;
-        if (t->interval < 0)
-            t->cancelled = true;
+        if (t->cancelled || !t->owner) continue;
+        if (t->interval < 0) t->cancelled = true;
         t->method();
         if (!t->cancelled) {
             t->sinceFrame = frame_;

@@ -21,14 +21,12 @@ void DeferredWork::Start(double delay, std::function<void()> work, std::function
     // last owner drops the job.
     job->thread =
         std::thread([raw = job.get(), work = std::move(work), finish = std::move(finish)] {
-            if (work)
-                work();
+            if (work) work();
             std::unique_lock lock(raw->m);
             raw->cv.wait(lock, [raw] { return raw->open || raw->cancel; });
             bool run = !raw->cancel;
             lock.unlock();
-            if (run && finish)
-                finish();
+            if (run && finish) finish();
         });
     std::lock_guard lock(m_);
     job->order = next_order_++;
@@ -42,8 +40,7 @@ void DeferredWork::Release(Job& job, bool cancel) {
         (cancel ? job.cancel : job.open) = true;
     }
     job.cv.notify_one();
-    if (job.thread.joinable())
-        job.thread.join();
+    if (job.thread.joinable()) job.thread.join();
 }
 
 void DeferredWork::Deliver() {

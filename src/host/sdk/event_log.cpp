@@ -10,8 +10,7 @@ namespace vorla {
 
 EventLog::EventLog(std::filesystem::path file, Engine& engine)
     : file_(std::move(file)), engine_(engine) {
-    if (file_.empty())
-        return;
+    if (file_.empty()) return;
     out_ = std::fopen(file_.c_str(), "w");
     if (out_ == nullptr) {
         failed_ = true;
@@ -20,17 +19,14 @@ EventLog::EventLog(std::filesystem::path file, Engine& engine)
 }
 
 EventLog::~EventLog() {
-    if (out_ != nullptr)
-        std::fclose(out_);
+    if (out_ != nullptr) std::fclose(out_);
 }
 
 ServiceFailure EventLog::Write(std::string_view kind, nlohmann::json fields) {
     std::lock_guard lock(m_);
     engine_.GetTrace().Emit(kind, fields);
-    if (file_.empty())
-        return std::nullopt;
-    if (failed_)
-        return "the event file " + file_.string() + " cannot be written";
+    if (file_.empty()) return std::nullopt;
+    if (failed_) return "the event file " + file_.string() + " cannot be written";
     nlohmann::json line = std::move(fields);
     line["kind"] = kind;
     line["time"] = std::round(engine_.GetClock().NowSeconds() * 1e3) / 1e3;

@@ -95,15 +95,13 @@ public:
         handlers_.push_back({owner.Life(), event, std::move(handler)});
     }
     void Show() override {
-        if (token_.expired())
-            return;
+        if (token_.expired()) return;
         ads_->ShowAppOpen(*this);
     }
     void Fire(AppOpenEvent event, const AppOpenNotice& notice) {
         auto handlers = handlers_;
         for (const auto& h : handlers) {
-            if (h.event == event && Alive(h.owner) && h.fn)
-                h.fn(notice);
+            if (h.event == event && Alive(h.owner) && h.fn) h.fn(notice);
         }
     }
 
@@ -144,8 +142,7 @@ const std::string& LocalAds::UnitIdOf(AdKind kind) const {
 
 void LocalAds::Request(const char* action, std::optional<AdKind> kind) {
     nlohmann::json fields = {{"action", action}};
-    if (kind)
-        fields["unit"] = AdKindName(*kind);
+    if (kind) fields["unit"] = AdKindName(*kind);
     engine_.GetTrace().Emit("ad_request", std::move(fields));
 }
 
@@ -190,16 +187,14 @@ void LocalAds::CreateBanner(const std::string& /*adUnitId*/, BannerPosition /*po
 
 void LocalAds::ShowBanner(const std::string& adUnitId) {
     Request("show_banner", AdKind::Banner);
-    if (adUnitId != settings_.bannerUnitId)
-        return;
+    if (adUnitId != settings_.bannerUnitId) return;
     banner_visible_ = true;
     provider_->SetBannerVisible(true);
 }
 
 void LocalAds::HideBanner(const std::string& adUnitId) {
     Request("hide_banner", AdKind::Banner);
-    if (adUnitId != settings_.bannerUnitId)
-        return;
+    if (adUnitId != settings_.bannerUnitId) return;
     banner_visible_ = false;
     provider_->SetBannerVisible(false);
 }
@@ -304,24 +299,20 @@ void LocalAds::Deliver() {
 void LocalAds::Dispatch(const Notice& n) {
     if (n.type != NoticeType::Result) {
         nlohmann::json fields = {{"event", "initialized"}};
-        if (n.type == NoticeType::AppOpenInitialized)
-            fields["unit"] = AdKindName(AdKind::AppOpen);
+        if (n.type == NoticeType::AppOpenInitialized) fields["unit"] = AdKindName(AdKind::AppOpen);
         engine_.GetTrace().Emit("ad_outcome", std::move(fields));
         auto& list =
             n.type == NoticeType::SdkInitialized ? on_initialized_ : on_app_open_initialized_;
         auto callbacks = list;
-        if (n.type == NoticeType::AppOpenInitialized)
-            list.clear();
+        if (n.type == NoticeType::AppOpenInitialized) list.clear();
         for (const auto& c : callbacks) {
-            if (Alive(c.owner) && c.fn)
-                c.fn();
+            if (Alive(c.owner) && c.fn) c.fn();
         }
         return;
     }
     const AdResult& r = n.result;
     nlohmann::json fields = {{"event", OutcomeName(r.outcome)}, {"unit", AdKindName(r.kind)}};
-    if (!r.message.empty())
-        fields["error"] = r.message;
+    if (!r.message.empty()) fields["error"] = r.message;
     engine_.GetTrace().Emit("ad_outcome", std::move(fields));
 
     if (r.kind == AdKind::AppOpen) {
@@ -329,25 +320,20 @@ void LocalAds::Dispatch(const Notice& n) {
         return;
     }
     bool& ready = r.kind == AdKind::Interstitial ? interstitial_ready_ : rewarded_ready_;
-    if (r.outcome == AdOutcome::Loaded && n.unitId == UnitIdOf(r.kind))
-        ready = true;
-    if (auto event = MediationEvent(r.kind, r.outcome))
-        DispatchMediation(*event, n);
+    if (r.outcome == AdOutcome::Loaded && n.unitId == UnitIdOf(r.kind)) ready = true;
+    if (auto event = MediationEvent(r.kind, r.outcome)) DispatchMediation(*event, n);
 }
 
 void LocalAds::DispatchMediation(AdEvent event, const Notice& n) {
     AdNotice notice;
     notice.info.networkName = "local";
     notice.info.revenue = static_cast<double>(n.result.revenueMicros) / 1e6;
-    if (!n.result.message.empty())
-        notice.error = {-1, n.result.message};
-    if (event == AdEvent::RewardedReceivedReward)
-        notice.reward = {"reward", 1};
+    if (!n.result.message.empty()) notice.error = {-1, n.result.message};
+    if (event == AdEvent::RewardedReceivedReward) notice.reward = {"reward", 1};
     // Handlers may subscribe or unsubscribe others; run the ones there were.
     auto handlers = handlers_;
     for (const auto& h : handlers) {
-        if (h.event == event && Alive(h.owner) && h.fn)
-            h.fn(n.unitId, notice);
+        if (h.event == event && Alive(h.owner) && h.fn) h.fn(n.unitId, notice);
     }
 }
 
@@ -355,12 +341,10 @@ void LocalAds::DispatchAppOpen(const Notice& n) {
     const AdResult& r = n.result;
     if (r.outcome == AdOutcome::Loaded || r.outcome == AdOutcome::LoadFailed) {
         auto it = app_open_loads_.find(r.ticket);
-        if (it == app_open_loads_.end())
-            return;
+        if (it == app_open_loads_.end()) return;
         AppOpenLoad load = std::move(it->second);
         app_open_loads_.erase(it);
-        if (!Alive(load.owner) || !load.done)
-            return;
+        if (!Alive(load.owner) || !load.done) return;
         if (r.outcome == AdOutcome::Loaded) {
             auto ad = std::make_shared<LoadedAppOpenAd>(*this, r.ticket);
             app_open_ads_[r.ticket] = ad;
@@ -372,11 +356,9 @@ void LocalAds::DispatchAppOpen(const Notice& n) {
         return;
     }
     auto it = app_open_ads_.find(r.ticket);
-    if (it == app_open_ads_.end())
-        return;
+    if (it == app_open_ads_.end()) return;
     std::shared_ptr<LoadedAppOpenAd> ad = it->second.lock();
-    if (!ad)
-        return;
+    if (!ad) return;
     AppOpenNotice notice;
     switch (r.outcome) {
         case AdOutcome::Displayed:

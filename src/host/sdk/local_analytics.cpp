@@ -13,18 +13,15 @@ bool ValidName(const std::string& name) {
         return false;
     }
     for (char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
     }
     return true;
 }
 
 ServiceFailure CheckNames(const std::string& event, const std::vector<EventParameter>& params) {
-    if (!ValidName(event))
-        return "invalid event name \"" + event + "\"";
+    if (!ValidName(event)) return "invalid event name \"" + event + "\"";
     for (const auto& p : params) {
-        if (!ValidName(p.name))
-            return "invalid parameter name \"" + p.name + "\" of " + event;
+        if (!ValidName(p.name)) return "invalid parameter name \"" + p.name + "\" of " + event;
     }
     return std::nullopt;
 }
@@ -35,8 +32,7 @@ void LocalAnalytics::CheckAndFixDependenciesAsync(
     std::function<void(DependencyStatus)> continuation) {
     DependencyStatus status = settings_.dependencyStatus;
     work_.Start(settings_.checkSeconds, nullptr, [status, continuation = std::move(continuation)] {
-        if (continuation)
-            continuation(status);
+        if (continuation) continuation(status);
     });
 }
 
@@ -56,8 +52,7 @@ ServiceFailure LocalAnalytics::LogEvent(const std::string& name, const std::stri
 
 ServiceFailure LocalAnalytics::LogEvent(const std::string& name,
                                         const std::vector<EventParameter>& parameters) {
-    if (auto e = CheckNames(name, parameters))
-        return e;
+    if (auto e = CheckNames(name, parameters)) return e;
     nlohmann::json params = nlohmann::json::object();
     for (const auto& p : parameters) {
         std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
@@ -67,8 +62,7 @@ ServiceFailure LocalAnalytics::LogEvent(const std::string& name,
 
 ServiceFailure LocalAnalytics::SetUserProperty(const std::string& name,
                                                const std::string& property) {
-    if (!ValidName(name))
-        return "invalid user property name \"" + name + "\"";
+    if (!ValidName(name)) return "invalid user property name \"" + name + "\"";
     return log_.Write("user_property", {{"name", name}, {"value", property}});
 }
 

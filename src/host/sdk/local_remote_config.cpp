@@ -31,8 +31,7 @@ std::string DefaultText(const ConfigDefaultValue& value) {
 LocalRemoteConfig::ServerRead LocalRemoteConfig::ReadServer(const std::filesystem::path& file) {
     ServerRead read;
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return read;
+    if (!in) return read;
     read.found = true;
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -121,10 +120,8 @@ void LocalRemoteConfig::Complete(const ServerRead& read, bool throttled, bool fr
             info_.fetchTime = clock_.NowSeconds();
         }
     }
-    if (read.error)
-        engine_.LogError(*read.error);
-    if (continuation)
-        continuation(request);
+    if (read.error) engine_.LogError(*read.error);
+    if (continuation) continuation(request);
 }
 
 void LocalRemoteConfig::FetchAndActivateAsync() {
@@ -132,23 +129,20 @@ void LocalRemoteConfig::FetchAndActivateAsync() {
     // the same schedule as a fetch.
     work_.Start(settings_.fetchSeconds, nullptr, [this] {
         std::lock_guard lock(m_);
-        if (has_fetched_)
-            active_ = fetched_;
+        if (has_fetched_) active_ = fetched_;
     });
 }
 
 ConfigInfo LocalRemoteConfig::Info() const {
     std::lock_guard lock(m_);
     ConfigInfo info = info_;
-    if (in_flight_ > 0)
-        info.lastFetchStatus = LastFetchStatus::Pending;
+    if (in_flight_ > 0) info.lastFetchStatus = LastFetchStatus::Pending;
     return info;
 }
 
 RemoteSetting LocalRemoteConfig::GetValue(const std::string& key) const {
     std::lock_guard lock(m_);
-    if (auto it = active_.find(key); it != active_.end())
-        return {ValueSource::Remote, it->second};
+    if (auto it = active_.find(key); it != active_.end()) return {ValueSource::Remote, it->second};
     if (auto it = defaults_.find(key); it != defaults_.end()) {
         return {ValueSource::Default, it->second};
     }

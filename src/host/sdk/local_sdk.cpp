@@ -21,8 +21,7 @@ bool AdProviderFromName(std::string_view name, AdProviderChoice* out) {
 
 LocalSdk::LocalSdk(const SdkSettings& settings, const SdkOptions& options, Runtime& runtime)
     : settings_(settings) {
-    if (!options.remoteConfigFile.empty())
-        settings_.remoteConfig.server = options.remoteConfigFile;
+    if (!options.remoteConfigFile.empty()) settings_.remoteConfig.server = options.remoteConfigFile;
     Runtime* rt = &runtime;
     work_ = std::make_unique<DeferredWork>([rt] { return rt->Time(); });
     events_ = std::make_unique<EventLog>(options.eventFile, runtime);
@@ -67,8 +66,7 @@ void LocalSdk::Deliver() {
 
 LocalSdk::ScriptResult LocalSdk::ApplyScriptAd(std::string_view action, bool ok,
                                                std::string_view unit) {
-    if (script_ == nullptr)
-        return ScriptResult::NotScripted;
+    if (script_ == nullptr) return ScriptResult::NotScripted;
     return script_->Apply(action, ok, unit) ? ScriptResult::Applied : ScriptResult::NothingWaiting;
 }
 

@@ -8,8 +8,7 @@ void ReadyAdProvider::Load(AdKind kind, uint64_t ticket) {
 
 void ReadyAdProvider::Show(AdKind kind, uint64_t ticket) {
     Outcomes().Post({kind, AdOutcome::Displayed, ticket}, 0);
-    if (kind == AdKind::AppOpen)
-        Outcomes().Post({kind, AdOutcome::Impression, ticket}, 0);
+    if (kind == AdKind::AppOpen) Outcomes().Post({kind, AdOutcome::Impression, ticket}, 0);
     if (kind == AdKind::Rewarded || kind == AdKind::AppOpen) {
         AdResult paid{kind, AdOutcome::RevenuePaid, ticket};
         paid.revenueMicros = settings_.revenueMicros;

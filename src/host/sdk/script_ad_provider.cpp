@@ -16,8 +16,7 @@ void ScriptAdProvider::Show(AdKind kind, uint64_t ticket) {
 bool ScriptAdProvider::Apply(std::string_view action, bool ok, std::string_view unit) {
     AdKind kind{};
     const bool anyUnit = unit.empty();
-    if (!anyUnit && !AdKindFromName(unit, &kind))
-        return false;
+    if (!anyUnit && !AdKindFromName(unit, &kind)) return false;
     auto find = [&](std::deque<Waiting>& list, auto&& also) {
         return std::find_if(list.begin(), list.end(), [&](const Waiting& w) {
             return (anyUnit || w.kind == kind) && also(w);
@@ -27,8 +26,7 @@ bool ScriptAdProvider::Apply(std::string_view action, bool ok, std::string_view 
 
     if (action == "load") {
         auto it = find(loads_, any);
-        if (it == loads_.end())
-            return false;
+        if (it == loads_.end()) return false;
         Waiting w = *it;
         loads_.erase(it);
         Outcomes().Post(
@@ -38,8 +36,7 @@ bool ScriptAdProvider::Apply(std::string_view action, bool ok, std::string_view 
     }
     if (action == "show") {
         auto it = find(shows_, any);
-        if (it == shows_.end())
-            return false;
+        if (it == shows_.end()) return false;
         Waiting w = *it;
         shows_.erase(it);
         if (!ok) {
@@ -55,18 +52,15 @@ bool ScriptAdProvider::Apply(std::string_view action, bool ok, std::string_view 
     if (action == "reward") {
         auto it = find(on_screen_,
                        [](const Waiting& w) { return w.kind == AdKind::Rewarded && !w.rewarded; });
-        if (it == on_screen_.end())
-            return false;
+        if (it == on_screen_.end()) return false;
         it->rewarded = true;
         // A failed reward step withholds the reward; the video still waits for its close.
-        if (ok)
-            Outcomes().Post({it->kind, AdOutcome::Rewarded, it->ticket}, 0);
+        if (ok) Outcomes().Post({it->kind, AdOutcome::Rewarded, it->ticket}, 0);
         return true;
     }
     if (action == "close") {
         auto it = find(on_screen_, any);
-        if (it == on_screen_.end())
-            return false;
+        if (it == on_screen_.end()) return false;
         Waiting w = *it;
         on_screen_.erase(it);
         Outcomes().Post({w.kind, AdOutcome::Closed, w.ticket}, 0);

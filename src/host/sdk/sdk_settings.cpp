@@ -27,8 +27,7 @@ public:
 
     std::optional<std::string> Keys(const json& j, const std::string& where,
                                     std::initializer_list<const char*> keys) const {
-        if (!j.is_object())
-            return Fail(where.empty() ? "(top)" : where, "expected an object");
+        if (!j.is_object()) return Fail(where.empty() ? "(top)" : where, "expected an object");
         for (const auto& [key, value] : j.items()) {
             if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
                 std::string known;
@@ -42,8 +41,7 @@ public:
 
     std::optional<std::string> Seconds(const json& j, const std::string& where, const char* key,
                                        double& out) const {
-        if (!j.contains(key))
-            return std::nullopt;
+        if (!j.contains(key)) return std::nullopt;
         const json& v = j[key];
         if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
             return Fail(Join(where, key), "expected seconds, 0 or more");
@@ -56,8 +54,7 @@ public:
     std::optional<std::string> Secret(const json& j, const std::string& where, const char* key,
                                       const std::string& form, bool (*valid)(const std::string&),
                                       std::string& out) const {
-        if (!j.contains(key))
-            return Fail(Join(where, key), "missing; expected " + form);
+        if (!j.contains(key)) return Fail(Join(where, key), "missing; expected " + form);
         if (!j[key].is_string() || !valid(j[key].get<std::string>())) {
             return Fail(Join(where, key), "expected " + form);
         }
@@ -103,11 +100,9 @@ std::optional<std::string> ParseSdkSettings(const std::string& file, const std::
     }
     Reader r(file);
     SdkSettings s;
-    if (auto e = r.Keys(j, "", {"ads", "adProviders", "analytics", "remoteConfig"}))
-        return e;
+    if (auto e = r.Keys(j, "", {"ads", "adProviders", "analytics", "remoteConfig"})) return e;
 
-    if (!j.contains("ads"))
-        return r.Fail("ads", "missing; the ad settings are required");
+    if (!j.contains("ads")) return r.Fail("ads", "missing; the ad settings are required");
     const json& ads = j["ads"];
     if (auto e = r.Keys(
             ads, "ads",
@@ -136,18 +131,15 @@ std::optional<std::string> ParseSdkSettings(const std::string& file, const std::
 
     if (j.contains("adProviders")) {
         const json& p = j["adProviders"];
-        if (auto e = r.Keys(p, "adProviders", {"ready", "none"}))
-            return e;
+        if (auto e = r.Keys(p, "adProviders", {"ready", "none"})) return e;
         if (p.contains("ready")) {
             const json& ready = p["ready"];
             const std::string at = "adProviders.ready";
             if (auto e = r.Keys(ready, at, {"loadSeconds", "watchSeconds", "revenueMicros"})) {
                 return e;
             }
-            if (auto e = r.Seconds(ready, at, "loadSeconds", s.ready.loadSeconds))
-                return e;
-            if (auto e = r.Seconds(ready, at, "watchSeconds", s.ready.watchSeconds))
-                return e;
+            if (auto e = r.Seconds(ready, at, "loadSeconds", s.ready.loadSeconds)) return e;
+            if (auto e = r.Seconds(ready, at, "watchSeconds", s.ready.watchSeconds)) return e;
             if (ready.contains("revenueMicros")) {
                 const json& v = ready["revenueMicros"];
                 if (!v.is_number_integer() || v.get<int64_t>() < 0) {
@@ -157,8 +149,7 @@ std::optional<std::string> ParseSdkSettings(const std::string& file, const std::
             }
         }
         if (p.contains("none")) {
-            if (auto e = r.Keys(p["none"], "adProviders.none", {"failSeconds"}))
-                return e;
+            if (auto e = r.Keys(p["none"], "adProviders.none", {"failSeconds"})) return e;
             if (auto e =
                     r.Seconds(p["none"], "adProviders.none", "failSeconds", s.none.failSeconds)) {
                 return e;
@@ -168,8 +159,7 @@ std::optional<std::string> ParseSdkSettings(const std::string& file, const std::
 
     if (j.contains("analytics")) {
         const json& a = j["analytics"];
-        if (auto e = r.Keys(a, "analytics", {"dependencyStatus", "checkSeconds"}))
-            return e;
+        if (auto e = r.Keys(a, "analytics", {"dependencyStatus", "checkSeconds"})) return e;
         if (a.contains("dependencyStatus")) {
             if (!a["dependencyStatus"].is_string() ||
                 !DependencyStatusFromName(a["dependencyStatus"].get<std::string>(),
@@ -180,8 +170,7 @@ std::optional<std::string> ParseSdkSettings(const std::string& file, const std::
                               "UnavailableUpdaterequired or UnavailableOther");
             }
         }
-        if (auto e = r.Seconds(a, "analytics", "checkSeconds", s.analytics.checkSeconds))
-            return e;
+        if (auto e = r.Seconds(a, "analytics", "checkSeconds", s.analytics.checkSeconds)) return e;
     }
 
     std::string server = "remote_config.json";
@@ -197,8 +186,7 @@ std::optional<std::string> ParseSdkSettings(const std::string& file, const std::
             }
             server = rc["server"];
         }
-        if (auto e = r.Seconds(rc, at, "fetchSeconds", s.remoteConfig.fetchSeconds))
-            return e;
+        if (auto e = r.Seconds(rc, at, "fetchSeconds", s.remoteConfig.fetchSeconds)) return e;
         if (auto e = r.Seconds(rc, at, "minimumFetchIntervalSeconds",
                                s.remoteConfig.minimumFetchIntervalSeconds)) {
             return e;
@@ -214,16 +202,13 @@ std::optional<std::string> LoadSdkSettings(const fs::path& assetsDir,
     out.reset();
     fs::path file = assetsDir / "sdk.json";
     std::error_code ec;
-    if (!fs::exists(file, ec))
-        return std::nullopt;
+    if (!fs::exists(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return file.string() + ": cannot read the file";
+    if (!in) return file.string() + ": cannot read the file";
     std::ostringstream ss;
     ss << in.rdbuf();
     SdkSettings settings;
-    if (auto e = ParseSdkSettings(file.string(), ss.str(), assetsDir, settings))
-        return e;
+    if (auto e = ParseSdkSettings(file.string(), ss.str(), assetsDir, settings)) return e;
     out = std::move(settings);
     return std::nullopt;
 }

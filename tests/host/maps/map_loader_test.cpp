@@ -96,10 +96,8 @@ struct MapRun : testing::RuntimeFixture {
         s.layers = {"Default", "Enemy", "Player", "Ground", "UI", "Pickup"};
         s.tags = {"Untagged",        "Player",        "Coin",        "Key",      "Booster_Speed",
                   "Booster_SpeedX2", "Booster_Ghost", "Booster_Box", "Teleport", "Wall"};
-        if (auto e = maps.Add("Map 7", "Map 7.map", text, registry, content->Settings()))
-            return e;
-        if (auto e = maps.AddScenesTo(*content))
-            return e;
+        if (auto e = maps.Add("Map 7", "Map 7.map", text, registry, content->Settings())) return e;
+        if (auto e = maps.AddScenesTo(*content)) return e;
         s.startScene = "Map 7";
         rt = std::make_unique<Runtime>(*content, trace, clock, input, RuntimeOptions{});
         trace.Bind(rt.get());
@@ -115,8 +113,7 @@ struct MapRun : testing::RuntimeFixture {
         std::vector<C*> out;
         rt->FindFirstMatching(
             [&](Component& c) {
-                if (auto* x = dynamic_cast<C*>(&c))
-                    out.push_back(x);
+                if (auto* x = dynamic_cast<C*>(&c)) out.push_back(x);
                 return false;
             },
             true);
@@ -125,8 +122,7 @@ struct MapRun : testing::RuntimeFixture {
     std::vector<SceneObject*> Tagged(const std::string& tag) {
         std::vector<SceneObject*> out;
         for (Collider* c : All<Collider>()) {
-            if (c->Object().tag == tag)
-                out.push_back(&c->Object());
+            if (c->Object().tag == tag) out.push_back(&c->Object());
         }
         return out;
     }

@@ -35,8 +35,7 @@ protected:
             objects += (objects.empty() ? "" : ", ") + b;
         f.Make({{"Room", R"({"objects": [)" + objects + "]}"}}, {}, o);
         nav = InstallNavigation(*f.rt);
-        if (withMesh)
-            testing::Load(*nav, testing::Room());
+        if (withMesh) testing::Load(*nav, testing::Room());
         f.Frames(1);
     }
     NavMeshAgent& Agent(const std::string& name) {

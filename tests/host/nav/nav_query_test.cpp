@@ -69,8 +69,7 @@ TEST_F(NavQueryTest, SamplingFindsTheNearestPointUnderTheMask) {
         hit.hit = !c.found;  // must be overwritten either way
         EXPECT_EQ(nav.SamplePosition(c.source, &hit, c.maxDistance, c.mask), c.found) << c.what;
         EXPECT_EQ(hit.hit, c.found) << c.what;
-        if (!c.found || !hit.hit)
-            continue;
+        if (!c.found || !hit.hit) continue;
         EXPECT_NEAR(hit.position.x, c.position.x, 0.15f) << c.what;
         EXPECT_NEAR(hit.position.z, c.position.z, 0.15f) << c.what;
         EXPECT_NEAR(hit.position.y, 0.0f, 0.15f) << c.what;

@@ -119,10 +119,8 @@ class Destroyer : public Component {
 public:
     enum class When { Never, Tick, EndOfFrame } when = When::Never;
     void Tick() override {
-        if (when == When::Tick)
-            Engine::Get().Destroy(&Object());
-        if (when == When::EndOfFrame)
-            StartSequence(AtEnd());
+        if (when == When::Tick) Engine::Get().Destroy(&Object());
+        if (when == When::EndOfFrame) StartSequence(AtEnd());
         when = When::Never;
     }
     Sequence AtEnd() {
@@ -186,8 +184,7 @@ class Meddler : public Component {
 public:
     SceneObject* victim = nullptr;
     void OnTouchBegin(Collider&) override {
-        if (victim == nullptr)
-            return;
+        if (victim == nullptr) return;
         victim->SetActive(false);
         victim = nullptr;
         Object().AddComponent<SphereCollider>()->isTrigger = true;

@@ -82,8 +82,7 @@ TEST_F(RoomTest, LinecastFindsTheFirstHitUnderItsMask) {
         bool found = w.P().Linecast(west, east, &hit, c.mask, c.triggers);
         EXPECT_EQ(found, c.expected != nullptr);
         EXPECT_EQ(hit.collider, c.expected);
-        if (c.expected == nullptr)
-            continue;
+        if (c.expected == nullptr) continue;
         EXPECT_NEAR(hit.distance, c.distance, 1e-3);
         EXPECT_NEAR(hit.point.x, west.x + c.distance, 1e-3);
         EXPECT_NEAR(hit.normal.x, -1, 1e-3);

@@ -22,18 +22,15 @@ constexpr int kSlots = 50;
 // number, and each frame is acknowledged on `ack` once its commit has returned.
 [[noreturn]] void WriteUntilKilled(const fs::path& file, int ack) {
     auto opened = PrefStore::Open(file, PrefStore::Mode::Game, 0);
-    if (!opened.error.empty())
-        _exit(3);
+    if (!opened.error.empty()) _exit(3);
     PrefStore& s = *opened.store;
     for (int frame = s.GetInt("Frame", 0) + 1;; ++frame) {
         for (int k = 0; k < 10; ++k)
             s.SetInt("K" + std::to_string(k), frame);
         s.SetInt("Slot" + std::to_string(frame % kSlots), frame);
         s.SetInt("Frame", frame);
-        if (s.Commit())
-            _exit(4);
-        if (write(ack, &frame, sizeof frame) != sizeof frame)
-            _exit(5);
+        if (s.Commit()) _exit(4);
+        if (write(ack, &frame, sizeof frame) != sizeof frame) _exit(5);
     }
 }
 

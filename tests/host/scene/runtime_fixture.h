@@ -56,8 +56,7 @@ struct RuntimeFixture {
     std::vector<std::string> Kind(const std::string& kind) const {
         std::vector<std::string> out;
         for (const auto& l : trace.Lines()) {
-            if (l.find("\"kind\":\"" + kind + "\"") != std::string::npos)
-                out.push_back(l);
+            if (l.find("\"kind\":\"" + kind + "\"") != std::string::npos) out.push_back(l);
         }
         return out;
     }

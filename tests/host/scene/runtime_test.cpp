@@ -13,8 +13,7 @@ using testing::RuntimeFixture;
 
 std::vector<std::string>* g_log = nullptr;
 void Note(const std::string& what) {
-    if (g_log != nullptr)
-        g_log->push_back(what);
+    if (g_log != nullptr) g_log->push_back(what);
 }
 
 // Notes every callback with its object's name.
@@ -371,8 +370,7 @@ TEST_F(RuntimeTest, SameInputsGiveTheSameTraceBytes) {
         rf.Make({{"Main", kOneRecorder}, {"Map 1", kEmpty}});
         rf.Frames(1);
         for (int i = 0; i < 50; ++i) {
-            if (rf.rt->Rng().Range(0, 4) == 0)
-                rf.rt->Log("draw " + std::to_string(i));
+            if (rf.rt->Rng().Range(0, 4) == 0) rf.rt->Log("draw " + std::to_string(i));
             rf.rt->RunFrame();
         }
         rf.rt->LoadScene("Map 1", LoadMode::Additive);

@@ -83,19 +83,16 @@ TEST(DeferredWork, StressTheHandOff) {
                 0.25 * (i % 3), [&fromWork, i] { fromWork[i] = i + 1; },
                 [&, i] {
                     fromFinish[i] = fromWork[i] * 10;
-                    if (i == 7)
-                        ready = true;
+                    if (i == 7) ready = true;
                     // A continuation may start more work from its worker thread.
-                    if (i == 0)
-                        c.work.Start(0, nullptr, [&] { nested = fromFinish[0] + 1; });
+                    if (i == 0) c.work.Start(0, nullptr, [&] { nested = fromFinish[0] + 1; });
                 });
         }
         int readyAtStep = -1;
         for (int step = 0; step < 4; ++step) {
             c.now = 0.25 * step;
             c.work.Deliver();
-            if (readyAtStep < 0 && ready)
-                readyAtStep = step;
+            if (readyAtStep < 0 && ready) readyAtStep = step;
         }
         ASSERT_EQ(readyAtStep, 1) << "round " << round;
         for (int i = 0; i < 8; ++i)

@@ -181,8 +181,7 @@ TEST(LocalAds, HandlersOfAGoneOrUnsubscribedOwnerAreNotCalledAndLaterPostsWaitAF
     ads.Subscribe(live, AdEvent::InterstitialLoadFailed, [&](auto&, auto&) {
         liveFrames.push_back(f.rt->FrameCount());
         // An unknown unit fails at once, yet never within the delivery that asked for it.
-        if (liveFrames.size() == 1)
-            ads.LoadInterstitial("ffffffffffffffff");
+        if (liveFrames.size() == 1) ads.LoadInterstitial("ffffffffffffffff");
     });
     gone.reset();
     ads.Unsubscribe(quiet);
@@ -211,8 +210,7 @@ TEST(LocalAds, AnAppOpenAdLoadsShowsOnceAndReportsEachStep) {
     auto listen = [&](AppOpenEvent event, const char* name) {
         ad->Subscribe(owner, event, [&heard, name](const AppOpenNotice& n) {
             std::string e = name;
-            if (!n.error.message.empty())
-                e += "(" + n.error.message + ")";
+            if (!n.error.message.empty()) e += "(" + n.error.message + ")";
             if (n.value.value != 0)
                 e += "(" + n.value.currencyCode + std::to_string(n.value.value) + ")";
             heard.push_back(e);
@@ -235,8 +233,7 @@ TEST(LocalAds, AnAppOpenAdLoadsShowsOnceAndReportsEachStep) {
     f.sdk->Ads().Load(owner, "not the app-open id", ScreenOrientation::Portrait, AdRequest{},
                       [&](std::shared_ptr<AppOpenAd> loaded, const AdError* e) {
                           EXPECT_FALSE(loaded);
-                          if (e != nullptr)
-                              error = e->message;
+                          if (e != nullptr) error = e->message;
                       });
     f.Frames(1);
     EXPECT_EQ(error, "Unknown ad unit");

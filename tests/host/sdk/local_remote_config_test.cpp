@@ -92,8 +92,7 @@ TEST(LocalRemoteConfig, AMissingOrMalformedServerIsAFailedFetchWithReasonError) 
     };
     for (const auto& c : cases) {
         SdkFixture f;
-        if (c.text != nullptr)
-            f.Server(c.text);
+        if (c.text != nullptr) f.Server(c.text);
         f.Make();
         auto& rc = f.sdk->RemoteConfig();
         rc.SetDefaultsAsync({{"EnableRateGame", true}});

@@ -101,8 +101,7 @@ struct SdkFixture {
     std::vector<std::string> Kind(const std::string& kind) const {
         std::vector<std::string> out;
         for (const auto& l : trace.Lines()) {
-            if (l.find("\"kind\":\"" + kind + "\"") != std::string::npos)
-                out.push_back(l);
+            if (l.find("\"kind\":\"" + kind + "\"") != std::string::npos) out.push_back(l);
         }
         return out;
     }
@@ -110,8 +109,7 @@ struct SdkFixture {
         std::vector<std::string> out;
         for (const auto& l : trace.Lines()) {
             auto j = nlohmann::json::parse(l);
-            if (j["kind"] == "log" || j["kind"] == "error")
-                out.push_back(j["text"]);
+            if (j["kind"] == "log" || j["kind"] == "error") out.push_back(j["text"]);
         }
         return out;
     }
@@ -121,13 +119,11 @@ struct SdkFixture {
         std::vector<nlohmann::json> out;
         for (const auto& l : trace.Lines()) {
             auto j = nlohmann::json::parse(l);
-            if (j["kind"] != kind)
-                continue;
+            if (j["kind"] != kind) continue;
             bool all = true;
             for (const auto& [k, v] : match.items())
                 all = all && j.contains(k) && j[k] == v;
-            if (all)
-                out.push_back(j);
+            if (all) out.push_back(j);
         }
         return out;
     }
