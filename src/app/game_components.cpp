@@ -1,5 +1,8 @@
 #include "app/game_components.h"
 
+#include "actors/auto_destroy.h"
+#include "actors/booster_control.h"
+#include "actors/teleport.h"
 #include "core/callables.h"
 #include "flow/game_manager.h"
 #include "flow/level_control.h"
@@ -22,6 +25,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<LevelControl>("LevelControl");
     registry.Register<Spawner>("Spawner");
     registry.Register<Loading>("Loading");
+    registry.Register<BoosterControl>("BoosterControl");
+    registry.Register<Teleport>("Teleport");
+    registry.Register<AutoDestroy>("AutoDestroy");
     RegisterFlowCalls(Callables::Global());
 }
 

@@ -35,6 +35,12 @@ struct RuntimeFixture {
               const std::vector<std::pair<std::string, std::string>>& templates = {},
               RuntimeOptions options = {}) {
         content = std::make_unique<ContentLibrary>(registry);
+        // The game's own names, so fixtures can use them as the shipped content does.
+        content->MutableSettings().layers = {"Default", "Enemy", "Player",
+                                             "Ground",  "UI",    "Pickup"};
+        content->MutableSettings().tags = {
+            "Untagged",        "Player",        "Enemy",       "Coin",     "Key", "Booster_Speed",
+            "Booster_SpeedX2", "Booster_Ghost", "Booster_Box", "Teleport", "Wall"};
         for (const auto& [name, text] : templates) {
             auto e = content->AddTemplate(name, name + ".json", text);
             ASSERT_FALSE(e) << e->Line();
