@@ -2,8 +2,10 @@
 
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
+#include "actors/radar_view.h"
 #include "actors/teleport.h"
 #include "core/callables.h"
+#include "core/mesh.h"
 #include "flow/game_manager.h"
 #include "flow/level_control.h"
 #include "flow/loading.h"
@@ -27,6 +29,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<Loading>("Loading");
     registry.Register<BoosterControl>("BoosterControl");
     registry.Register<Teleport>("Teleport");
+    registry.Register<RadarView>("RadarView");
+    registry.Register<MeshFilter>("MeshFilter");
     registry.Register<AutoDestroy>("AutoDestroy");
     RegisterFlowCalls(Callables::Global());
 }

@@ -1,0 +1,169 @@
+#include "actors/radar_view.h"
+
+#include "core/engine.h"
+#include "core/scene_object.h"
+#include "entity/base_entity.h"
+
+namespace vorla {
+
+namespace {
+
+// The seeing rays end this far short of the wall (or of the far edge), so a hider pressed
+// against the far side of a wall never shows through it.
+constexpr float kRayShortfall = 0.4f;
+constexpr int kFirstSeeingLine = 3;
+constexpr int kLastSeeingLine = 7;
+
+Vec2 RectUV(Vec3 p, Vec2 size) {
+    return {p.x / size.x * 0.5f + 0.5f, p.z / size.y};
+}
+
+}  // namespace
+
+Physics* RadarView::World() const {
+    return Engine::Exists() ? Engine::Get().Service<Physics>() : nullptr;
+}
+
+LayerMask RadarView::GetRadarAllLayerMask() const {
+    Physics* world = World();
+    return world ? world->GetMask({"Default"}) : 0;
+}
+
+LayerMask RadarView::GetVictimLayerMask() const {
+    Physics* world = World();
+    return world ? world->GetMask({"Enemy"}) : 0;
+}
+
+Vec3 RadarView::Convert(Vec3 v) const {
+    return Object().TransformPoint(v);
+}
+
+Vec3 RadarView::RectCenter() const {
+    return Convert(Vec3(0, 0, _size.y * 0.5f));
+}
+
+Vec3 RadarView::RectHalfExtents() const {
+    return {_size.x, 0, _size.y * 0.5f};
+}
+
+void RadarView::OnActivated() {
+    if (!_built) Build();
+}
+
+void RadarView::Build() {
+    const float sx = _size.x;
+    const float sy = _size.y;
+    _vertices[0] = Vec3(0, 0, 0);
+    _uvs[0] = Vec2(0.5f, 0);
+    // The far edge is a straight line in eight equal steps from -sx to +sx.
+    for (int k = 1; k < kVertexCount; ++k) {
+        const float t = static_cast<float>(k - 1) / 8.0f;
+        _vertices[k] = Vec3((-1.0f + 2.0f * t) * sx, 0, sy);
+        _uvs[k] = Vec2(t, 1);
+    }
+    _distances.fill(0);
+    _tempDistances.fill(0);
+    _tempUvs.fill(Vec2());
+    _linecastDistances.fill(0);
+    _tempVertices = _vertices;
+    _layerMask = GetRadarAllLayerMask();
+    _victimLayerMask = GetVictimLayerMask();
+    for (int k = 1; k <= 8; ++k) {
+        _triangles[(k - 1) * 3 + 0] = 0;
+        _triangles[(k - 1) * 3 + 1] = k;
+        _triangles[(k - 1) * 3 + 2] = k + 1;
+    }
+    for (int k = 1; k < kVertexCount; ++k)
+        _distances[k] = _vertices[k].Magnitude();
+    _mesh = std::make_shared<Mesh>();
+    _mesh->SetVertices(_vertices);
+    _mesh->SetUVs(_uvs);
+    _mesh->SetTriangles(_triangles);
+    _built = true;
+    HandMeshToFilter();
+}
+
+void RadarView::HandMeshToFilter() {
+    // Templates made before the renderer existed name no filter; one on the cone's own
+    // object is the obvious place for the fan.
+    MeshFilter* filter = _meshFilter.get();
+    if (filter == nullptr) filter = Object().GetComponent<MeshFilter>();
+    if (filter != nullptr) filter->SetMesh(_mesh);
+}
+
+void RadarView::LateTick() {
+    Physics* world = World();
+    if (!_built || world == nullptr) return;
+
+    float cut = 0;
+    for (float d : _linecastDistances)
+        cut += d;
+    if (cut <= 0 &&
+        !world->CheckBox(RectCenter(), RectHalfExtents(), Object().Rotation(), _layerMask)) {
+        return;
+    }
+
+    const Vec3 apex = Object().Position();
+    bool changed = false;
+    for (int k = 1; k < kVertexCount; ++k) {
+        RaycastHit hit;
+        const float d =
+            world->Linecast(apex, Convert(_vertices[k]), &hit, _layerMask) ? hit.distance : 0;
+        _linecastDistances[k] = d;
+        if (!Approximately(_tempDistances[k], d)) {
+            _tempDistances[k] = d;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+
+    for (int k = 1; k < kVertexCount; ++k) {
+        const float d = _linecastDistances[k];
+        if (d > 0 && d < _distances[k]) {
+            // Slide the far point along its own line to the wall, and cut the texture there
+            // rather than squeezing it.
+            _tempVertices[k] = _vertices[k] * (d / _distances[k]);
+            _tempUvs[k] = RectUV(_tempVertices[k], _size);
+        } else {
+            _tempVertices[k] = _vertices[k];
+            _tempUvs[k] = _uvs[k];
+        }
+    }
+    _tempUvs[0] = Vec2(0.5f, 0);
+    _mesh->SetUVs(_tempUvs);
+    _mesh->SetVertices(_tempVertices);
+    HandMeshToFilter();
+}
+
+std::vector<Collider*> RadarView::GetSeenVictim() const {
+    std::vector<Collider*> seen;
+    Physics* world = World();
+    if (!_built || world == nullptr) return seen;
+    if (!world->CheckBox(RectCenter(), RectHalfExtents(), Object().Rotation(), _victimLayerMask)) {
+        return seen;
+    }
+
+    // A collider on the hiders' layer without an actor behind it is a content slip; the
+    // seekers act on the actor of everything listed, so such a collider is left out.
+    auto add = [&seen](Collider* c) {
+        if (c != nullptr && c->Object().GetComponent<BaseEntity>() != nullptr) seen.push_back(c);
+    };
+
+    const Vec3 apex = Object().Position();
+    for (int i = kFirstSeeingLine; i <= kLastSeeingLine; ++i) {
+        const Vec3 to = Convert(_tempVertices[i]) - apex;
+        const float length = to.Magnitude() - kRayShortfall;
+        if (length <= 0) continue;
+        for (const RaycastHit& hit : world->RaycastAll(apex, to, length, _victimLayerMask))
+            add(hit.collider);
+    }
+
+    if (const auto* box = Object().GetComponent<BoxCollider>()) {
+        const Bounds bounds = box->GetBounds();
+        for (Collider* c : world->OverlapBox(apex, bounds.extents, Quat(), _victimLayerMask))
+            add(c);
+    }
+    return seen;
+}
+
+}  // namespace vorla

@@ -1,0 +1,76 @@
+#pragma once
+// The seeker's vision cone: a flat fan in the object's local x-z plane opening along +z.
+// It paints itself cut off at walls, and it tells the seekers which hiders it sees: those on
+// the five middle lines of the fan, short of any wall, and those in the cone's own apex box.
+//
+// The cone clips itself in LateTick, so seekers asking in Tick see through the clipping of
+// the previous frame. The object is expected to have unit scale: wall distances are measured
+// in the world and compared with lengths of the local shape.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
+#include "core/mesh.h"
+#include "core/physics.h"
+#include "core/ref.h"
+
+namespace vorla {
+
+class RadarView : public Component {
+public:
+    static constexpr int kVertexCount = 10;
+    static constexpr int kIndexCount = 24;
+
+    static void Describe(Fields<RadarView>& f) { f.Add("_meshFilter", &RadarView::_meshFilter); }
+
+    void OnActivated() override;
+    void LateTick() override;
+
+    // The hider colliders seen now, ray by ray (middle line 3 to 7) and then the apex box; a
+    // hider crossed by several lines is listed once per line. Only colliders whose object
+    // carries a BaseEntity are listed. A fresh list on every call.
+    std::vector<Collider*> GetSeenVictim() const;
+
+    LayerMask GetRadarAllLayerMask() const;
+    LayerMask GetVictimLayerMask() const;
+    // A point of the cone's local space in the world.
+    Vec3 Convert(Vec3 v) const;
+
+    // What the fan looks like now, for the renderer and for checks. Null before the first
+    // activation.
+    const Mesh* GetMesh() const { return _mesh.get(); }
+    std::shared_ptr<Mesh> SharedMesh() const { return _mesh; }
+    bool IsBuilt() const { return _built; }
+    const std::array<Vec3, kVertexCount>& DrawnVertices() const { return _tempVertices; }
+    const std::array<Vec2, kVertexCount>& DrawnUVs() const { return _tempUvs; }
+    const std::array<float, kVertexCount>& LinecastDistances() const { return _linecastDistances; }
+    Vec2 Size() const { return _size; }
+
+private:
+    void Build();
+    Physics* World() const;
+    // The flat rectangle that holds the whole fan, in the world.
+    Vec3 RectCenter() const;
+    Vec3 RectHalfExtents() const;
+    void HandMeshToFilter();
+
+    Ref<MeshFilter> _meshFilter;
+    Vec2 _size{2.5f, 4.5f};
+    bool _built = false;
+    std::array<Vec3, kVertexCount> _vertices{};
+    std::array<Vec2, kVertexCount> _uvs{};
+    std::array<float, kVertexCount> _distances{};
+    std::array<float, kVertexCount> _tempDistances{};
+    std::array<Vec3, kVertexCount> _tempVertices{};
+    std::array<Vec2, kVertexCount> _tempUvs{};
+    std::array<float, kVertexCount> _linecastDistances{};
+    std::array<int, kIndexCount> _triangles{};
+    std::shared_ptr<Mesh> _mesh;
+    LayerMask _layerMask = 0;
+    LayerMask _victimLayerMask = 0;
+};
+
+}  // namespace vorla
