@@ -3,6 +3,7 @@
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
 #include "actors/radar_view.h"
+#include "actors/seek_control.h"
 #include "actors/teleport.h"
 #include "core/callables.h"
 #include "core/mesh.h"
@@ -31,6 +32,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<Teleport>("Teleport");
     registry.Register<RadarView>("RadarView");
     registry.Register<MeshFilter>("MeshFilter");
+    registry.Register<SeekControl>("SeekControl");
     registry.Register<AutoDestroy>("AutoDestroy");
     RegisterFlowCalls(Callables::Global());
 }
