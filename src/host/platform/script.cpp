@@ -96,7 +96,7 @@ std::optional<std::string> ParseLine(const json& j, ScriptEvent& ev) {
         }
         ev.input = call;
     } else {
-        return "unknown kind \"" + kind + "\" (tap, stick, key, ad, pause, quit)";
+        return "unknown kind \"" + kind + "\" (tap, stick, key, ad, pause, call, quit)";
     }
     if (error) return error;
     for (const auto& [key, value] : j.items()) {

@@ -108,7 +108,7 @@ TEST_F(CliTest, BadScriptNamesFileAndLine) {
     Result r = Run("--headless --script '" + script.string() + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              script.string() + ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, quit)\n");
+              script.string() + ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, call, quit)\n");
 }
 
 TEST_F(CliTest, BadContentFileStopsBeforeAnythingRuns) {
