@@ -1,59 +1,30 @@
 // `vorla maps check` and `--maps` as a level designer meets them, on the real program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/program_test.h"
+
+namespace vorla::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using Result = ProgramResult;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class MapsCli : public ::testing::Test {
+class MapsCli : public ProgramTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vorla-maps-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        ProgramTest::SetUp();
         fs::create_directories(dir_ / "maps");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / "maps" / name) << text;
-    }
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        ProgramTest::Write("maps/" + name, text);
     }
     Result Run(const std::string& args) {
-        fs::path out = dir_ / "stdout";
-        fs::path err = dir_ / "stderr";
-        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                          std::string(VORLA_BINARY) + " --data-dir '" + (dir_ / "data").string() +
-                          "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        int raw = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
+        return RunProgram("--data-dir " + Quoted(dir_ / "data") + " " + args);
     }
-    std::string Maps() const { return "'" + (dir_ / "maps").string() + "'"; }
-
-    fs::path dir_;
+    std::string Maps() const { return Quoted(dir_ / "maps"); }
 };
 
 // The shipped maps are all playable: this is the check CI runs on them.
@@ -107,3 +78,4 @@ TEST_F(MapsCli, TheGameRefusesABadMapAtStartUp) {
 }
 
 }  // namespace
+}  // namespace vorla::testing

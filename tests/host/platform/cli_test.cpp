@@ -1,65 +1,23 @@
 // The `vorla` program as a user meets it: exit codes, one-line errors, the trace.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/program_test.h"
+
+namespace vorla::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using Result = ProgramResult;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class CliTest : public ::testing::Test {
+class CliTest : public ProgramTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vorla-cli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir_ / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-        return p;
-    }
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    // Runs the program with a private data directory and no display.
+    // Every run gets the test's own data directory.
     Result Run(const std::string& args) {
-        fs::path out = dir_ / "stdout";
-        fs::path err = dir_ / "stderr";
-        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                          std::string(VORLA_BINARY) + " --data-dir '" + (dir_ / "data").string() +
-                          "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        int raw = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
+        return RunProgram("--data-dir " + Quoted(dir_ / "data") + " " + args);
     }
-    static int Lines(const std::string& s) {
-        return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
-    }
-
-    fs::path dir_;
 };
 
 TEST_F(CliTest, HeadlessRunPrintsTheStartUpSceneFlow) {
@@ -107,8 +65,8 @@ TEST_F(CliTest, BadScriptNamesFileAndLine) {
         Write("bad.jsonl", "{\"t\": 0, \"kind\": \"quit\"}\n\n{\"t\": 1, \"kind\": \"jump\"}\n");
     Result r = Run("--headless --script '" + script.string() + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              script.string() + ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, call, quit)\n");
+    EXPECT_EQ(r.err, script.string() +
+                         ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, call, quit)\n");
 }
 
 TEST_F(CliTest, BadContentFileStopsBeforeAnythingRuns) {
@@ -149,3 +107,4 @@ TEST_F(CliTest, UnwritableTraceIsAFailure) {
 }
 
 }  // namespace
+}  // namespace vorla::testing

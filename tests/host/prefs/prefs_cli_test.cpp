@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/prefs/pref_store.h"
+#include "support/program_test.h"
 
 namespace vorla {
 namespace {
@@ -19,54 +20,24 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-int Lines(const std::string& s) {
-    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
-}
+using Result = testing::ProgramResult;
+using testing::Lines;
+using testing::Slurp;
 
 // What the first launch on 2026-03-05 writes.
 constexpr const char* kFirstLaunch =
     "AdsBoxAvaiable 3\nAdsSpinAvaiable 5\nDayOfMonth 5\nFreeSpin 0\nIsUnlockSkin_Body_1 1\n"
     "IsUnlockSkin_Vorla_1 1\n";
 
-class PrefsCliTest : public ::testing::Test {
+class PrefsCliTest : public testing::ProgramTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vorla-prefs-cli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        ProgramTest::SetUp();
         data_ = dir_ / "data";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // `input` is a shell redirection or pipe for stdin; without one stdin is empty.
     Result Run(const std::string& args, const std::string& input = "</dev/null") {
-        fs::path out = dir_ / "stdout";
-        fs::path err = dir_ / "stderr";
-        std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                          std::string(VORLA_BINARY) + " " + args + " >'" + out.string() + "' 2>'" +
-                          err.string() + "'";
-        std::string cmd = input.empty() || input[0] == '<' ? run + " " + input : input + " " + run;
-        int raw = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
+        return RunProgram(args, input);
     }
     Result Prefs(const std::string& verb, const std::string& input = "</dev/null") {
         return Run("prefs " + verb + " --data-dir '" + data_.string() + "'", input);
@@ -81,7 +52,6 @@ protected:
         return r.out;
     }
 
-    fs::path dir_;
     fs::path data_;
 };
 
