@@ -2,6 +2,7 @@
 
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
+#include "actors/hide_bot.h"
 #include "actors/radar_view.h"
 #include "actors/seek_control.h"
 #include "actors/teleport.h"
@@ -33,6 +34,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<RadarView>("RadarView");
     registry.Register<MeshFilter>("MeshFilter");
     registry.Register<SeekControl>("SeekControl");
+    registry.Register<HideBot>("HideBot");
     registry.Register<AutoDestroy>("AutoDestroy");
     RegisterFlowCalls(Callables::Global());
 }

@@ -1,0 +1,169 @@
+#include "actors/hide_bot.h"
+
+#include "core/animation.h"
+#include "core/engine.h"
+#include "core/physics.h"
+#include "core/pool.h"
+#include "core/random.h"
+#include "core/scene_object.h"
+#include "flow/game_manager.h"
+#include "progress/game_data.h"
+
+namespace vorla {
+
+namespace {
+
+constexpr float kFleeTrigger = 2.5f;  // the seeker this close sends the bot running
+constexpr float kFleeClearance = 4;   // how far from the seeker a flee point must lie
+constexpr int kFleeDraws = 30;
+constexpr float kArrived = 0.15f;
+constexpr float kScareSeconds = 2;
+constexpr float kEnemyContactSeconds = 1;  // rubbing against another hider this long: new goal
+
+bool MatchRuns() {
+    return GameManager::instance != nullptr && GameManager::instance->IsGameRunning();
+}
+
+// Level 1 teaches the seeker to catch, so its hiders stand still. Without a progress store
+// there is no level to read and the check is skipped, as any missing reference is.
+bool StandStillLevel() {
+    return GameData::instance != nullptr && GameData::instance->GetLevel() == 1;
+}
+
+}  // namespace
+
+// The sound manager is not part of the game yet: the hit sound at death is skipped where it
+// belongs, as a missing reference is.
+
+void HideBot::InitEntity() {
+    BaseEntity::InitEntity();
+    Vec3 position = Object().Position();
+    Object().SetPosition(Vec3(position.x, 0, position.z));
+    IsScare = false;
+    StayEnemyTime = 0;
+}
+
+Vec3 HideBot::RandomWanderPoint() {
+    int radius = Engine::Get().Rng().Range(5, 15);
+    Vec3 point = AIRandomNavmeshLocation2(static_cast<float>(radius), 3);
+    point.y = 0;
+    return point;
+}
+
+void HideBot::OnIdleStart() {
+    IsMoving = false;
+    IdleTime = Engine::Get().Rng().Range(0.0f, 0.1f);
+    AIDisableToMove();
+}
+
+void HideBot::OnIdleExecute() {
+    if (!MatchRuns() || StandStillLevel()) return;
+    IdleTime -= Engine::Get().DeltaTime();
+    if (IdleTime <= 0) m_StateMachine->ChangeState(EnemyMoveState::Instance());
+}
+
+void HideBot::OnMoveStart() {
+    IsEnableChangeTarget = true;
+    TargetingPos = RandomWanderPoint();
+    IsMoving = true;
+    AIEnableToMove();
+}
+
+void HideBot::OnMoveExecute() {
+    if (!MatchRuns()) return;
+    // One flee per leg: after running off, the bot keeps to its flee point.
+    if (IsEnableChangeTarget &&
+        GetDistanceToTarget(GameManager::instance->GetSeekPosition()) <= kFleeTrigger) {
+        IsEnableChangeTarget = false;
+        TargetingPos = GetTargetExitPlayer();
+    }
+    AIMoveToTarget(TargetingPos, 1);
+    if (GetDistanceToTarget(TargetingPos) <= kArrived) {
+        // Re-entering Move picks the next destination.
+        if (IsDie) {
+            m_StateMachine->ChangeState(EnemyIdleState::Instance());
+        } else {
+            m_StateMachine->ChangeState(EnemyMoveState::Instance());
+        }
+    }
+}
+
+Vec3 HideBot::GetTargetExitPlayer() {
+    const Vec3 seeker =
+        GameManager::instance != nullptr ? GameManager::instance->GetSeekPosition() : Vec3::Zero();
+    Vec3 candidate = Object().Position();
+    for (int i = 0; i < kFleeDraws; ++i) {
+        candidate = AIRandomNavmeshLocation2(5, 3);
+        if (Vec3::Distance(candidate, seeker) >= kFleeClearance) return candidate;
+    }
+    // Nowhere far enough: the last draw will have to do, close to the seeker or not.
+    return candidate;
+}
+
+void HideBot::OnCatchByPlayer() {
+    BaseEntity::OnCatchByPlayer();
+    // A caught bot is not caught again, so its fright ends 2 s after the first catch. A dead
+    // one is not caught at all: a fright would walk the body off afterwards.
+    if (IsScare || IsDie) return;
+    IsScare = true;
+    ScareTime = kScareSeconds;
+    m_StateMachine->ChangeState(EnemyScareState::Instance());
+}
+
+void HideBot::OnScareStart() {
+    IsMoving = false;
+    AIDisableToMove();
+    Trigger("IsScare");
+}
+
+void HideBot::OnScareExecute() {
+    // The fright runs out even after the match has ended.
+    ScareTime -= Engine::Get().DeltaTime();
+    if (ScareTime <= 0) {
+        Trigger("IsScareExit");
+        m_StateMachine->ChangeState(EnemyMoveState::Instance());
+    }
+}
+
+void HideBot::OnScareExit() {
+    IsScare = false;
+    ScareTime = kScareSeconds;
+}
+
+void HideBot::OnTakenDamage() {
+    // Dying twice would splash blood and fall down a second time.
+    if (IsDie) return;
+    m_StateMachine->ChangeState(EnemyDeadState::Instance());
+}
+
+void HideBot::OnDeadStart() {
+    IsDie = true;
+    AIDisableToMove();
+    IsMoving = false;
+    AIDisableToMove();
+    Trigger("IsDie");
+    if (GameManager::instance != nullptr) GameManager::instance->UnRegisterEntity(this);
+    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
+        pools->Spawn("Effect", "BloodExplosion", Object().Position() + Vec3(0, 1, 0), Quat());
+    }
+}
+
+void HideBot::OnTouchStay(Collider& other) {
+    if (other.Object().tag != "Enemy") return;
+    StayEnemyTime += Engine::Get().DeltaTime();
+    if (StayEnemyTime >= kEnemyContactSeconds) {
+        // Two hiders stuck on each other: this one heads elsewhere, in whatever state it is.
+        StayEnemyTime = 0;
+        TargetingPos = RandomWanderPoint();
+    }
+}
+
+void HideBot::OnTouchEnd(Collider& other) {
+    if (other.Object().tag == "Enemy") StayEnemyTime = 0;
+}
+
+void HideBot::Trigger(const char* name) {
+    if (Animator* animator = m_Animator.get()) animator->SetTrigger(name);
+}
+
+}  // namespace vorla
