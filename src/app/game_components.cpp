@@ -3,6 +3,7 @@
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
 #include "actors/hide_bot.h"
+#include "actors/hide_control.h"
 #include "actors/radar_view.h"
 #include "actors/seek_control.h"
 #include "actors/teleport.h"
@@ -35,6 +36,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<MeshFilter>("MeshFilter");
     registry.Register<SeekControl>("SeekControl");
     registry.Register<HideBot>("HideBot");
+    registry.Register<HideControl>("HideControl");
     registry.Register<AutoDestroy>("AutoDestroy");
     RegisterFlowCalls(Callables::Global());
 }

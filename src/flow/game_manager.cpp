@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/hide_control.h"
 #include "core/callables.h"
 #include "core/engine.h"
 #include "core/input.h"
@@ -186,6 +187,7 @@ void GameManager::OnHideModeRevive() {
     IsPause = false;
     IsControlDead = false;
     if (SceneObject* hider = m_HideCache.get()) {
+        if (HideControl* control = hider->GetComponent<HideControl>()) control->OnRevive();
         Outlets().OnRevive(*hider);
         RegisterEntity(EntityOf(hider));
     }

@@ -1,0 +1,207 @@
+#include "actors/hide_control.h"
+
+#include <string>
+
+#include "core/animation.h"
+#include "core/engine.h"
+#include "core/input.h"
+#include "core/pool.h"
+#include "core/scene_object.h"
+#include "flow/game_manager.h"
+#include "flow/match_outlets.h"
+#include "progress/game_data.h"
+
+namespace vorla {
+
+namespace {
+
+constexpr float kSpeedBoosterRate = 1.3f;
+constexpr float kSpeedX2BoosterRate = 1.6f;
+constexpr float kScareSeconds = 2;
+
+bool HasTimePlay() {
+    return GameManager::instance != nullptr && GameManager::instance->IsHasTimePlay();
+}
+
+// The HUD is not part of the game yet. Its stick is on screen from the match's start (the
+// countdown included) until the win or lose popup, and again after a revive; the match's own
+// flags mark exactly that stretch, so they stand in for the stick's visibility. Without a
+// match there is no stick.
+bool JoystickShown() {
+    const GameManager* gm = GameManager::instance;
+    return gm != nullptr && (gm->m_IsUpdateReadyTime || gm->IsRunGame);
+}
+
+}  // namespace
+
+// The sound manager and the ghost look are not part of the game yet: their calls (hit,
+// booster and coin sounds, ghost on and off) are skipped where they belong, as any missing
+// reference is.
+
+void HideControl::InitEntity() {
+    BaseEntity::InitEntity();
+    CharacterMover = Ref<vorla::CharacterMover>(Object().GetComponent<vorla::CharacterMover>());
+    StopFogTrail();
+    Vec3 position = Object().Position();
+    Object().SetPosition(Vec3(position.x, 0, position.z));
+    IsScare = false;
+    SpeedRate = 1;
+    IsHideOnRadar = false;
+    BoosterController = Ref<BoosterControl>(Object().GetComponent<BoosterControl>());
+}
+
+void HideControl::Tick() {
+    BaseEntity::Tick();
+    // Without booster timers there is nothing to keep a boost or the ghost alive.
+    BoosterControl* booster = BoosterController.get();
+    if (SpeedRate > 1 &&
+        (booster == nullptr || (booster->IsOffBoosterSpeedX2() && booster->IsOffBoosterSpeed()))) {
+        SpeedRate = 1;
+    }
+    if (IsHideOnRadar && (booster == nullptr || booster->IsOffBoosterGhoost())) {
+        IsHideOnRadar = false;
+    }
+}
+
+void HideControl::OnIdleStart() {
+    StopFogTrail();
+    IsMoving = false;
+    AIDisableToMove();
+}
+
+void HideControl::OnIdleExecute() {
+    // A teleport holds the hider in Idle for its half second, whatever the stick says.
+    if (HasTimePlay() && !IsTeleport) m_StateMachine->ChangeState(EnemyMoveState::Instance());
+}
+
+void HideControl::OnMoveStart() {
+    IsMoving = false;
+    AIDisableToMove();
+}
+
+void HideControl::OnMoveExecute() {
+    // Whether the match runs is not asked: the hider walks during the ready countdown.
+    if (IsTeleport || !JoystickShown() || !HasTimePlay()) return;
+    Steer();
+}
+
+void HideControl::Steer() {
+    Input& input = Engine::Get().GetInput();
+    Vec3 direction(input.Horizontal("Movement"), 0, input.Vertical("Movement"));
+    float length = direction.Magnitude();
+    direction = length > 0.00001f ? direction / length : Vec3();
+    TargetingPos = direction;
+    if (direction.SqrMagnitude() < 9.9999994e-11f) {
+        StopFogTrail();
+        IsMoving = false;
+        return;
+    }
+    if (!fog_trail_playing_) PlayFogTrail();
+    if (MatchOutlets::instance != nullptr) MatchOutlets::instance->ChangeOffsetRun();
+    IsMoving = true;
+    targetRotation = Quat::LookRotation(direction, Vec3::Up());
+    const float dt = Engine::Get().DeltaTime();
+    if (vorla::CharacterMover* mover = CharacterMover.get()) {
+        mover->Move(direction * (m_MoveSpeed * SpeedRate * dt));
+    }
+    Object().SetRotation(
+        Quat::RotateTowards(Object().Rotation(), targetRotation, RotationSpeed * dt));
+}
+
+void HideControl::OnCatchByPlayer() {
+    BaseEntity::OnCatchByPlayer();
+    StopFogTrail();
+    // The dead are not frightened back onto their feet.
+    if (IsScare || IsDie) return;
+    IsScare = true;
+    ScareTime = kScareSeconds;
+    m_StateMachine->ChangeState(EnemyScareState::Instance());
+}
+
+void HideControl::OnScareStart() {
+    IsMoving = false;
+    AIDisableToMove();
+    Trigger("IsScare");
+}
+
+void HideControl::OnScareExecute() {
+    // The stick does nothing during the fright.
+    ScareTime -= Engine::Get().DeltaTime();
+    if (ScareTime <= 0) {
+        Trigger("IsScareExit");
+        m_StateMachine->ChangeState(EnemyMoveState::Instance());
+    }
+}
+
+void HideControl::OnScareExit() {
+    IsScare = false;
+    ScareTime = kScareSeconds;
+}
+
+void HideControl::OnTakenDamage() {
+    // A second hit on the body would start a second lose sequence.
+    if (IsDie) return;
+    m_StateMachine->ChangeState(EnemyDeadState::Instance());
+}
+
+void HideControl::OnDeadStart() {
+    IsDie = true;
+    AIDisableToMove();
+    IsMoving = false;
+    StopFogTrail();
+    AIDisableToMove();
+    Trigger("IsDie");
+    if (GameManager::instance != nullptr) GameManager::instance->UnRegisterEntity(this);
+    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
+        pools->Spawn("Effect", "BloodExplosion", Object().Position() + Vec3(0, 1, 0), Quat());
+    }
+    if (GameManager::instance != nullptr) GameManager::instance->OnHideModeDead();
+}
+
+void HideControl::OnRevive() {
+    IsDie = false;
+    Trigger("IsRevive");
+    // Booster timers are left alone: they kept running down while the hider lay dead.
+    m_StateMachine->ChangeState(EnemyIdleState::Instance());
+}
+
+void HideControl::OnWin() {
+    Trigger("IsWin");
+    if (BoosterControl* booster = BoosterController.get()) booster->ForceCancleAllBooster();
+    // The win pose faces the camera; the next Tick drops the boost and the ghost.
+    Object().SetRotation(Quat::EulerRad(Vec3(0, 3.1415927f, 0)));
+}
+
+void HideControl::OnTouchBegin(Collider& other) {
+    SceneObject& pickup = other.Object();
+    const std::string& tag = pickup.tag;
+    if (tag != "Booster_Speed" && tag != "Booster_SpeedX2" && tag != "Booster_Ghost" &&
+        tag != "Booster_Box" && tag != "Coin" && tag != "Key") {
+        return;
+    }
+    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
+        pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
+    }
+    BoosterControl* booster = BoosterController.get();
+    if (tag == "Booster_Speed") {
+        if (booster != nullptr) booster->CollectSpeed();
+        SpeedRate = kSpeedBoosterRate;
+    } else if (tag == "Booster_SpeedX2") {
+        if (booster != nullptr) booster->CollectSpeedX2();
+        SpeedRate = kSpeedX2BoosterRate;
+    } else if (tag == "Booster_Ghost") {
+        if (booster != nullptr) booster->CollectGhost();
+        IsHideOnRadar = true;
+    } else if (tag == "Coin") {
+        if (GameData::instance != nullptr) GameData::instance->AddGold(1);
+    } else if (tag == "Key") {
+        if (GameData::instance != nullptr) GameData::instance->IncreaseBoxKey();
+    }
+    Engine::Get().Destroy(&pickup);
+}
+
+void HideControl::Trigger(const char* name) {
+    if (Animator* animator = m_Animator.get()) animator->SetTrigger(name);
+}
+
+}  // namespace vorla

@@ -1,0 +1,61 @@
+#pragma once
+// The hider the player steers in hide mode. It walks where the "Movement" stick points as
+// soon as the HUD shows the stick, countdown included (the hider's head start), trailing fog
+// while it walks; it collects coins, keys, boxes and the three boosters; a seeker's catch
+// freezes it in fright for two seconds, the seeker's hit kills it and starts the lose
+// sequence, and a revive brings it back where it fell.
+#include "actors/booster_control.h"
+#include "core/fields.h"
+#include "core/physics.h"
+#include "core/ref.h"
+#include "entity/base_entity.h"
+
+namespace vorla {
+
+class HideControl : public BaseEntity {
+public:
+    static void Describe(Fields<HideControl>& f) { BaseEntity::Describe(f); }
+
+    Ref<vorla::CharacterMover> CharacterMover;
+    float SpeedRate = 1;
+    Ref<BoosterControl> BoosterController;
+    bool IsScare = false;
+    float ScareTime = 1;
+
+    void Tick() override;
+    void OnScareStart() override;
+    void OnScareExecute() override;
+    void OnScareExit() override;
+    void OnMoveStart() override;
+    void OnMoveExecute() override;
+    void OnMoveExit() override {}
+    void OnIdleStart() override;
+    void OnIdleExecute() override;
+    void OnIdleExit() override {}
+    void OnDeadStart() override;
+    void OnDeadExecute() override {}
+    void OnDeadExit() override {}
+    void InitEntity() override;
+    void OnCatchByPlayer() override;
+    void OnTakenDamage() override;
+    void OnWin() override;
+
+    // After the player accepted a revive: alive again, idle, where it fell.
+    void OnRevive();
+
+    void OnTouchBegin(Collider& other) override;
+
+    // The fog behind a walking hider. The particle effect itself comes with the renderer;
+    // until then the trail is only its play and stop state.
+    bool IsFogTrailPlaying() const { return fog_trail_playing_; }
+
+private:
+    void PlayFogTrail() { fog_trail_playing_ = true; }
+    void StopFogTrail() { fog_trail_playing_ = false; }
+    void Steer();
+    void Trigger(const char* name);
+
+    bool fog_trail_playing_ = false;
+};
+
+}  // namespace vorla
