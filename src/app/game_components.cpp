@@ -5,6 +5,7 @@
 #include "actors/hide_bot.h"
 #include "actors/hide_control.h"
 #include "actors/radar_view.h"
+#include "actors/seek_bot.h"
 #include "actors/seek_control.h"
 #include "actors/teleport.h"
 #include "core/callables.h"
@@ -35,6 +36,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<RadarView>("RadarView");
     registry.Register<MeshFilter>("MeshFilter");
     registry.Register<SeekControl>("SeekControl");
+    registry.Register<SeekBot>("SeekBot");
     registry.Register<HideBot>("HideBot");
     registry.Register<HideControl>("HideControl");
     registry.Register<AutoDestroy>("AutoDestroy");

@@ -119,5 +119,43 @@ TEST(CallScript, ASeekMatchOnTheFirstMapIsLostWhenTheClockRunsOut) {
     fs::remove_all(dir);
 }
 
+// The same first map, with the stick walking the seeker to both hiders: caught, the match is
+// won and the stored level goes up.
+TEST(CallScript, ASeekMatchOnTheFirstMapIsWonByCatchingBothHiders) {
+    fs::path dir = FreshDir("seek-win");
+    std::string trace, err;
+    const char* script =
+        R"({"t": 3, "kind": "call", "target": "GameManager.OnTapToStartLevel"}
+{"t": 7.1, "kind": "stick", "x": -0.9, "y": 0.45}
+{"t": 10.5, "kind": "stick", "x": -0.2, "y": 0.98}
+{"t": 12.8, "kind": "stick", "x": -1, "y": 0.3}
+{"t": 13.5, "kind": "stick", "x": 0, "y": 0})";
+    ASSERT_EQ(RunProgram(dir, script, 20, &trace, &err), 0) << err;
+    EXPECT_NE(trace.find(R"("kind":"pref","key":"Level","value":2)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(R"("name":"level_complete_0")"), std::string::npos);
+    EXPECT_EQ(trace.find("level_fail_"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// From level 5 on the player picks a side: hiding in the open on Map 6, the player is found
+// by the seeker bot and the match is lost.
+TEST(CallScript, AHideMatchIsLostWhenTheSeekerBotFindsTheHider) {
+    fs::path dir = FreshDir("hide-lose");
+    std::string set = std::string(VORLA_BINARY) + " prefs set Level 6 --data-dir '" +
+                      (dir / "data").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(set.c_str()), 0);
+    std::string trace, err;
+    const char* script =
+        R"({"t": 3, "kind": "call", "target": "GameManager.OnTapToStartLevel"}
+{"t": 3.5, "kind": "call", "target": "LevelControl.OnChangeHideMode"})";
+    ASSERT_EQ(RunProgram(dir, script, 40, &trace, &err), 0) << err;
+    size_t start = trace.find(R"("name":"level_start_6")");
+    size_t fail = trace.find(R"("name":"level_fail_6")");
+    ASSERT_NE(start, std::string::npos) << trace;
+    ASSERT_NE(fail, std::string::npos) << trace;
+    EXPECT_LT(start, fail);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vorla::testing

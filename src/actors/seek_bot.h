@@ -1,0 +1,54 @@
+#pragma once
+// The computer's seeker in hide mode. It patrols between random points of the navigation
+// mesh, chases the nearest hider it knows of once one comes within its find range (walls do
+// not hide a hider from that knowledge, only the ghost booster does), attacks when its cone
+// shows a hider it can catch, and kills whoever the cone still shows at the attack's hit.
+#include <string_view>
+
+#include "actors/radar_view.h"
+#include "core/animation.h"
+#include "core/fields.h"
+#include "core/ref.h"
+#include "entity/base_entity.h"
+
+namespace vorla {
+
+class SeekBot : public BaseEntity, public AnimationEventHandler {
+public:
+    static void Describe(Fields<SeekBot>& f) {
+        BaseEntity::Describe(f);
+        f.Add("FindRange", &SeekBot::FindRange);
+        f.Add("RadarView", &SeekBot::RadarView);
+    }
+
+    float FindRange = 13;
+    Ref<vorla::RadarView> RadarView;
+    bool IsAttacking = false;
+    Ref<BaseEntity> eTarget;
+
+    void OnChaseStart() override {}
+    void OnChaseExecute() override;
+    void OnChaseExit() override {}
+    void OnMoveStart() override;
+    void OnMoveExecute() override;
+    void OnMoveExit() override {}
+    void OnIdleStart() override;
+    void OnIdleExecute() override;
+    void OnIdleExit() override {}
+    void InitEntity() override;
+    void OnStopMove() override;
+
+    // Raised by the attack animation: its hit moment, and its end.
+    void TakeDamage();
+    void AttackFinish();
+    void OnAnimationEvent(std::string_view event) override;
+
+private:
+    // The nearest registered hider not hidden from the radar, closer than 100; the earlier
+    // one on a tie. Null when there is none.
+    BaseEntity* FindEnemyNearest() const;
+    void Attack();
+    void SetRadarActive(bool active);
+};
+
+}  // namespace vorla
