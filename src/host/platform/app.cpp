@@ -20,6 +20,7 @@
 #include "host/platform/maps_command.h"
 #include "host/platform/prefs_command.h"
 #include "host/platform/script.h"
+#include "host/platform/sim_command.h"
 #include "host/platform/window.h"
 #include "host/pool/object_pools.h"
 #include "host/prefs/pref_store.h"
@@ -204,7 +205,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         }
         s.closeTrace = true;
     }
-    s.trace = std::make_unique<JsonlTrace>(s.traceOut);
+    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace);
 
     Date date = config.date ? *config.date : TodayLocal();
     uint64_t seed =
@@ -238,6 +239,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         s.input.NewFrame();
         s.script->Advance(rt.Time(), [&s](const ScriptEvent& ev) { ApplyScriptEvent(s, ev); });
     });
+    if (config.drive) config.drive(rt, s.input);
     s.trace->Emit("run", {{"seed", seed},
                           {"dt", config.dt},
                           {"date", date.ToString()},
@@ -364,6 +366,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
         ->check(CLI::ExistingDirectory);
     PrefsCommand prefs(app, &config.dataDir);
     MapsCommand maps(app, &config.mapsDir, &config.assetsDir);
+    SimCommand sim(app, &config.mapsDir, &config.assetsDir);
 
     try {
         app.parse(argc, argv);
@@ -374,6 +377,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     }
     if (prefs.Chosen()) return prefs.Run();
     if (maps.Chosen()) return maps.Run();
+    if (sim.Chosen()) return sim.Run(registerGame);
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {

@@ -11,6 +11,9 @@
 
 namespace vorla {
 
+class Runtime;
+class InputState;
+
 using RegisterComponents = std::function<void(ComponentRegistry&)>;
 
 struct RunConfig {
@@ -27,6 +30,10 @@ struct RunConfig {
     std::filesystem::path mapsDir;  // empty: assetsDir / "maps"
     std::string ads;  // ready, none or script; empty: ready in a window, none headless
     std::string remoteConfig;
+    // For tools that play the session themselves (the sim): the trace's lines kept in memory,
+    // and a step added to the Input phase after the script's.
+    bool keepTrace = false;
+    std::function<void(Runtime&, InputState&)> drive;
 };
 
 // The XDG data directory of the game: $XDG_DATA_HOME/vorla or ~/.local/share/vorla.

@@ -1,0 +1,181 @@
+#include "host/platform/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/animation.h"
+#include "core/navigation.h"
+#include "core/physics.h"
+#include "core/scene_object.h"
+#include "host/input/input_state.h"
+#include "host/scene/runtime.h"
+
+namespace vorla {
+
+namespace {
+
+constexpr double kReplanSeconds = 0.25;
+constexpr float kCornerReached = 0.35f;
+
+bool IsPickupTag(const std::string& tag) {
+    return tag == "Coin" || tag == "Key" || tag.rfind("Booster_", 0) == 0;
+}
+
+float Flat(Vec3 a, Vec3 b) {
+    float dx = a.x - b.x;
+    float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+}  // namespace
+
+Autopilot::View Autopilot::Look() {
+    View v;
+    Physics* physics = rt_.Service<Physics>();
+    int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
+    int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
+    // One pass over the live objects; the matcher never matches, it only collects.
+    std::set<const SceneObject*> seen;
+    rt_.FindFirstMatching(
+        [&](Component& c) {
+            SceneObject& o = c.Object();
+            if (!seen.insert(&o).second) return false;
+            if (o.tag == "Player" && v.player == nullptr) {
+                v.player = &o;
+            } else if (o.layer == playerLayer && o.GetComponent<Animator>() != nullptr) {
+                v.seekers.push_back(&o);
+            } else if (IsPickupTag(o.tag)) {
+                v.pickups.push_back(o.Position());
+            }
+            if (o.layer == enemy && o.tag != "Player") {
+                if (auto* anim = o.GetComponent<Animator>()) {
+                    if (anim->CurrentState() == "Die") {
+                        dead_.insert(&o);
+                    } else if (dead_.count(&o) == 0) {
+                        v.hiders.push_back(&o);
+                    }
+                }
+            }
+            return false;
+        },
+        false);
+    return v;
+}
+
+void Autopilot::Step() {
+    View v = Look();
+    if (v.player == nullptr) {
+        Stick(0, 0);
+        return;
+    }
+    Physics* physics = rt_.Service<Physics>();
+    bool hiding = physics != nullptr && v.player->layer == physics->NameToLayer("Enemy");
+    if (hiding) {
+        Hide(v);
+    } else {
+        Seek(v);
+    }
+}
+
+void Autopilot::Seek(const View& v) {
+    Vec3 from = v.player->Position();
+    if (rt_.Time() >= nextPlan_) {
+        nextPlan_ = rt_.Time() + kReplanSeconds;
+        path_.clear();
+        const SceneObject* best = nullptr;
+        float bestDistance = std::numeric_limits<float>::max();
+        for (const SceneObject* h : v.hiders) {
+            float d = Flat(from, h->Position());
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = h;
+            }
+        }
+        Navigation* nav = rt_.Service<Navigation>();
+        if (best != nullptr && nav != nullptr &&
+            !nav->CalculatePath(from, best->Position(), kAllAreas, &path_)) {
+            path_ = {best->Position()};
+        } else if (best != nullptr && nav == nullptr) {
+            path_ = {best->Position()};
+        }
+    }
+    Follow(from);
+}
+
+void Autopilot::Hide(const View& v) {
+    Vec3 from = v.player->Position();
+    if (v.seekers.empty()) {
+        Stick(0, 0);
+        return;
+    }
+    if (rt_.Time() >= nextPlan_) {
+        nextPlan_ = rt_.Time() + kReplanSeconds * 2;
+        Navigation* nav = rt_.Service<Navigation>();
+        Physics* physics = rt_.Service<Physics>();
+        LayerMask walls = physics != nullptr ? physics->GetMask({"Default"}) : 0;
+        // Candidates: a ring around the hider and the pickups near it; the best is far from
+        // the nearest seeker, out of every seeker's sight behind a wall, and not a long run
+        // away. A map may send several seekers.
+        std::vector<std::pair<Vec3, float>> candidates;
+        for (int i = 0; i < 16; ++i) {
+            float a = static_cast<float>(i) * 6.2831853f / 16.0f;
+            candidates.push_back({from + Vec3(std::cos(a) * 6.0f, 0, std::sin(a) * 6.0f), 0.0f});
+        }
+        for (Vec3 p : v.pickups) {
+            if (Flat(p, from) < 10.0f) candidates.push_back({p, 3.0f});
+        }
+        float bestScore = -std::numeric_limits<float>::max();
+        Vec3 best = from;
+        for (auto [point, bonus] : candidates) {
+            if (nav != nullptr) {
+                NavMeshHit hit;
+                if (!nav->SamplePosition(point, &hit, 2.0f, kAllAreas)) continue;
+                point = hit.position;
+            }
+            float nearest = std::numeric_limits<float>::max();
+            bool covered = physics != nullptr && walls != 0;
+            for (const SceneObject* seeker : v.seekers) {
+                Vec3 s = seeker->Position();
+                nearest = std::min(nearest, Flat(point, s));
+                if (covered && !physics->Linecast(s + Vec3(0, 1, 0), point + Vec3(0, 1, 0), nullptr,
+                                                  walls, QueryTriggers::Ignore)) {
+                    covered = false;
+                }
+            }
+            float score = std::min(nearest, 20.0f) - 0.5f * Flat(point, from) + bonus;
+            if (covered) score += 4.0f;
+            if (score > bestScore) {
+                bestScore = score;
+                best = point;
+            }
+        }
+        path_.clear();
+        if (nav == nullptr || !nav->CalculatePath(from, best, kAllAreas, &path_)) path_ = {best};
+    }
+    Follow(from);
+}
+
+void Autopilot::Follow(Vec3 from) {
+    while (!path_.empty() && Flat(path_.front(), from) < kCornerReached)
+        path_.erase(path_.begin());
+    if (path_.empty()) {
+        Stick(0, 0);
+        return;
+    }
+    Vec3 to = path_.front();
+    Stick(to.x - from.x, to.z - from.z);
+}
+
+void Autopilot::Stick(float x, float z) {
+    float length = std::sqrt(x * x + z * z);
+    if (length > 1e-4f) {
+        x /= length;
+        z /= length;
+    } else {
+        x = z = 0;
+    }
+    input_.SetStick("Movement", x, z);
+}
+
+}  // namespace vorla

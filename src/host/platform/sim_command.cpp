@@ -1,0 +1,328 @@
+#include "host/platform/sim_command.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "core/callables.h"
+#include "host/input/input_state.h"
+#include "host/platform/autopilot.h"
+#include "host/platform/jsonl_trace.h"
+#include "host/prefs/pref_store.h"
+#include "host/scene/runtime.h"
+
+namespace vorla {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A match lasts its clock plus the countdowns; anything past this is stuck.
+constexpr double kMatchCapSeconds = 240;
+constexpr double kTapEverySeconds = 0.5;
+
+std::vector<int> MapNumbers(const fs::path& dir) {
+    std::vector<int> out;
+    std::error_code ec;
+    static const std::regex name(R"(Map ([0-9]{1,4})\.map)");
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::smatch m;
+        std::string file = entry.path().filename().string();
+        if (std::regex_match(file, m, name)) out.push_back(std::stoi(m[1].str()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const char* ModeCall(const std::string& mode) {
+    if (mode == "seek") return "LevelControl.OnChangeSeekMode";
+    if (mode == "hide") return "LevelControl.OnChangeHideMode";
+    return "LevelControl.OnDefaultMode";
+}
+
+}  // namespace
+
+bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame, int map,
+                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error) {
+    *out = SimMatch{};
+    out->map = map;
+    fs::path dir = fs::temp_directory_path() /
+                   ("vorla-sim-" + std::to_string(::getpid()) + "-" + std::to_string(map));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    if (ec) {
+        *error = "vorla sim: cannot create " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    {
+        auto opened = PrefStore::Open(PrefStoreFile(dir), PrefStore::Mode::Write, 0);
+        if (!opened.store) {
+            *error = "vorla sim: " + opened.error;
+            return false;
+        }
+        opened.store->SetInt("Level", map);
+        if (auto e = opened.store->Commit()) {
+            *error = "vorla sim: " + *e;
+            return false;
+        }
+    }
+    RunConfig config = base;
+    config.headless = true;
+    config.seed = seed;
+    config.seconds = kMatchCapSeconds;
+    config.frames.reset();
+    config.dataDir = dir;
+    config.date = Date{};
+    Date::Parse("2026-01-01", &*config.date);
+    config.traceFile.clear();
+    config.scriptFile.clear();
+    config.keepTrace = true;
+
+    std::shared_ptr<Autopilot> pilot;
+    double started = -1;
+    config.drive = [&](Runtime& rt, InputState& input) {
+        pilot = std::make_shared<Autopilot>(rt, input);
+        auto state = std::make_shared<int>(0);  // 0 tap, 1 pick the side, 2 playing
+        auto nextTry = std::make_shared<double>(1.0);
+        auto scanned = std::make_shared<size_t>(0);
+        rt.hooks.Add(FramePhase::Input, [&, state, nextTry, scanned, rtp = &rt] {
+            Runtime& r = *rtp;
+            if (*state < 2 && r.Time() >= *nextTry) {
+                *nextTry = r.Time() + kTapEverySeconds;
+                const char* call = *state == 0 ? "GameManager.OnTapToStartLevel" : ModeCall(mode);
+                if (Callables::Global().Call(call) == Callables::Result::Done) {
+                    // Maps below 5 play in their own mode and start on the tap.
+                    *state = *state == 0 && map >= 5 ? 1 : 2;
+                }
+            }
+            if (*state == 2) pilot->Step();
+            const auto* trace = dynamic_cast<const JsonlTrace*>(&r.GetTrace());
+            if (trace == nullptr) return;
+            const auto& lines = trace->Lines();
+            for (; *scanned < lines.size(); ++*scanned) {
+                const std::string& line = lines[*scanned];
+                if (line.find("\"kind\":\"analytics\"") == std::string::npos) continue;
+                bool start = line.find("\"level_start_") != std::string::npos;
+                bool win = line.find("\"level_complete_") != std::string::npos;
+                bool lose = line.find("\"level_fail_") != std::string::npos;
+                if (!start && !win && !lose) continue;
+                double t = nlohmann::json::parse(line, nullptr, false).value("t", 0.0);
+                if (start && started < 0) started = t;
+                if ((win || lose) && !out->won && !out->lost) {
+                    out->won = win;
+                    out->lost = lose;
+                    out->seconds = started >= 0 ? t - started : t;
+                    r.Quit();
+                }
+            }
+        });
+    };
+    int status = RunGame(config, registerGame);
+    if (pilot) out->catches = pilot->Catches();
+    fs::remove_all(dir, ec);
+    if (status != 0) {
+        *error = "vorla sim: map " + std::to_string(map) + " seed " + std::to_string(seed) +
+                 " stopped with status " + std::to_string(status);
+        return false;
+    }
+    if (!out->won && !out->lost) out->seconds = kMatchCapSeconds;
+    return true;
+}
+
+SimCommand::SimCommand(CLI::App& app, fs::path* mapsDir, const fs::path* assetsDir)
+    : maps_dir_(mapsDir), assets_dir_(assetsDir) {
+    sim_ = app.add_subcommand("sim",
+                              "Play whole matches headless with the autopilot and "
+                              "report per map: wins, losses, mean catches and time");
+    sim_->add_option("--map", map_, "A map number, or all")->capture_default_str();
+    sim_->add_option("--mode", mode_, "The side from level 5 on: seek, hide or default")
+        ->check(CLI::IsMember({"seek", "hide", "default"}))
+        ->capture_default_str();
+    sim_->add_option("--matches", matches_, "Matches per map")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    sim_->add_option("--seed", seed_, "Seed of the first match; match i plays seed + i")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                // CLI11 would wrap a negative number into a huge seed; take digits only.
+                bool digits = !v.empty() && v.size() <= 20 &&
+                              v.find_first_not_of("0123456789") == std::string::npos;
+                bool fits = v.size() < 20 || v <= "18446744073709551615";
+                return digits && fits ? "" : "expected a whole number from 0 to 2^64 - 1, got " + v;
+            },
+            "UINT"));
+    sim_->add_option("--jobs", jobs_, "Child processes playing matches at once")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
+    sim_->add_flag("--json", json_, "Print the table as JSON");
+    sim_->add_option("--maps", *mapsDir, "Folder of the level maps (default ASSETS/maps)")
+        ->check(CLI::ExistingDirectory);
+}
+
+bool SimCommand::Chosen() const {
+    return sim_->parsed();
+}
+
+int SimCommand::Run(const RegisterComponents& registerGame) const {
+    fs::path dir = maps_dir_->empty() ? *assets_dir_ / "maps" : *maps_dir_;
+    std::vector<int> available = MapNumbers(dir);
+    std::vector<int> maps;
+    if (map_ == "all") {
+        maps = available;
+    } else {
+        bool digits = !map_.empty() && map_.size() <= 4 &&
+                      map_.find_first_not_of("0123456789") == std::string::npos;
+        int n = digits ? std::stoi(map_) : -1;
+        if (std::find(available.begin(), available.end(), n) == available.end()) {
+            std::fprintf(stderr,
+                         "vorla sim: --map: expected all or the number of a map in %s, "
+                         "got \"%s\"\n",
+                         dir.c_str(), map_.c_str());
+            return 2;
+        }
+        maps = {n};
+    }
+    if (maps.empty()) {
+        std::fprintf(stderr, "vorla sim: no maps in %s\n", dir.c_str());
+        return 1;
+    }
+    RunConfig base;
+    base.assetsDir = *assets_dir_;
+    base.mapsDir = *maps_dir_;
+
+    struct Job {
+        int map;
+        uint64_t seed;
+    };
+    std::vector<Job> jobs;
+    for (int m : maps)
+        for (int i = 0; i < matches_; ++i)
+            jobs.push_back({m, seed_ + static_cast<uint64_t>(i)});
+    std::vector<SimMatch> results(jobs.size());
+    bool failed = false;
+    int workers = std::min<int>(jobs_, static_cast<int>(jobs.size()));
+    size_t done = 0;
+    auto progress = [&] {
+        std::fprintf(stderr, "\rvorla sim: %zu/%zu matches", done, jobs.size());
+        std::fflush(stderr);
+    };
+    if (workers <= 1) {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            std::string error;
+            if (!PlaySimMatch(base, registerGame, jobs[i].map, mode_, jobs[i].seed, &results[i],
+                              &error)) {
+                std::fprintf(stderr, "\n%s\n", error.c_str());
+                failed = true;
+            }
+            ++done;
+            progress();
+        }
+    } else {
+        // One engine per process: each child plays every workers-th match and sends back a
+        // line per match; the parent only collects.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::vector<std::pair<pid_t, FILE*>> children;
+        for (int w = 0; w < workers; ++w) {
+            int fds[2];
+            if (::pipe(fds) != 0) {
+                std::fprintf(stderr, "vorla sim: cannot start a job\n");
+                return 1;
+            }
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                FILE* outPipe = ::fdopen(fds[1], "w");
+                for (size_t i = static_cast<size_t>(w); i < jobs.size();
+                     i += static_cast<size_t>(workers)) {
+                    SimMatch r;
+                    std::string error;
+                    bool ok = PlaySimMatch(base, registerGame, jobs[i].map, mode_, jobs[i].seed, &r,
+                                           &error);
+                    if (!ok) std::fprintf(stderr, "\n%s\n", error.c_str());
+                    std::fprintf(outPipe, "%zu %d %d %d %d %.17g\n", i, ok ? 1 : 0, r.won ? 1 : 0,
+                                 r.lost ? 1 : 0, r.catches, r.seconds);
+                    std::fflush(outPipe);
+                }
+                std::fclose(outPipe);
+                std::fflush(stderr);
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            if (pid < 0) {
+                ::close(fds[0]);
+                std::fprintf(stderr, "vorla sim: cannot start a job\n");
+                return 1;
+            }
+            children.push_back({pid, ::fdopen(fds[0], "r")});
+        }
+        std::vector<bool> got(jobs.size(), false);
+        for (auto& [pid, in] : children) {
+            size_t i;
+            int ok, won, lost, catches;
+            double seconds;
+            while (std::fscanf(in, "%zu %d %d %d %d %lg", &i, &ok, &won, &lost, &catches,
+                               &seconds) == 6) {
+                if (i >= jobs.size()) continue;
+                results[i] = SimMatch{jobs[i].map, won != 0, lost != 0, catches, seconds};
+                got[i] = true;
+                if (ok == 0) failed = true;
+                ++done;
+                progress();
+            }
+            std::fclose(in);
+            int st = 0;
+            ::waitpid(pid, &st, 0);
+        }
+        if (std::find(got.begin(), got.end(), false) != got.end()) failed = true;
+    }
+    std::fprintf(stderr, "\n");
+
+    struct Row {
+        int wins = 0, losses = 0, capped = 0, matches = 0;
+        double catches = 0, seconds = 0;
+    };
+    std::map<int, Row> rows;
+    for (const SimMatch& r : results) {
+        Row& row = rows[r.map];
+        ++row.matches;
+        row.wins += r.won ? 1 : 0;
+        row.losses += r.lost ? 1 : 0;
+        row.capped += !r.won && !r.lost ? 1 : 0;
+        row.catches += r.catches;
+        row.seconds += r.seconds;
+    }
+    if (json_) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& [map, row] : rows) {
+            list.push_back({{"map", map},
+                            {"matches", row.matches},
+                            {"wins", row.wins},
+                            {"losses", row.losses},
+                            {"unfinished", row.capped},
+                            {"mean_catches", std::round(row.catches / row.matches * 100) / 100},
+                            {"mean_seconds", std::round(row.seconds / row.matches * 100) / 100}});
+        }
+        nlohmann::json doc = {{"mode", mode_}, {"seed", seed_}, {"maps", list}};
+        std::printf("%s\n", doc.dump(2).c_str());
+    } else {
+        std::printf("%-5s %7s %5s %6s %10s %12s %10s\n", "map", "matches", "wins", "losses",
+                    "unfinished", "mean_catches", "mean_time");
+        for (const auto& [map, row] : rows) {
+            std::printf("%-5d %7d %5d %6d %10d %12.2f %10.2f\n", map, row.matches, row.wins,
+                        row.losses, row.capped, row.catches / row.matches,
+                        row.seconds / row.matches);
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+}  // namespace vorla

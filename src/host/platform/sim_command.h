@@ -1,0 +1,50 @@
+#pragma once
+// `vorla sim`: plays whole matches headless with the autopilot on the player's side and
+// reports, per map, wins, losses, mean catches and mean match time. It is how levels get
+// balanced.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "host/platform/app.h"
+
+namespace CLI {
+class App;
+}
+
+namespace vorla {
+
+struct SimMatch {
+    int map = 0;
+    bool won = false;
+    bool lost = false;  // neither: the time cap ended it
+    int catches = 0;
+    double seconds = 0;  // from the start of the match to its end
+};
+
+class SimCommand {
+public:
+    SimCommand(CLI::App& app, std::filesystem::path* mapsDir,
+               const std::filesystem::path* assetsDir);
+    bool Chosen() const;
+    // Returns the exit status: 0 when every match ran, 1 when one could not, 2 for bad flags.
+    int Run(const RegisterComponents& registerGame) const;
+
+private:
+    CLI::App* sim_;
+    std::filesystem::path* maps_dir_;
+    const std::filesystem::path* assets_dir_;
+    std::string map_ = "all";
+    std::string mode_ = "default";
+    int matches_ = 1;
+    uint64_t seed_ = 0;
+    int jobs_ = 1;
+    bool json_ = false;
+};
+
+// Plays one match on `map` (its number is the stored level) and says how it went; false
+// with `error` set when the session could not start.
+bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame, int map,
+                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error);
+
+}  // namespace vorla
