@@ -37,6 +37,8 @@ Autopilot::View Autopilot::Look() {
     int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
     // One pass over the live objects; the matcher never matches, it only collects.
     std::set<const SceneObject*> seen;
+    std::vector<const SceneObject*> newlyDead;
+    std::vector<const SceneObject*> newlyScared;
     rt_.FindFirstMatching(
         [&](Component& c) {
             SceneObject& o = c.Object();
@@ -51,16 +53,52 @@ Autopilot::View Autopilot::Look() {
             if (o.layer == enemy && o.tag != "Player") {
                 if (auto* anim = o.GetComponent<Animator>()) {
                     if (anim->CurrentState() == "Die") {
-                        dead_.insert(&o);
+                        if (dead_.insert(&o).second) newlyDead.push_back(&o);
                     } else if (dead_.count(&o) == 0) {
                         v.hiders.push_back(&o);
+                        if (anim->CurrentState() == "Scare") {
+                            if (scared_.insert(&o).second) newlyScared.push_back(&o);
+                        } else {
+                            scared_.erase(&o);
+                        }
                     }
                 }
             }
             return false;
         },
         false);
+    for (const SceneObject* h : newlyScared)
+        Record(v, *h, false);
+    for (const SceneObject* h : newlyDead)
+        Record(v, *h, true);
     return v;
+}
+
+void Autopilot::Record(const View& v, const SceneObject& hider, bool kill) {
+    // The nearest seeker is taken as the one that saw it: the player's seeker when seeking,
+    // else the nearest seeker bot. Seen one frame late, as the hider's animation shows it.
+    Physics* physics = rt_.Service<Physics>();
+    if (physics == nullptr) return;
+    bool hiding = v.player != nullptr && v.player->layer == physics->NameToLayer("Enemy");
+    std::vector<const SceneObject*> seekers(v.seekers.begin(), v.seekers.end());
+    if (!hiding && v.player != nullptr) seekers.push_back(v.player);
+    const SceneObject* nearest = nullptr;
+    for (const SceneObject* s : seekers) {
+        if (nearest == nullptr ||
+            Flat(s->Position(), hider.Position()) < Flat(nearest->Position(), hider.Position())) {
+            nearest = s;
+        }
+    }
+    if (nearest == nullptr) return;
+    const SceneObject* cone = nearest->FindChild("Radar");
+    Sighting s;
+    s.kill = kill;
+    s.time = rt_.Time();
+    s.apex = cone != nullptr ? cone->Position() : nearest->Position();
+    s.hider = Vec3(hider.Position().x, s.apex.y, hider.Position().z);
+    s.throughWall = physics->Linecast(s.apex, s.hider, nullptr, physics->GetMask({"Default"}),
+                                      QueryTriggers::Ignore);
+    sightings_.push_back(s);
 }
 
 void Autopilot::Step() {

@@ -125,7 +125,13 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
         });
     };
     int status = RunGame(config, registerGame);
-    if (pilot) out->catches = pilot->Catches();
+    if (pilot) {
+        out->catches = pilot->Catches();
+        for (const auto& s : pilot->Sightings()) {
+            ++out->sightings;
+            out->throughWall += s.throughWall ? 1 : 0;
+        }
+    }
     fs::remove_all(dir, ec);
     if (status != 0) {
         *error = "vorla sim: map " + std::to_string(map) + " seed " + std::to_string(seed) +

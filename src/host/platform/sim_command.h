@@ -19,7 +19,9 @@ struct SimMatch {
     bool won = false;
     bool lost = false;  // neither: the time cap ended it
     int catches = 0;
-    double seconds = 0;  // from the start of the match to its end
+    double seconds = 0;   // from the start of the match to its end
+    int sightings = 0;    // catches and kills seen
+    int throughWall = 0;  // of those, with a wall between the cone's apex and the hider
 };
 
 class SimCommand {
