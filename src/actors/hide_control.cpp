@@ -1,4 +1,5 @@
 #include "actors/hide_control.h"
+#include "actors/pickups.h"
 
 #include <string>
 
@@ -15,8 +16,6 @@ namespace vorla {
 
 namespace {
 
-constexpr float kSpeedBoosterRate = 1.3f;
-constexpr float kSpeedX2BoosterRate = 1.6f;
 constexpr float kScareSeconds = 2;
 
 bool HasTimePlay() {
@@ -174,30 +173,14 @@ void HideControl::OnWin() {
 
 void HideControl::OnTouchBegin(Collider& other) {
     SceneObject& pickup = other.Object();
-    const std::string& tag = pickup.tag;
-    if (tag != "Booster_Speed" && tag != "Booster_SpeedX2" && tag != "Booster_Ghost" &&
-        tag != "Booster_Box" && tag != "Coin" && tag != "Key") {
-        return;
-    }
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
-    }
-    BoosterControl* booster = BoosterController.get();
-    if (tag == "Booster_Speed") {
-        if (booster != nullptr) booster->CollectSpeed();
-        SpeedRate = kSpeedBoosterRate;
-    } else if (tag == "Booster_SpeedX2") {
-        if (booster != nullptr) booster->CollectSpeedX2();
-        SpeedRate = kSpeedX2BoosterRate;
-    } else if (tag == "Booster_Ghost") {
-        if (booster != nullptr) booster->CollectGhost();
+    if (CollectSharedPickup(pickup, BoosterController.get(), SpeedRate)) return;
+    if (pickup.tag == "Booster_Ghost") {
+        if (BoosterControl* booster = BoosterController.get()) booster->CollectGhost();
         IsHideOnRadar = true;
-    } else if (tag == "Coin") {
-        if (GameData::instance != nullptr) GameData::instance->AddGold(1);
-    } else if (tag == "Key") {
-        if (GameData::instance != nullptr) GameData::instance->IncreaseBoxKey();
+        TakePickup(pickup);
+    } else if (pickup.tag == "Booster_Box") {
+        TakePickup(pickup);  // collected for nothing, as the box booster is
     }
-    Engine::Get().Destroy(&pickup);
 }
 
 void HideControl::Trigger(const char* name) {

@@ -1,4 +1,5 @@
 #include "actors/seek_control.h"
+#include "actors/pickups.h"
 
 #include <string>
 
@@ -12,9 +13,6 @@
 namespace vorla {
 
 namespace {
-
-constexpr float kSpeedBoosterRate = 1.3f;
-constexpr float kSpeedX2BoosterRate = 1.6f;
 
 bool MatchRuns() {
     return GameManager::instance != nullptr && GameManager::instance->IsGameRunning();
@@ -166,26 +164,8 @@ void SeekControl::OnLose() {
 }
 
 void SeekControl::OnTouchBegin(Collider& other) {
-    SceneObject& pickup = other.Object();
-    const std::string& tag = pickup.tag;
     // Ghost and box boosters are the hider's: they stay where they are.
-    if (tag != "Booster_Speed" && tag != "Booster_SpeedX2" && tag != "Coin" && tag != "Key") return;
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
-    }
-    BoosterControl* booster = BoosterController.get();
-    if (tag == "Booster_Speed") {
-        if (booster != nullptr) booster->CollectSpeed();
-        SpeedRate = kSpeedBoosterRate;
-    } else if (tag == "Booster_SpeedX2") {
-        if (booster != nullptr) booster->CollectSpeedX2();
-        SpeedRate = kSpeedX2BoosterRate;
-    } else if (tag == "Coin") {
-        if (GameData::instance != nullptr) GameData::instance->AddGold(1);
-    } else if (GameData::instance != nullptr) {
-        GameData::instance->IncreaseBoxKey();
-    }
-    Engine::Get().Destroy(&pickup);
+    CollectSharedPickup(other.Object(), BoosterController.get(), SpeedRate);
 }
 
 void SeekControl::SetRadarActive(bool active) {

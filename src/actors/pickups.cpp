@@ -1,0 +1,35 @@
+#include "actors/pickups.h"
+
+#include "core/engine.h"
+#include "core/pool.h"
+#include "progress/game_data.h"
+
+namespace vorla {
+
+void TakePickup(SceneObject& pickup) {
+    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
+        pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
+    }
+    Engine::Get().Destroy(&pickup);
+}
+
+bool CollectSharedPickup(SceneObject& pickup, BoosterControl* booster, float& speedRate) {
+    const std::string& tag = pickup.tag;
+    if (tag == "Booster_Speed") {
+        if (booster != nullptr) booster->CollectSpeed();
+        speedRate = kSpeedBoosterRate;
+    } else if (tag == "Booster_SpeedX2") {
+        if (booster != nullptr) booster->CollectSpeedX2();
+        speedRate = kSpeedX2BoosterRate;
+    } else if (tag == "Coin") {
+        if (GameData::instance != nullptr) GameData::instance->AddGold(1);
+    } else if (tag == "Key") {
+        if (GameData::instance != nullptr) GameData::instance->IncreaseBoxKey();
+    } else {
+        return false;
+    }
+    TakePickup(pickup);
+    return true;
+}
+
+}  // namespace vorla
