@@ -1,30 +1,9 @@
 // State changes happen every frame for every actor; they must not touch the heap.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "entity/entity_states.h"
 #include "entity/state_machine.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counts every allocation of this benchmark program, so a counter can show that a state
-// change makes none.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace vorla {
 namespace {
@@ -45,7 +24,7 @@ void BM_StateChange(benchmark::State& state) {
     Counting b;
     StateMachine<Owner> machine(&owner);
     machine.SetCurrentState(&a);
-    long before = g_allocations.load();
+    long before = bench::Allocations();
     for (auto _ : state) {
         machine.ChangeState(&b);
         machine.RevertToPreviousState();
@@ -53,7 +32,7 @@ void BM_StateChange(benchmark::State& state) {
         benchmark::DoNotOptimize(machine);
         benchmark::ClobberMemory();
     }
-    state.counters["allocs_per_change"] = static_cast<double>(g_allocations.load() - before) /
+    state.counters["allocs_per_change"] = static_cast<double>(bench::Allocations() - before) /
                                           static_cast<double>(state.iterations() * 2);
     benchmark::DoNotOptimize(a.entered + b.entered);
 }

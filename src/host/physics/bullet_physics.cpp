@@ -288,6 +288,7 @@ void BulletPhysics::Impl::Place(Body& b) {
     // Deeper than we keep: placed afresh every time.
     b.ancestorCount = at == nullptr ? n : -1;
     w.placed = true;
+    ++b.placements;
 
     b.objectPosition = o.Position();
     b.objectRotation = o.Rotation();

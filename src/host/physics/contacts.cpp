@@ -33,25 +33,26 @@ bool SameObject(const Body& x, const Body& y) {
     return &x.collider->Object() == &y.collider->Object();
 }
 
-// Everything touching one trigger.
-struct TouchCollector : btCollisionWorld::ContactResultCallback {
-    explicit TouchCollector(Body& t) : self(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return b != nullptr && b != &self && !SameObject(*b, self);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > kTouch) return 0;
-        const btCollisionObject* o = w0->getCollisionObject() == &self.object
-                                         ? w1->getCollisionObject()
-                                         : w0->getCollisionObject();
-        Body* b = BodyOf(o);
-        if (found.empty() || found.back() != b) found.push_back(b);
-        return 0;
+// The colliders whose bounds overlap one trigger's, the trigger and its own object's left out.
+struct Candidates : btBroadphaseAabbCallback {
+    Candidates(Body& t, std::vector<Body*>& out) : self(t), found(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (b != nullptr && b != &self && !SameObject(*b, self)) found.push_back(b);
+        return true;
     }
     Body& self;
-    std::vector<Body*> found;
+    std::vector<Body*>& found;
+};
+
+// Does the pair touch? As a contact test of the two sees it.
+struct Touch : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() <= kTouch) touching = true;
+        return 0;
+    }
+    bool touching = false;
 };
 
 }  // namespace
@@ -87,15 +88,49 @@ void BulletPhysics::Impl::Step() {
     FlushDestroyed();
     Sync();
 
-    std::vector<std::pair<PairKey, Contact>> now;
+    // Two shapes that have not moved since the last step touch as they did then, so only pairs
+    // with a side placed anew are tested again; most triggers lie still on the floor or by a
+    // wall, and the moving ones meet a few neighbours at a time.
+    std::vector<std::pair<PairKey, Contact>>& now = stepNow;
+    now.clear();
+    std::vector<PairTest>& tested = pairTests;
+    tested.clear();
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& t = *bodies[i];
         if (!t.inWorld || !t.params.trigger) continue;
-        TouchCollector cb(t);
-        world.contactTest(&t.object, cb);
-        for (Body* o : cb.found)
-            now.push_back({KeyOf(t, *o), ContactOf(&t, o)});
+        btVector3 lo, hi;
+        t.object.getCollisionShape()->getAabb(t.object.getWorldTransform(), lo, hi);
+        candidates.clear();
+        Candidates cb(t, candidates);
+        broadphase.aabbTest(lo, hi, cb);
+        for (Body* o : candidates) {
+            PairTest test{KeyOf(t, *o), 0, 0, false};
+            const Body& first = t.order < o->order ? t : *o;
+            const Body& second = t.order < o->order ? *o : t;
+            test.placedFirst = first.placements;
+            test.placedSecond = second.placements;
+            auto at =
+                std::lower_bound(lastPairTests.begin(), lastPairTests.end(), test.key,
+                                 [](const PairTest& x, const PairKey& k) { return x.key < k; });
+            if (at != lastPairTests.end() && at->key == test.key &&
+                at->placedFirst == test.placedFirst && at->placedSecond == test.placedSecond) {
+                test.touching = at->touching;
+            } else {
+                Touch touch;
+                world.contactPairTest(&t.object, &o->object, touch);
+                test.touching = touch.touching;
+            }
+            tested.push_back(test);
+            if (test.touching) now.push_back({test.key, ContactOf(&t, o)});
+        }
     }
+    // Two triggers see each other from both sides; the test of either stands for the pair.
+    std::sort(tested.begin(), tested.end(),
+              [](const PairTest& x, const PairTest& y) { return x.key < y.key; });
+    tested.erase(std::unique(tested.begin(), tested.end(),
+                             [](const PairTest& x, const PairTest& y) { return x.key == y.key; }),
+                 tested.end());
+    std::swap(tested, lastPairTests);
     // A mover that went through a trigger within one move still touched it.
     for (Body* m : movers) {
         for (Body* t : m->crossed) {
@@ -111,12 +146,8 @@ void BulletPhysics::Impl::Step() {
                           [](const auto& x, const auto& y) { return x.first == y.first; }),
               now.end());
 
-    struct Event {
-        TouchEvent kind;
-        PairKey key;
-        Contact contact;
-    };
-    std::vector<Event> events;
+    std::vector<StepEvent>& events = stepEvents;
+    events.clear();
     auto known = contacts.begin();
     size_t j = 0;
     while (known != contacts.end() || j < now.size()) {
@@ -135,7 +166,7 @@ void BulletPhysics::Impl::Step() {
 
     // Earlier calls may have changed what later ones would see: each is checked again as it
     // comes. A pair whose side has gone inactive gets its end in the next step.
-    for (const Event& e : events) {
+    for (const StepEvent& e : events) {
         const Contact& c = e.contact;
         switch (e.kind) {
             case TouchEvent::Begin:

@@ -47,7 +47,8 @@ struct Body {
     ShapeParams params;
     int layer = 0;
     WorldShape placed;
-    bool placeable = false;  // the placed shape is finite
+    bool placeable = false;   // the placed shape is finite
+    uint64_t placements = 0;  // how often the collision object was placed or reshaped
     // The object's world transform at the last placement, for a stand-in after destruction.
     Vec3 objectPosition;
     Quat objectRotation;
@@ -104,6 +105,21 @@ struct PendingEnd {
 
 enum class TouchEvent { Begin, Stay, End };
 
+struct StepEvent {
+    TouchEvent kind;
+    PairKey key;
+    Contact contact;
+};
+
+// What a step found of a pair that a trigger's bounds overlapped, with how often each side
+// had been placed then.
+struct PairTest {
+    PairKey key;
+    uint64_t placedFirst = 0;  // the lower registration number's placements
+    uint64_t placedSecond = 0;
+    bool touching = false;
+};
+
 struct BulletPhysics::Impl {
     explicit Impl(std::vector<std::string> layerNames);
     ~Impl();
@@ -123,6 +139,12 @@ struct BulletPhysics::Impl {
     std::vector<Body*> movers;
     std::map<PairKey, Contact> contacts;
     std::vector<PendingEnd> pendingEnds;
+    // Kept between steps, so that a step reuses the storage of the last.
+    std::vector<std::pair<PairKey, Contact>> stepNow;
+    std::vector<StepEvent> stepEvents;
+    std::vector<Body*> candidates;
+    std::vector<PairTest> pairTests;
+    std::vector<PairTest> lastPairTests;  // sorted by key
 
     Body* Find(const Collider& c) const;
     // Brings every collision object up to date with its collider.

@@ -30,48 +30,64 @@ float Flat(Vec3 a, Vec3 b) {
 
 }  // namespace
 
-Autopilot::View Autopilot::Look() {
-    View v;
+const Autopilot::View& Autopilot::Look() {
+    View& v = view_;
+    v.player = nullptr;
+    v.seekers.clear();
+    v.hiders.clear();
+    v.pickups.clear();
+    newlyDead_.clear();
+    newlyScared_.clear();
     Physics* physics = rt_.Service<Physics>();
-    int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
-    int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
-    // One pass over the live objects; the matcher never matches, it only collects.
-    std::set<const SceneObject*> seen;
-    std::vector<const SceneObject*> newlyDead;
-    std::vector<const SceneObject*> newlyScared;
+    struct Pass {
+        Autopilot* self;
+        int enemy;
+        int playerLayer;
+        const SceneObject* last = nullptr;
+    } pass{this, physics != nullptr ? physics->NameToLayer("Enemy") : -1,
+           physics != nullptr ? physics->NameToLayer("Player") : -1};
+    // One pass over the live objects; the matcher never matches, it only collects. An
+    // object's components come one after another, so each object is looked at once. The
+    // matcher holds one pointer, which keeps the std::function off the heap.
+    Pass* p = &pass;
     rt_.FindFirstMatching(
-        [&](Component& c) {
+        [p](Component& c) {
             SceneObject& o = c.Object();
-            if (!seen.insert(&o).second) return false;
-            if (o.tag == "Player" && v.player == nullptr) {
-                v.player = &o;
-            } else if (o.layer == playerLayer && o.GetComponent<Animator>() != nullptr) {
-                v.seekers.push_back(&o);
-            } else if (IsPickupTag(o.tag)) {
-                v.pickups.push_back(o.Position());
-            }
-            if (o.layer == enemy && o.tag != "Player") {
-                if (auto* anim = o.GetComponent<Animator>()) {
-                    if (anim->CurrentState() == "Die") {
-                        if (dead_.insert(&o).second) newlyDead.push_back(&o);
-                    } else if (dead_.count(&o) == 0) {
-                        v.hiders.push_back(&o);
-                        if (anim->CurrentState() == "Scare") {
-                            if (scared_.insert(&o).second) newlyScared.push_back(&o);
-                        } else {
-                            scared_.erase(&o);
-                        }
-                    }
-                }
-            }
+            if (&o == p->last) return false;
+            p->last = &o;
+            p->self->Observe(o, p->enemy, p->playerLayer);
             return false;
         },
         false);
-    for (const SceneObject* h : newlyScared)
+    for (const SceneObject* h : newlyScared_)
         Record(v, *h, false);
-    for (const SceneObject* h : newlyDead)
+    for (const SceneObject* h : newlyDead_)
         Record(v, *h, true);
     return v;
+}
+
+void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
+    View& v = view_;
+    if (o.tag == "Player" && v.player == nullptr) {
+        v.player = &o;
+    } else if (o.layer == playerLayer && o.GetComponent<Animator>() != nullptr) {
+        v.seekers.push_back(&o);
+    } else if (IsPickupTag(o.tag)) {
+        v.pickups.push_back(o.Position());
+    }
+    if (o.layer != enemy || o.tag == "Player") return;
+    auto* anim = o.GetComponent<Animator>();
+    if (anim == nullptr) return;
+    if (anim->CurrentState() == "Die") {
+        if (dead_.insert(&o).second) newlyDead_.push_back(&o);
+    } else if (dead_.count(&o) == 0) {
+        v.hiders.push_back(&o);
+        if (anim->CurrentState() == "Scare") {
+            if (scared_.insert(&o).second) newlyScared_.push_back(&o);
+        } else {
+            scared_.erase(&o);
+        }
+    }
 }
 
 void Autopilot::Record(const View& v, const SceneObject& hider, bool kill) {
@@ -80,10 +96,8 @@ void Autopilot::Record(const View& v, const SceneObject& hider, bool kill) {
     Physics* physics = rt_.Service<Physics>();
     if (physics == nullptr) return;
     bool hiding = v.player != nullptr && v.player->layer == physics->NameToLayer("Enemy");
-    std::vector<const SceneObject*> seekers(v.seekers.begin(), v.seekers.end());
-    if (!hiding && v.player != nullptr) seekers.push_back(v.player);
-    const SceneObject* nearest = nullptr;
-    for (const SceneObject* s : seekers) {
+    const SceneObject* nearest = !hiding ? v.player : nullptr;
+    for (const SceneObject* s : v.seekers) {
         if (nearest == nullptr ||
             Flat(s->Position(), hider.Position()) < Flat(nearest->Position(), hider.Position())) {
             nearest = s;
@@ -102,7 +116,7 @@ void Autopilot::Record(const View& v, const SceneObject& hider, bool kill) {
 }
 
 void Autopilot::Step() {
-    View v = Look();
+    const View& v = Look();
     if (v.player == nullptr) {
         Stick(0, 0);
         return;
@@ -133,9 +147,9 @@ void Autopilot::Seek(const View& v) {
         Navigation* nav = rt_.Service<Navigation>();
         if (best != nullptr && nav != nullptr &&
             !nav->CalculatePath(from, best->Position(), kAllAreas, &path_)) {
-            path_ = {best->Position()};
+            path_.assign(1, best->Position());
         } else if (best != nullptr && nav == nullptr) {
-            path_ = {best->Position()};
+            path_.assign(1, best->Position());
         }
     }
     Follow(from);
@@ -155,7 +169,8 @@ void Autopilot::Hide(const View& v) {
         // Candidates: a ring around the hider and the pickups near it; the best is far from
         // the nearest seeker, out of every seeker's sight behind a wall, and not a long run
         // away. A map may send several seekers.
-        std::vector<std::pair<Vec3, float>> candidates;
+        std::vector<std::pair<Vec3, float>>& candidates = candidates_;
+        candidates.clear();
         for (int i = 0; i < 16; ++i) {
             float a = static_cast<float>(i) * 6.2831853f / 16.0f;
             candidates.push_back({from + Vec3(std::cos(a) * 6.0f, 0, std::sin(a) * 6.0f), 0.0f});
@@ -189,7 +204,9 @@ void Autopilot::Hide(const View& v) {
             }
         }
         path_.clear();
-        if (nav == nullptr || !nav->CalculatePath(from, best, kAllAreas, &path_)) path_ = {best};
+        if (nav == nullptr || !nav->CalculatePath(from, best, kAllAreas, &path_)) {
+            path_.assign(1, best);
+        }
     }
     Follow(from);
 }

@@ -3,6 +3,7 @@
 // animator states, the navigation mesh) and answer only by moving the "Movement" stick, as
 // a person's thumb would. They never reach into the game's own objects.
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/math.h"
@@ -39,7 +40,9 @@ private:
         std::vector<SceneObject*> hiders;   // living ones, the player's hider excluded
         std::vector<Vec3> pickups;
     };
-    View Look();
+    // Kept between frames, so that a frame's look reuses the storage of the last.
+    const View& Look();
+    void Observe(SceneObject& o, int enemy, int playerLayer);
     void Seek(const View& v);
     void Hide(const View& v);
     void Follow(Vec3 from);
@@ -53,6 +56,10 @@ private:
     std::set<const SceneObject*> scared_;
     std::vector<Sighting> sightings_;
     std::vector<Vec3> path_;
+    View view_;
+    std::vector<const SceneObject*> newlyDead_;
+    std::vector<const SceneObject*> newlyScared_;
+    std::vector<std::pair<Vec3, float>> candidates_;
     double nextPlan_ = 0;
 };
 

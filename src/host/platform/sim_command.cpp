@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -40,6 +41,12 @@ std::vector<int> MapNumbers(const fs::path& dir) {
     return out;
 }
 
+double ThreadCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 const char* ModeCall(const std::string& mode) {
     if (mode == "seek") return "LevelControl.OnChangeSeekMode";
     if (mode == "hide") return "LevelControl.OnChangeHideMode";
@@ -49,7 +56,8 @@ const char* ModeCall(const std::string& mode) {
 }  // namespace
 
 bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame, int map,
-                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error) {
+                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error,
+                  const SimProbe& probe) {
     *out = SimMatch{};
     out->map = map;
     fs::path dir = fs::temp_directory_path() /
@@ -87,6 +95,10 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
 
     std::shared_ptr<Autopilot> pilot;
     double started = -1;
+    bool measuring = false;
+    double cpuAtStart = 0;
+    long allocationsAtStart = 0;
+    auto allocations = [&probe] { return probe.allocations != nullptr ? probe.allocations() : 0; };
     config.drive = [&](Runtime& rt, InputState& input) {
         pilot = std::make_shared<Autopilot>(rt, input);
         auto state = std::make_shared<int>(0);  // 0 tap, 1 pick the side, 2 playing
@@ -102,6 +114,7 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
                     *state = *state == 0 && map >= 5 ? 1 : 2;
                 }
             }
+            if (measuring) ++out->frames;
             if (*state == 2) pilot->Step();
             const auto* trace = dynamic_cast<const JsonlTrace*>(&r.GetTrace());
             if (trace == nullptr) return;
@@ -114,8 +127,18 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
                 bool lose = line.find("\"level_fail_") != std::string::npos;
                 if (!start && !win && !lose) continue;
                 double t = nlohmann::json::parse(line, nullptr, false).value("t", 0.0);
-                if (start && started < 0) started = t;
+                if (start && started < 0) {
+                    started = t;
+                    measuring = true;
+                    cpuAtStart = ThreadCpuSeconds();
+                    allocationsAtStart = allocations();
+                }
                 if ((win || lose) && !out->won && !out->lost) {
+                    if (measuring) {
+                        measuring = false;
+                        out->cpuSeconds = ThreadCpuSeconds() - cpuAtStart;
+                        out->allocations = allocations() - allocationsAtStart;
+                    }
                     out->won = win;
                     out->lost = lose;
                     out->seconds = started >= 0 ? t - started : t;

@@ -22,6 +22,15 @@ struct SimMatch {
     double seconds = 0;   // from the start of the match to its end
     int sightings = 0;    // catches and kills seen
     int throughWall = 0;  // of those, with a wall between the cone's apex and the hider
+    // The match proper, from the frame after its start to the frame that saw its end.
+    int64_t frames = 0;
+    double cpuSeconds = 0;  // CPU time of this thread over those frames
+    long allocations = 0;   // heap allocations over those frames, when a counter was given
+};
+
+// What a benchmark wants to see of a match besides its outcome.
+struct SimProbe {
+    long (*allocations)() = nullptr;  // a running count of heap allocations
 };
 
 class SimCommand {
@@ -47,6 +56,7 @@ private:
 // Plays one match on `map` (its number is the stored level) and says how it went; false
 // with `error` set when the session could not start.
 bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame, int map,
-                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error);
+                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error,
+                  const SimProbe& probe = {});
 
 }  // namespace vorla
