@@ -151,6 +151,9 @@ bool DetourAgent::Plan(Vec3 target) {
 
 bool DetourAgent::SetDestination(Vec3 target) {
     if (!agent_.IsActiveAndEnabled() || !Finite(target) || !EnsurePlaced()) return false;
+    // Actors ask for their goal every frame; the corridor to an unchanged goal is still good,
+    // and planning it afresh each frame is most of what an agent would cost.
+    if (hasPath_ && target == target_) return true;
     return Plan(target);
 }
 

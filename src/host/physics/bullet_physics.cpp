@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include "core/engine.h"
 #include "host/physics/world.h"
 #include "host/scene/content.h"
@@ -16,9 +14,6 @@ namespace vorla {
 
 namespace {
 
-// Rays longer than this are cut at the edge of the world, so that the hit fraction Bullet
-// reports keeps its precision for an "infinite" ray.
-constexpr float kLongRay = 1e4f;
 // A box query or collider flatter than this is given this half thickness.
 constexpr float kThinHalf = 1e-4f;
 
@@ -49,31 +44,9 @@ bool SameDimensions(const WorldShape& a, const WorldShape& b) {
            a.halfSegment == b.halfSegment;
 }
 
-bool AcceptsBody(const Body& b, LayerMask mask, QueryTriggers triggers) {
-    if (triggers == QueryTriggers::Ignore && b.params.trigger) return false;
-    return b.layer >= 0 && b.layer < 32 && ((mask >> b.layer) & 1u) != 0;
-}
-
 const Body* ProxyBody(const btBroadphaseProxy* proxy) {
     return BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
-
-// Bullet's ray callbacks, seeing only the colliders the query's mask and trigger rule allow.
-// Bullet's default ray test against convex shapes stops up to a few millimetres short; the
-// GJK cast lands on the surface.
-template <class Base>
-struct FilteredRay : Base {
-    FilteredRay(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggers t)
-        : Base(from, to), mask(m), triggers(t) {
-        this->m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Body* b = ProxyBody(proxy);
-        return b != nullptr && AcceptsBody(*b, mask, triggers);
-    }
-    LayerMask mask;
-    QueryTriggers triggers;
-};
 
 struct BoxHits : btCollisionWorld::ContactResultCallback {
     BoxHits(const btCollisionObject* q, LayerMask m, QueryTriggers t)
@@ -401,73 +374,6 @@ void BulletPhysics::MoveCharacter(CharacterMover& mover, Vec3 displacement) {
     } else {
         mover.Object().SetPosition(mover.Object().Position() + displacement);
     }
-}
-
-namespace {
-
-// How far a ray of `length` needs to go to leave everything in the world behind.
-float UsefulLength(const btBroadphaseInterface& broadphase, Vec3 origin, float length) {
-    if (length <= kLongRay) return length;
-    btVector3 lo, hi;
-    broadphase.getBroadphaseAabb(lo, hi);
-    double far = 0;
-    for (int corner = 0; corner < 8; ++corner) {
-        btVector3 p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
-                    (corner & 4) ? hi.z() : lo.z());
-        double dx = p.x() - origin.x, dy = p.y() - origin.y, dz = p.z() - origin.z;
-        far = std::max(far, std::sqrt(dx * dx + dy * dy + dz * dz));
-    }
-    return static_cast<float>(std::min<double>(length, far + 1.0));
-}
-
-}  // namespace
-
-bool BulletPhysics::CastRay(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
-                            LayerMask mask, QueryTriggers triggers) {
-    Impl& w = *impl_;
-    w.Sync();
-    float length = UsefulLength(w.broadphase, origin, maxDistance);
-    btVector3 from = ToBt(origin);
-    btVector3 to = ToBt(origin + direction * length);
-    FilteredRay<btCollisionWorld::ClosestRayResultCallback> cb(from, to, mask, triggers);
-    w.world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    if (hit != nullptr) {
-        hit->collider = BodyOf(cb.m_collisionObject)->collider;
-        hit->point = FromBt(cb.m_hitPointWorld);
-        hit->normal = FromBt(cb.m_hitNormalWorld).Normalized();
-        hit->distance = static_cast<float>(cb.m_closestHitFraction) * length;
-    }
-    return true;
-}
-
-void BulletPhysics::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                               QueryTriggers triggers, std::vector<RaycastHit>& out) {
-    Impl& w = *impl_;
-    w.Sync();
-    float length = UsefulLength(w.broadphase, origin, maxDistance);
-    btVector3 from = ToBt(origin);
-    btVector3 to = ToBt(origin + direction * length);
-    FilteredRay<btCollisionWorld::AllHitsRayResultCallback> cb(from, to, mask, triggers);
-    w.world.rayTest(from, to, cb);
-    int n = cb.m_collisionObjects.size();
-    if (n == 0) return;
-    std::vector<std::pair<uint64_t, RaycastHit>> hits;
-    hits.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const Body* b = BodyOf(cb.m_collisionObjects[i]);
-        hits.push_back({b->order,
-                        {b->collider, FromBt(cb.m_hitPointWorld[i]),
-                         FromBt(cb.m_hitNormalWorld[i]).Normalized(),
-                         static_cast<float>(cb.m_hitFractions[i]) * length}});
-    }
-    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-        if (a.second.distance != b.second.distance) return a.second.distance < b.second.distance;
-        return a.first < b.first;
-    });
-    out.reserve(out.size() + hits.size());
-    for (auto& h : hits)
-        out.push_back(h.second);
 }
 
 namespace {

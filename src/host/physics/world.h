@@ -85,6 +85,12 @@ struct Watch {
     bool inWorld = false;
 };
 
+// Where a ray enters a collider: the fraction of the ray, and the surface normal there.
+struct RayEntry {
+    double t = 0;
+    double normal[3] = {0, 0, 0};
+};
+
 using PairKey = std::pair<uint64_t, uint64_t>;  // registration numbers, lower first
 
 struct Contact {
@@ -145,6 +151,7 @@ struct BulletPhysics::Impl {
     std::vector<Body*> candidates;
     std::vector<PairTest> pairTests;
     std::vector<PairTest> lastPairTests;  // sorted by key
+    std::vector<std::pair<RayEntry, const Body*>> rayHits;
 
     Body* Find(const Collider& c) const;
     // Brings every collision object up to date with its collider.
@@ -182,6 +189,12 @@ inline btTransform ToBt(Vec3 position, Quat rotation) {
 
 inline Body* BodyOf(const btCollisionObject* o) {
     return static_cast<Body*>(o->getUserPointer());
+}
+
+// The query's mask and trigger rule let it see the collider.
+inline bool AcceptsBody(const Body& b, LayerMask mask, QueryTriggers triggers) {
+    if (triggers == QueryTriggers::Ignore && b.params.trigger) return false;
+    return b.layer >= 0 && b.layer < 32 && ((mask >> b.layer) & 1u) != 0;
 }
 
 // The collider's object is `root` or lies below it.
