@@ -104,11 +104,15 @@ void RadarView::LateTick() {
     }
 
     const Vec3 apex = Object().Position();
+    std::array<Vec3, kVertexCount - 1> ends;
+    std::array<RaycastHit, kVertexCount - 1> hits;
+    for (int k = 1; k < kVertexCount; ++k)
+        ends[k - 1] = Convert(_vertices[k]);
+    world->LinecastFan(apex, ends, hits, _layerMask);
     bool changed = false;
     for (int k = 1; k < kVertexCount; ++k) {
-        RaycastHit hit;
-        const float d =
-            world->Linecast(apex, Convert(_vertices[k]), &hit, _layerMask) ? hit.distance : 0;
+        const RaycastHit& hit = hits[k - 1];
+        const float d = hit.collider != nullptr ? hit.distance : 0;
         _linecastDistances[k] = d;
         if (!Approximately(_tempDistances[k], d)) {
             _tempDistances[k] = d;

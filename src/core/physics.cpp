@@ -170,6 +170,36 @@ bool Physics::Linecast(Vec3 start, Vec3 end, RaycastHit* hit, LayerMask mask,
     return CastRay(start, dir, length, hit, mask, triggers);
 }
 
+void Physics::LinecastFan(Vec3 start, std::span<const Vec3> ends, std::span<RaycastHit> hits,
+                          LayerMask mask, QueryTriggers triggers) {
+    const size_t n = std::min(ends.size(), hits.size());
+    for (size_t i = 0; i < n; ++i)
+        hits[i] = {};
+    if (!Finite(start)) return;
+    // In batches of a fixed size, so that a fan needs no heap.
+    constexpr size_t kBatch = 16;
+    FanLine lines[kBatch];
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 dir;
+        if (!UnitDirection(ends[i] - start, dir)) continue;
+        float length = Vec3::Distance(start, ends[i]);
+        if (!(length > 0)) continue;
+        lines[count++] = {dir, length, &hits[i]};
+        if (count == kBatch) {
+            CastFan(start, {lines, count}, mask, triggers);
+            count = 0;
+        }
+    }
+    if (count > 0) CastFan(start, {lines, count}, mask, triggers);
+}
+
+void Physics::CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMask mask,
+                      QueryTriggers triggers) {
+    for (const FanLine& line : lines)
+        CastRay(origin, line.direction, line.length, line.hit, mask, triggers);
+}
+
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                       LayerMask mask, QueryTriggers triggers) {
     if (hit != nullptr) *hit = {};

@@ -7,6 +7,7 @@
 // set for layer i, and a collider is on its object's layer.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -155,6 +156,13 @@ public:
     // The first hit from start toward end. `hit` may be null; without a hit it is reset.
     bool Linecast(Vec3 start, Vec3 end, RaycastHit* hit, LayerMask mask = kAllLayers,
                   QueryTriggers triggers = QueryTriggers::Collide);
+    // A Linecast from `start` to each of `ends`, answered as one query: hits[i] is what
+    // Linecast(start, ends[i], &hits[i], mask, triggers) would give at this moment, with a
+    // null collider where nothing is hit. A fan of lines, such as a vision cone casts every
+    // frame, then costs one pass over the world rather than one per line. Ends beyond the
+    // size of `hits` are not cast.
+    void LinecastFan(Vec3 start, std::span<const Vec3> ends, std::span<RaycastHit> hits,
+                     LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     // The first hit along direction (any length but zero) up to maxDistance (may be infinite).
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                  LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
@@ -179,6 +187,15 @@ protected:
                          LayerMask mask, QueryTriggers triggers) = 0;
     virtual void CastRayAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                             QueryTriggers triggers, std::vector<RaycastHit>& out) = 0;
+    // Lines of a fan, checked as CastRay's input is; each hit is already reset.
+    struct FanLine {
+        Vec3 direction;
+        float length = 0;
+        RaycastHit* hit = nullptr;
+    };
+    // By default one CastRay per line.
+    virtual void CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMask mask,
+                         QueryTriggers triggers);
     virtual bool AnyInBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
                           QueryTriggers triggers) = 0;
     virtual void AllInBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,

@@ -286,6 +286,7 @@ void BulletPhysics::Impl::Place(Body& b) {
 
 void BulletPhysics::Impl::AddToWorld(Body& b) {
     world.addCollisionObject(&b.object);
+    ++addedSinceOptimize;
     b.inWorld = true;
     watches[b.slot].inWorld = true;
 }

@@ -53,6 +53,8 @@ private:
                  QueryTriggers triggers) override;
     void CastRayAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                     QueryTriggers triggers, std::vector<RaycastHit>& out) override;
+    void CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMask mask,
+                 QueryTriggers triggers) override;
     bool AnyInBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
                   QueryTriggers triggers) override;
     void AllInBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,

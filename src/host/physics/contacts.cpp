@@ -87,6 +87,12 @@ void BulletPhysics::Impl::Step() {
     DeliverPendingEnds();
     FlushDestroyed();
     Sync();
+    // Bullet's tree grows leaf by leaf as a map's colliders come in, and is never rebalanced
+    // unless asked; every ray and box query walks it.
+    if (addedSinceOptimize >= kOptimizeAfterAdds) {
+        broadphase.optimize();
+        addedSinceOptimize = 0;
+    }
 
     // Two shapes that have not moved since the last step touch as they did then, so only pairs
     // with a side placed anew are tested again; most triggers lie still on the floor or by a

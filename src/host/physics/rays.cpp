@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include "host/physics/world.h"
 
 namespace vorla {
@@ -171,6 +173,21 @@ void WalkRay(btBroadphaseInterface& broadphase, const btVector3& from, const btV
     broadphase.rayTest(from, to, walk);
 }
 
+// The colliders the query may see whose bounds overlap a box, with their broadphase entries.
+struct FanGather : btBroadphaseAabbCallback {
+    FanGather(LayerMask m, QueryTriggers t,
+              std::vector<std::pair<const Body*, const btBroadphaseProxy*>>& out)
+        : mask(m), triggers(t), found(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (b != nullptr && AcceptsBody(*b, mask, triggers)) found.push_back({b, proxy});
+        return true;
+    }
+    LayerMask mask;
+    QueryTriggers triggers;
+    std::vector<std::pair<const Body*, const btBroadphaseProxy*>>& found;
+};
+
 // How far a ray of `length` needs to go to leave everything in the world behind.
 float UsefulLength(const btBroadphaseInterface& broadphase, Vec3 origin, float length) {
     if (length <= kLongRay) return length;
@@ -220,6 +237,53 @@ bool BulletPhysics::CastRay(Vec3 origin, Vec3 direction, float maxDistance, Rayc
     if (nearest == nullptr) return false;
     if (hit != nullptr) *hit = MakeHit(*nearest, origin, direction, length, best);
     return true;
+}
+
+void BulletPhysics::CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMask mask,
+                            QueryTriggers triggers) {
+    Impl& w = *impl_;
+    w.Sync();
+    // One broadphase pass over the box around the whole fan; each line then meets only the
+    // colliders whose bounds it crosses, entered exactly as a single ray would.
+    btVector3 from = ToBt(origin);
+    btVector3 lo = from;
+    btVector3 hi = from;
+    for (const FanLine& line : lines) {
+        btVector3 to = ToBt(origin + line.direction * line.length);
+        lo.setMin(to);
+        hi.setMax(to);
+    }
+    auto& candidates = w.fanCandidates;
+    candidates.clear();
+    FanGather gather(mask, triggers, candidates);
+    w.broadphase.aabbTest(lo, hi, gather);
+    for (const FanLine& line : lines) {
+        btVector3 to = ToBt(origin + line.direction * line.length);
+        btVector3 dir = (to - from).normalized();
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            signs[i] = inverse[i] < 0;
+        }
+        const btScalar reach = dir.dot(to - from);
+        const Body* nearest = nullptr;
+        Entry best;
+        for (const auto& [b, proxy] : candidates) {
+            btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+            btScalar enter = 0;
+            if (!btRayAabb2(from, inverse, signs, bounds, enter, 0, reach)) continue;
+            Entry e;
+            if (!Enter(*b, from, to, &e)) continue;
+            if (nearest == nullptr || e.t < best.t ||
+                (e.t == best.t && b->order < nearest->order)) {
+                nearest = b;
+                best = e;
+            }
+        }
+        if (nearest != nullptr)
+            *line.hit = MakeHit(*nearest, origin, line.direction, line.length, best);
+    }
 }
 
 void BulletPhysics::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,

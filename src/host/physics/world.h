@@ -139,6 +139,8 @@ struct BulletPhysics::Impl {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
 
     uint64_t nextOrder = 1;
+    static constexpr int kOptimizeAfterAdds = 8;
+    int addedSinceOptimize = 0;
     std::vector<std::unique_ptr<Body>> bodies;  // registration order
     std::vector<Watch> watches;                 // bodies[i] is watches[i].body
     std::unordered_map<const Collider*, Body*> byCollider;
@@ -152,6 +154,7 @@ struct BulletPhysics::Impl {
     std::vector<PairTest> pairTests;
     std::vector<PairTest> lastPairTests;  // sorted by key
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
+    std::vector<std::pair<const Body*, const btBroadphaseProxy*>> fanCandidates;
 
     Body* Find(const Collider& c) const;
     // Brings every collision object up to date with its collider.
