@@ -39,26 +39,13 @@ const Autopilot::View& Autopilot::Look() {
     newlyDead_.clear();
     newlyScared_.clear();
     Physics* physics = rt_.Service<Physics>();
-    struct Pass {
-        Autopilot* self;
-        int enemy;
-        int playerLayer;
-        const SceneObject* last = nullptr;
-    } pass{this, physics != nullptr ? physics->NameToLayer("Enemy") : -1,
-           physics != nullptr ? physics->NameToLayer("Player") : -1};
-    // One pass over the live objects; the matcher never matches, it only collects. An
-    // object's components come one after another, so each object is looked at once. The
-    // matcher holds one pointer, which keeps the std::function off the heap.
-    Pass* p = &pass;
-    rt_.FindFirstMatching(
-        [p](Component& c) {
-            SceneObject& o = c.Object();
-            if (&o == p->last) return false;
-            p->last = &o;
-            p->self->Observe(o, p->enemy, p->playerLayer);
-            return false;
-        },
-        false);
+    const int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
+    const int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
+    // One pass over the live objects, as the engine's own search walks them.
+    for (const auto& o : rt_.Objects()) {
+        if (o->IsDestroyed() || !o->ActiveInHierarchy() || o->Components().empty()) continue;
+        Observe(*o, enemy, playerLayer);
+    }
     for (const SceneObject* h : newlyScared_)
         Record(v, *h, false);
     for (const SceneObject* h : newlyDead_)
@@ -66,17 +53,30 @@ const Autopilot::View& Autopilot::Look() {
     return v;
 }
 
+Animator* Autopilot::AnimatorOf(const SceneObject& o) {
+    // Looked up once per object: a component search every frame for every actor adds up. The
+    // animator's liveness tells a cached entry from one left by a freed object or component
+    // at the same address.
+    auto it = animators_.find(&o);
+    if (it != animators_.end()) {
+        if (auto life = it->second.life.lock(); life && life->alive) return it->second.animator;
+    }
+    Animator* found = o.GetComponent<Animator>();
+    if (found != nullptr) animators_[&o] = {found->Life(), found};
+    return found;
+}
+
 void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
     View& v = view_;
     if (o.tag == "Player" && v.player == nullptr) {
         v.player = &o;
-    } else if (o.layer == playerLayer && o.GetComponent<Animator>() != nullptr) {
+    } else if (o.layer == playerLayer && AnimatorOf(o) != nullptr) {
         v.seekers.push_back(&o);
     } else if (IsPickupTag(o.tag)) {
         v.pickups.push_back(o.Position());
     }
     if (o.layer != enemy || o.tag == "Player") return;
-    auto* anim = o.GetComponent<Animator>();
+    Animator* anim = AnimatorOf(o);
     if (anim == nullptr) return;
     if (anim->CurrentState() == "Die") {
         if (dead_.insert(&o).second) newlyDead_.push_back(&o);
@@ -178,26 +178,42 @@ void Autopilot::Hide(const View& v) {
         for (Vec3 p : v.pickups) {
             if (Flat(p, from) < 10.0f) candidates.push_back({p, 3.0f});
         }
-        float bestScore = -std::numeric_limits<float>::max();
-        Vec3 best = from;
+        // The points on the mesh first; then each seeker's lines of sight to all of them as
+        // one fan.
+        std::vector<std::pair<Vec3, float>>& points = points_;
+        points.clear();
         for (auto [point, bonus] : candidates) {
             if (nav != nullptr) {
                 NavMeshHit hit;
                 if (!nav->SamplePosition(point, &hit, 2.0f, kAllAreas)) continue;
                 point = hit.position;
             }
-            float nearest = std::numeric_limits<float>::max();
-            bool covered = physics != nullptr && walls != 0;
+            points.push_back({point, bonus});
+        }
+        const bool canCover = physics != nullptr && walls != 0;
+        covered_.assign(points.size(), canCover ? 1 : 0);
+        if (canCover) {
+            eyeLines_.resize(points.size());
+            sightHits_.resize(points.size());
+            for (size_t i = 0; i < points.size(); ++i)
+                eyeLines_[i] = points[i].first + Vec3(0, 1, 0);
             for (const SceneObject* seeker : v.seekers) {
-                Vec3 s = seeker->Position();
-                nearest = std::min(nearest, Flat(point, s));
-                if (covered && !physics->Linecast(s + Vec3(0, 1, 0), point + Vec3(0, 1, 0), nullptr,
-                                                  walls, QueryTriggers::Ignore)) {
-                    covered = false;
+                physics->LinecastFan(seeker->Position() + Vec3(0, 1, 0), eyeLines_, sightHits_,
+                                     walls, QueryTriggers::Ignore);
+                for (size_t i = 0; i < points.size(); ++i) {
+                    if (sightHits_[i].collider == nullptr) covered_[i] = 0;
                 }
             }
+        }
+        float bestScore = -std::numeric_limits<float>::max();
+        Vec3 best = from;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const auto [point, bonus] = points[i];
+            float nearest = std::numeric_limits<float>::max();
+            for (const SceneObject* seeker : v.seekers)
+                nearest = std::min(nearest, Flat(point, seeker->Position()));
             float score = std::min(nearest, 20.0f) - 0.5f * Flat(point, from) + bonus;
-            if (covered) score += 4.0f;
+            if (covered_[i] != 0) score += 4.0f;
             if (score > bestScore) {
                 bestScore = score;
                 best = point;

@@ -2,17 +2,22 @@
 // Headless stand-ins for the player: they read the scene through the engine (layers, tags,
 // animator states, the navigation mesh) and answer only by moving the "Movement" stick, as
 // a person's thumb would. They never reach into the game's own objects.
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/math.h"
+#include "core/physics.h"
 
 namespace vorla {
 
 class Runtime;
 class InputState;
 class SceneObject;
+class Animator;
+struct Liveness;
 
 class Autopilot {
 public:
@@ -43,6 +48,7 @@ private:
     // Kept between frames, so that a frame's look reuses the storage of the last.
     const View& Look();
     void Observe(SceneObject& o, int enemy, int playerLayer);
+    Animator* AnimatorOf(const SceneObject& o);
     void Seek(const View& v);
     void Hide(const View& v);
     void Follow(Vec3 from);
@@ -60,6 +66,15 @@ private:
     std::vector<const SceneObject*> newlyDead_;
     std::vector<const SceneObject*> newlyScared_;
     std::vector<std::pair<Vec3, float>> candidates_;
+    std::vector<std::pair<Vec3, float>> points_;
+    std::vector<Vec3> eyeLines_;
+    std::vector<RaycastHit> sightHits_;
+    std::vector<char> covered_;
+    struct KnownAnimator {
+        std::weak_ptr<Liveness> life;
+        Animator* animator = nullptr;
+    };
+    std::unordered_map<const SceneObject*, KnownAnimator> animators_;
     double nextPlan_ = 0;
 };
 

@@ -80,6 +80,9 @@ public:
     const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
     Scene* FindScene(std::string_view name) const;
     size_t ObjectCount() const { return objects_.size(); }
+    // Every object in the host's order, destroyed ones included until they are freed: for
+    // host tools that look over the whole scene each frame.
+    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
     const Scheduler& GetScheduler() const { return scheduler_; }
 
     // Engine
