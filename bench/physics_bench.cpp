@@ -110,7 +110,7 @@ struct ServiceWorld {
         rt->RunFrame();
         for (const Piece& p : MapPieces()) {
             SceneObject* o = rt->CreateObject("piece");
-            o->localPosition = p.position;
+            o->SetLocalPosition(p.position);
             o->layer = p.layer;
             Collider* c = nullptr;
             switch (p.kind) {
@@ -291,7 +291,8 @@ void BM_Raycast_ServiceAfterAMove(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const Ray& r = rays[i++ % rays.size()];
-        mover->localPosition.x = (i % 2 == 0) ? 1.0f : -1.0f;
+        mover->SetLocalPosition(
+            {(i % 2 == 0) ? 1.0f : -1.0f, mover->LocalPosition().y, mover->LocalPosition().z});
         RaycastHit hit;
         benchmark::DoNotOptimize(w.physics->Linecast(r.from, r.to, &hit));
     }
@@ -332,7 +333,8 @@ void BM_ContactStep_Service(benchmark::State& state) {
     for (auto _ : state) {
         t += 0.01f;
         for (SceneObject* h : hiders)
-            h->localPosition.x += (static_cast<int>(t) % 2 == 0) ? 0.05f : -0.05f;
+            h->SetLocalPosition(h->LocalPosition() +
+                                Vec3((static_cast<int>(t) % 2 == 0) ? 0.05f : -0.05f, 0, 0));
         w.physics->Step();
     }
 }

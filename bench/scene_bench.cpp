@@ -16,7 +16,7 @@ using bench::FixedClock;
 using bench::NullTrace;
 class Spinner final : public Component {
 public:
-    void Tick() override { Object().localPosition.x += 1.0f; }
+    void Tick() override { Object().SetLocalPosition(Object().LocalPosition() + Vec3(1, 0, 0)); }
 };
 
 void BM_FrameWithTickingObjects(benchmark::State& state) {

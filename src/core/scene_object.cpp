@@ -44,26 +44,26 @@ void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& ac
 }
 
 Vec3 SceneObject::Position() const {
-    if (parent_ == nullptr) return localPosition;
-    return parent_->TransformPoint(localPosition);
+    if (parent_ == nullptr) return local_position_;
+    return parent_->TransformPoint(local_position_);
 }
 
 Quat SceneObject::Rotation() const {
-    if (parent_ == nullptr) return localRotation;
-    return parent_->Rotation() * localRotation;
+    if (parent_ == nullptr) return local_rotation_;
+    return parent_->Rotation() * local_rotation_;
 }
 
 Vec3 SceneObject::LossyScale() const {
-    if (parent_ == nullptr) return localScale;
-    return Vec3::Scale(parent_->LossyScale(), localScale);
+    if (parent_ == nullptr) return local_scale_;
+    return Vec3::Scale(parent_->LossyScale(), local_scale_);
 }
 
 void SceneObject::SetPosition(Vec3 world) {
-    localPosition = parent_ == nullptr ? world : parent_->InverseTransformPoint(world);
+    SetLocalPosition(parent_ == nullptr ? world : parent_->InverseTransformPoint(world));
 }
 
 void SceneObject::SetRotation(Quat world) {
-    localRotation = parent_ == nullptr ? world : Quat::Inverse(parent_->Rotation()) * world;
+    SetLocalRotation(parent_ == nullptr ? world : Quat::Inverse(parent_->Rotation()) * world);
 }
 
 void SceneObject::SetPositionAndRotation(Vec3 position, Quat rotation) {
@@ -92,6 +92,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
+    Moved();
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);
         // A subtree belongs to its parent's scene and goes when that scene unloads.
@@ -107,8 +108,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         SetPosition(pos);
         SetRotation(rot);
         Vec3 ps = parent_ == nullptr ? Vec3::One() : parent_->LossyScale();
-        localScale = Vec3(ps.x == 0 ? 0 : scale.x / ps.x, ps.y == 0 ? 0 : scale.y / ps.y,
-                          ps.z == 0 ? 0 : scale.z / ps.z);
+        SetLocalScale(Vec3(ps.x == 0 ? 0 : scale.x / ps.x, ps.y == 0 ? 0 : scale.y / ps.y,
+                           ps.z == 0 ? 0 : scale.z / ps.z));
     }
     std::vector<SceneObject*> activated;
     RefreshActive(parent_ == nullptr || parent_->active_in_hierarchy_, activated);

@@ -2,6 +2,8 @@
 // A node of the scene tree: name, tag, layer, activation, a transform relative to its
 // parent, and the components that give it behaviour. Objects are created and destroyed
 // through the engine; the tree itself is plain data kept here.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -33,9 +35,26 @@ public:
     bool ActiveInHierarchy() const { return active_in_hierarchy_; }
 
     // Transform. "Local" values are relative to the parent; the others are world values.
-    Vec3 localPosition;
-    Quat localRotation;
-    Vec3 localScale = Vec3::One();
+    // Every change goes through a setter, so that the transform epoch below can tell the
+    // world's caches whether anything may have moved.
+    const Vec3& LocalPosition() const { return local_position_; }
+    const Quat& LocalRotation() const { return local_rotation_; }
+    const Vec3& LocalScale() const { return local_scale_; }
+    void SetLocalPosition(Vec3 p) {
+        local_position_ = p;
+        Moved();
+    }
+    void SetLocalRotation(Quat q) {
+        local_rotation_ = q;
+        Moved();
+    }
+    void SetLocalScale(Vec3 s) {
+        local_scale_ = s;
+        Moved();
+    }
+    // Goes up whenever any object's transform or parent changes, in any scene: a cache of
+    // world transforms taken at one epoch is still good while the epoch stays.
+    static uint64_t TransformEpoch() { return transform_epoch_.load(std::memory_order_relaxed); }
     Vec3 Position() const;
     Quat Rotation() const;
     Vec3 LossyScale() const;
@@ -92,6 +111,12 @@ private:
     static void NotifyActivated(const std::vector<SceneObject*>& activated);
     void MarkDead();
 
+    static void Moved() { transform_epoch_.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> transform_epoch_{0};
+
+    Vec3 local_position_;
+    Quat local_rotation_;
+    Vec3 local_scale_ = Vec3::One();
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     SceneObject* parent_ = nullptr;

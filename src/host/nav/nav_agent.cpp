@@ -16,8 +16,9 @@ namespace vorla {
 namespace {
 
 constexpr int kMaxPathPolys = 256;
-// Corners looked at per step; the walk of one frame never gets past more than a few.
-constexpr int kStepCorners = 16;
+// Corners looked at per step; the walk of one frame never gets past more than a few, and the
+// straight path costs in proportion to the corners it finds, every frame for every agent.
+constexpr int kStepCorners = 4;
 constexpr float kArrived = 1e-4f;
 
 bool Finite(Vec3 v) {

@@ -44,32 +44,6 @@ bool SameDimensions(const WorldShape& a, const WorldShape& b) {
            a.halfSegment == b.halfSegment;
 }
 
-const Body* ProxyBody(const btBroadphaseProxy* proxy) {
-    return BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-}
-
-struct BoxHits : btCollisionWorld::ContactResultCallback {
-    BoxHits(const btCollisionObject* q, LayerMask m, QueryTriggers t)
-        : query(q), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Body* b = ProxyBody(proxy);
-        return b != nullptr && AcceptsBody(*b, mask, triggers);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > kTouch) return 0;
-        const btCollisionObject* o =
-            w0->getCollisionObject() == query ? w1->getCollisionObject() : w0->getCollisionObject();
-        Body* b = BodyOf(o);
-        if (found.empty() || found.back() != b) found.push_back(b);
-        return 0;
-    }
-    const btCollisionObject* query;
-    LayerMask mask;
-    QueryTriggers triggers;
-    std::vector<Body*> found;
-};
-
 }  // namespace
 
 bool IsWithin(const SceneObject& object, const SceneObject& root) {
@@ -133,8 +107,9 @@ void BulletPhysics::Impl::SyncBody(Body& b) {
 namespace {
 
 bool SameLink(const TransformLink& l) {
-    return l.object->Parent() == l.parent && SameBits(l.object->localPosition, l.position) &&
-           SameBits(l.object->localRotation, l.rotation) && SameBits(l.object->localScale, l.scale);
+    return l.object->Parent() == l.parent && SameBits(l.object->LocalPosition(), l.position) &&
+           SameBits(l.object->LocalRotation(), l.rotation) &&
+           SameBits(l.object->LocalScale(), l.scale);
 }
 
 // The rare cases stay out of line, so that the check below compiles to a short leaf.
@@ -178,8 +153,8 @@ bool SameLink(const TransformLink& l) {
     const SceneObject& o = *w.object;
     const Collider& c = *w.collider;
     return w.placed && o.Parent() == w.parent && o.layer == w.layer &&
-           SameBits(o.localPosition, w.position) && SameBits(o.localRotation, w.rotation) &&
-           SameBits(o.localScale, w.scale) && c.isTrigger == w.trigger &&
+           SameBits(o.LocalPosition(), w.position) && SameBits(o.LocalRotation(), w.rotation) &&
+           SameBits(o.LocalScale(), w.scale) && c.isTrigger == w.trigger &&
            SameBits(c.center, w.center) && SameDims(w) &&
            (w.parent == nullptr || SameAncestors(*w.body));
 }
@@ -232,17 +207,41 @@ void BulletPhysics::Impl::Resync(Watch& w) {
     if (!w.inWorld && w.body->placeable) AddToWorld(*w.body);
 }
 
+namespace {
+
+// Settled, for when no object's transform or parent has changed since the last full check:
+// only what a collider and its object can change without moving.
+[[gnu::always_inline]] inline bool SettledInPlace(const Watch& w) {
+    const Collider& c = *w.collider;
+    const SceneObject& o = *w.object;
+    return c.enabled && w.life->alive && o.ActiveInHierarchy() && w.inWorld && w.placed &&
+           o.layer == w.layer && c.isTrigger == w.trigger && SameBits(c.center, w.center) &&
+           SameDims(w);
+}
+
+}  // namespace
+
 void BulletPhysics::Impl::Sync() {
+    const uint64_t epoch = SceneObject::TransformEpoch();
+    if (epoch == syncedEpoch) {
+        for (Watch& w : watches) {
+            if (!SettledInPlace(w)) [[unlikely]]
+                Resync(w);
+        }
+        return;
+    }
     for (Watch& w : watches) {
         if (!Settled(w)) [[unlikely]]
             Resync(w);
     }
+    syncedEpoch = epoch;
 }
 
 void BulletPhysics::Impl::Place(Body& b) {
     Watch& w = watches[b.slot];
     const SceneObject& o = b.collider->Object();
     b.params = b.collider->Params();
+    if (b.layer != o.layer) byLayerStale = true;
     b.layer = o.layer;
     w.params = b.params;
     w.layer = b.layer;
@@ -250,13 +249,14 @@ void BulletPhysics::Impl::Place(Body& b) {
     w.center = b.collider->center;
     if (w.dims != nullptr) std::memcpy(w.dimsSeen, w.dims, w.dimsSize);
     w.parent = o.Parent();
-    w.position = o.localPosition;
-    w.rotation = o.localRotation;
-    w.scale = o.localScale;
+    w.position = o.LocalPosition();
+    w.rotation = o.LocalRotation();
+    w.scale = o.LocalScale();
     int n = 0;
     const SceneObject* at = o.Parent();
     for (; at != nullptr && n < Body::kMaxAncestors; at = at->Parent(), ++n) {
-        b.ancestors[n] = {at, at->Parent(), at->localPosition, at->localRotation, at->localScale};
+        b.ancestors[n] = {at, at->Parent(), at->LocalPosition(), at->LocalRotation(),
+                          at->LocalScale()};
     }
     // Deeper than we keep: placed afresh every time.
     b.ancestorCount = at == nullptr ? n : -1;
@@ -287,12 +287,14 @@ void BulletPhysics::Impl::Place(Body& b) {
 void BulletPhysics::Impl::AddToWorld(Body& b) {
     world.addCollisionObject(&b.object);
     ++addedSinceOptimize;
+    byLayerStale = true;
     b.inWorld = true;
     watches[b.slot].inWorld = true;
 }
 
 void BulletPhysics::Impl::RemoveFromWorld(Body& b) {
     world.removeCollisionObject(&b.object);
+    byLayerStale = true;
     b.inWorld = false;
     watches[b.slot].inWorld = false;
 }
@@ -377,33 +379,93 @@ void BulletPhysics::MoveCharacter(CharacterMover& mover, Vec3 displacement) {
     }
 }
 
+namespace {}  // namespace
+
+bool BulletPhysics::Impl::FewUnder(LayerMask mask, std::vector<Body*>& out) {
+    if (byLayerStale) {
+        for (auto& list : byLayer)
+            list.clear();
+        for (const auto& b : bodies) {
+            if (b->inWorld && b->layer >= 0 && b->layer < 32) byLayer[b->layer].push_back(b.get());
+        }
+        byLayerStale = false;
+    }
+    size_t count = 0;
+    for (int layer = 0; layer < 32; ++layer) {
+        if ((mask >> layer) & 1u) count += byLayer[layer].size();
+    }
+    if (count > kFewBodies) return false;
+    out.clear();
+    for (int layer = 0; layer < 32; ++layer) {
+        if ((mask >> layer) & 1u)
+            out.insert(out.end(), byLayer[layer].begin(), byLayer[layer].end());
+    }
+    return true;
+}
+
 namespace {
 
-std::vector<Body*> BoxQuery(btCollisionWorld& world, Vec3 center, Vec3 halfExtents,
-                            Quat orientation, LayerMask mask, QueryTriggers triggers) {
+struct BoxGather : btBroadphaseAabbCallback {
+    BoxGather(LayerMask m, QueryTriggers t, std::vector<Body*>& out)
+        : mask(m), triggers(t), found(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (b != nullptr && AcceptsBody(*b, mask, triggers)) found.push_back(b);
+        return true;
+    }
+    LayerMask mask;
+    QueryTriggers triggers;
+    std::vector<Body*>& found;
+};
+
+}  // namespace
+
+void BulletPhysics::Impl::BoxQuery(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
+                                   QueryTriggers triggers, bool firstOnly,
+                                   std::vector<Body*>& found) {
+    found.clear();
     btBoxShape box(BoxHalfExtents(halfExtents));
     FitBoxMargin(box);
     btCollisionObject query;
     query.setCollisionShape(&box);
     query.setWorldTransform(ToBt(center, orientation));
-    BoxHits cb(&query, mask, triggers);
-    world.contactTest(&query, cb);
-    return std::move(cb.found);
+    btVector3 lo, hi;
+    box.getAabb(query.getWorldTransform(), lo, hi);
+    std::vector<Body*>& near = boxCandidates;
+    near.clear();
+    if (FewUnder(mask, few)) {
+        for (Body* b : few) {
+            const btBroadphaseProxy* p = b->object.getBroadphaseHandle();
+            if (AcceptsBody(*b, mask, triggers) && p != nullptr &&
+                BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
+                near.push_back(b);
+            }
+        }
+    } else {
+        BoxGather gather(mask, triggers, near);
+        broadphase.aabbTest(lo, hi, gather);
+    }
+    for (Body* b : near) {
+        Touch touch;
+        world.contactPairTest(&query, &b->object, touch);
+        if (!touch.touching) continue;
+        found.push_back(b);
+        if (firstOnly) return;
+    }
 }
-
-}  // namespace
 
 bool BulletPhysics::AnyInBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
                              QueryTriggers triggers) {
     impl_->Sync();
-    return !BoxQuery(impl_->world, center, halfExtents, orientation, mask, triggers).empty();
+    impl_->BoxQuery(center, halfExtents, orientation, mask, triggers, true, impl_->boxFound);
+    return !impl_->boxFound.empty();
 }
 
 void BulletPhysics::AllInBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
                              QueryTriggers triggers, std::vector<Collider*>& out) {
     impl_->Sync();
-    std::vector<Body*> found =
-        BoxQuery(impl_->world, center, halfExtents, orientation, mask, triggers);
+    std::vector<Body*>& found = impl_->boxFound;
+    impl_->BoxQuery(center, halfExtents, orientation, mask, triggers, false, found);
     std::sort(found.begin(), found.end(), [](Body* a, Body* b) { return a->order < b->order; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     out.reserve(out.size() + found.size());

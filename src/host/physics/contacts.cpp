@@ -45,16 +45,6 @@ struct Candidates : btBroadphaseAabbCallback {
     std::vector<Body*>& found;
 };
 
-// Does the pair touch? As a contact test of the two sees it.
-struct Touch : btCollisionWorld::ContactResultCallback {
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        if (cp.getDistance() <= kTouch) touching = true;
-        return 0;
-    }
-    bool touching = false;
-};
-
 }  // namespace
 
 void BulletPhysics::Impl::Send(SceneObject& target, Collider& other, TouchEvent event) {
@@ -227,9 +217,9 @@ std::shared_ptr<StandIn> BulletPhysics::Impl::MakeStandIn(const Body& b) const {
     auto object = std::make_unique<SceneObject>(gone.name);
     object->tag = gone.tag;
     object->layer = gone.layer;
-    object->localPosition = b.objectPosition;
-    object->localRotation = b.objectRotation;
-    object->localScale = b.objectScale;
+    object->SetLocalPosition(b.objectPosition);
+    object->SetLocalRotation(b.objectRotation);
+    object->SetLocalScale(b.objectScale);
 
     std::unique_ptr<Collider> c;
     const ShapeParams& s = b.params;

@@ -188,6 +188,45 @@ struct FanGather : btBroadphaseAabbCallback {
     std::vector<std::pair<const Body*, const btBroadphaseProxy*>>& found;
 };
 
+// The segment's test against bounding boxes, as Bullet's tree does it.
+struct RaySlab {
+    RaySlab(const btVector3& f, const btVector3& to) : from(f) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            signs[i] = inverse[i] < 0;
+        }
+        reach = dir.dot(to - from);
+    }
+    bool Crosses(const btBroadphaseProxy* proxy) const {
+        if (proxy == nullptr) return false;
+        btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+        btScalar enter = 0;
+        return btRayAabb2(from, inverse, signs, bounds, enter, 0, reach);
+    }
+    btVector3 from;
+    btVector3 inverse;
+    unsigned int signs[3];
+    btScalar reach;
+};
+
+// Every body the query may see whose bounds the segment crosses: the few under the mask one
+// by one, or else those Bullet's tree finds along the ray.
+template <class Visit>
+void ForEachOnRay(BulletPhysics::Impl& w, const btVector3& from, const btVector3& to,
+                  LayerMask mask, QueryTriggers triggers, Visit visit) {
+    if (w.FewUnder(mask, w.few)) {
+        RaySlab slab(from, to);
+        for (const Body* b : w.few) {
+            if (AcceptsBody(*b, mask, triggers) && slab.Crosses(b->object.getBroadphaseHandle())) {
+                visit(*b);
+            }
+        }
+        return;
+    }
+    WalkRay(w.broadphase, from, to, mask, triggers, visit);
+}
+
 // How far a ray of `length` needs to go to leave everything in the world behind.
 float UsefulLength(const btBroadphaseInterface& broadphase, Vec3 origin, float length) {
     if (length <= kLongRay) return length;
@@ -226,7 +265,7 @@ bool BulletPhysics::CastRay(Vec3 origin, Vec3 direction, float maxDistance, Rayc
     const Body* nearest = nullptr;
     Entry best;
     // Equal distances go to the first registered, whatever order the tree walks in.
-    WalkRay(w.broadphase, from, to, mask, triggers, [&](const Body& b) {
+    ForEachOnRay(w, from, to, mask, triggers, [&](const Body& b) {
         Entry e;
         if (!Enter(b, from, to, &e)) return;
         if (nearest == nullptr || e.t < best.t || (e.t == best.t && b.order < nearest->order)) {
@@ -255,24 +294,25 @@ void BulletPhysics::CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMa
     }
     auto& candidates = w.fanCandidates;
     candidates.clear();
-    FanGather gather(mask, triggers, candidates);
-    w.broadphase.aabbTest(lo, hi, gather);
+    if (w.FewUnder(mask, w.few)) {
+        for (const Body* b : w.few) {
+            const btBroadphaseProxy* p = b->object.getBroadphaseHandle();
+            if (AcceptsBody(*b, mask, triggers) && p != nullptr &&
+                BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
+                candidates.push_back({b, p});
+            }
+        }
+    } else {
+        FanGather gather(mask, triggers, candidates);
+        w.broadphase.aabbTest(lo, hi, gather);
+    }
     for (const FanLine& line : lines) {
         btVector3 to = ToBt(origin + line.direction * line.length);
-        btVector3 dir = (to - from).normalized();
-        btVector3 inverse;
-        unsigned int signs[3];
-        for (int i = 0; i < 3; ++i) {
-            inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            signs[i] = inverse[i] < 0;
-        }
-        const btScalar reach = dir.dot(to - from);
+        const RaySlab slab(from, to);
         const Body* nearest = nullptr;
         Entry best;
         for (const auto& [b, proxy] : candidates) {
-            btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
-            btScalar enter = 0;
-            if (!btRayAabb2(from, inverse, signs, bounds, enter, 0, reach)) continue;
+            if (!slab.Crosses(proxy)) continue;
             Entry e;
             if (!Enter(*b, from, to, &e)) continue;
             if (nearest == nullptr || e.t < best.t ||
@@ -295,7 +335,7 @@ void BulletPhysics::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance, L
     btVector3 to = ToBt(origin + direction * length);
     std::vector<std::pair<Entry, const Body*>>& hits = w.rayHits;
     hits.clear();
-    WalkRay(w.broadphase, from, to, mask, triggers, [&](const Body& b) {
+    ForEachOnRay(w, from, to, mask, triggers, [&](const Body& b) {
         Entry e;
         if (Enter(b, from, to, &e)) hits.push_back({e, &b});
     });

@@ -3,6 +3,7 @@
 // back end's own files include this.
 #include <btBulletCollisionCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -139,6 +140,8 @@ struct BulletPhysics::Impl {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
 
     uint64_t nextOrder = 1;
+    // The transform epoch of the last check of every collider's transform; ~0: none yet.
+    uint64_t syncedEpoch = ~uint64_t{0};
     static constexpr int kOptimizeAfterAdds = 8;
     int addedSinceOptimize = 0;
     std::vector<std::unique_ptr<Body>> bodies;  // registration order
@@ -155,6 +158,21 @@ struct BulletPhysics::Impl {
     std::vector<PairTest> lastPairTests;  // sorted by key
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
     std::vector<std::pair<const Body*, const btBroadphaseProxy*>> fanCandidates;
+    std::vector<Body*> boxCandidates;
+    std::vector<Body*> boxFound;
+
+    // The bodies in the world by layer. A query whose mask picks out only a few bodies (the
+    // hiders, say) looks at them one by one instead of walking a tree full of walls. Rebuilt
+    // when bodies come, go or change layer.
+    static constexpr size_t kFewBodies = 24;
+    std::array<std::vector<Body*>, 32> byLayer;
+    bool byLayerStale = true;
+    std::vector<Body*> few;
+    // The bodies on the mask's layers, when there are at most kFewBodies of them.
+    bool FewUnder(LayerMask mask, std::vector<Body*>& out);
+    // The bodies the query may see that touch the box; with firstOnly, at most one.
+    void BoxQuery(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
+                  QueryTriggers triggers, bool firstOnly, std::vector<Body*>& found);
 
     Body* Find(const Collider& c) const;
     // Brings every collision object up to date with its collider.
@@ -198,6 +216,23 @@ inline Body* BodyOf(const btCollisionObject* o) {
 inline bool AcceptsBody(const Body& b, LayerMask mask, QueryTriggers triggers) {
     if (triggers == QueryTriggers::Ignore && b.params.trigger) return false;
     return b.layer >= 0 && b.layer < 32 && ((mask >> b.layer) & 1u) != 0;
+}
+
+// Does a pair touch? As a contact test of the two sees it.
+struct Touch : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() <= kTouch) touching = true;
+        return 0;
+    }
+    bool touching = false;
+};
+
+// Two bounding boxes overlap (touching counts).
+inline bool BoundsOverlap(const btVector3& lo1, const btVector3& hi1, const btVector3& lo2,
+                          const btVector3& hi2) {
+    return lo1.x() <= hi2.x() && lo2.x() <= hi1.x() && lo1.y() <= hi2.y() && lo2.y() <= hi1.y() &&
+           lo1.z() <= hi2.z() && lo2.z() <= hi1.z();
 }
 
 // The collider's object is `root` or lies below it.

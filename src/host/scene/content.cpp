@@ -554,9 +554,9 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
             built.owned.push_back(std::move(obj));
             raw->tag = o.tag;
             raw->layer = o.layer;
-            raw->localPosition = o.position;
-            raw->localRotation = o.rotation;
-            raw->localScale = o.scale;
+            raw->SetLocalPosition(o.position);
+            raw->SetLocalRotation(o.rotation);
+            raw->SetLocalScale(o.scale);
             if (parent != nullptr) raw->SetParent(parent, false);
             ObjectHost::SetActiveQuietly(*raw, o.active);
             for (const auto& c : o.components)

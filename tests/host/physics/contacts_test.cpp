@@ -19,9 +19,9 @@ TEST(Contacts, BeginStayAndEndOnBothSidesExactlyOnce) {
     w.f.Frames(2);
     EXPECT_TRUE(w.log.empty());
 
-    crate->Object().localPosition = {1.2f, 0, 0};  // overlapping the pad's edge
+    crate->Object().SetLocalPosition({1.2f, 0, 0});  // overlapping the pad's edge
     w.f.Frames(3);
-    crate->Object().localPosition = kFar;
+    crate->Object().SetLocalPosition(kFar);
     w.f.Frames(2);
     EXPECT_EQ(w.log, (std::vector<std::string>{
                          "Pad begin Crate", "Crate begin Pad", "Pad stay Crate", "Crate stay Pad",
@@ -56,9 +56,9 @@ TEST(Contacts, CountsOverALongContact) {
     w.Listen(hider);
     w.Listen(&zone->Object());
     w.f.Frames(1);
-    hider->localPosition = {0, 0, 0};
+    hider->SetLocalPosition({0, 0, 0});
     w.f.Frames(150);
-    hider->localPosition = kFar;
+    hider->SetLocalPosition(kFar);
     w.f.Frames(5);
     for (const char* side : {"Hider", "Zone"}) {
         std::string other = std::string(side) == "Hider" ? "Zone" : "Hider";

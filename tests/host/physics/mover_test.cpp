@@ -36,7 +36,7 @@ TEST_F(CorridorTest, MovesFreelyAndIsAColliderItself) {
 }
 
 TEST_F(CorridorTest, SlidesAlongAWallAndStaysOutOfIt) {
-    mover->Object().localPosition = {3, 0, 0};
+    mover->Object().SetLocalPosition({3, 0, 0});
     mover->Move({2, 0, 2});
     // Stopped a skin short of the north wall's face at z = 1, with the rest of the step
     // carried along the wall.
@@ -108,7 +108,7 @@ TEST_F(CorridorTest, ItsOwnCollidersDoNotBlockIt) {
 }
 
 TEST_F(CorridorTest, StepsOutOfAWallItStartsIn) {
-    mover->Object().localPosition = {1, 0, -0.7f};  // 0.2 into the south wall
+    mover->Object().SetLocalPosition({1, 0, -0.7f});  // 0.2 into the south wall
     mover->Move({1, 0, 0});
     EXPECT_NEAR(At().x, 2, 1e-3);
     EXPECT_GE(At().z, -0.5f - 1e-3);

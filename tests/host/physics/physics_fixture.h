@@ -44,7 +44,7 @@ struct PhysicsWorld {
 
     SceneObject* Object(const std::string& name, Vec3 position, int layer = 0) {
         SceneObject* o = f.rt->CreateObject(name);
-        o->localPosition = position;
+        o->SetLocalPosition(position);
         o->layer = layer;
         return o;
     }

@@ -231,11 +231,11 @@ TEST_F(RoomTest, QueriesFollowTheirObjectsAtOnce) {
         return w.P().Raycast(from, {1, 0, 0}, 20, &hit) ? hit.distance : -1.0f;
     };
     EXPECT_NEAR(distance(), 4.5f, 1e-3);
-    cart->localPosition.x += 1;  // the parent moves the child
+    cart->SetLocalPosition(cart->LocalPosition() + Vec3(1, 0, 0));  // the parent moves the child
     EXPECT_NEAR(distance(), 5.5f, 1e-3);
-    cart->localRotation = Quat::Euler(0, 180, 0);  // the crate swings to x = 0
+    cart->SetLocalRotation(Quat::Euler(0, 180, 0));  // the crate swings to x = 0
     EXPECT_NEAR(distance(), 3.5f, 1e-3);
-    cart->localScale = {2, 2, 2};  // crate at x = -1, two wide
+    cart->SetLocalScale({2, 2, 2});  // crate at x = -1, two wide
     EXPECT_NEAR(distance(), 2.0f, 1e-3);
     crate->GetComponent<BoxCollider>()->size = {2, 1, 1};  // its own shape
     EXPECT_NEAR(distance(), 1.0f, 1e-3);
@@ -245,6 +245,53 @@ TEST_F(RoomTest, QueriesFollowTheirObjectsAtOnce) {
     EXPECT_EQ(First(west, east, enemy), hider);
     hider->Object().layer = 0;
     EXPECT_EQ(First(west, east, enemy), nullptr);
+}
+
+// A mask that picks out a few colliders is answered by looking at them one by one, a crowded
+// one through Bullet's tree, and a fan of lines as one query: all must answer alike. The same
+// queries run before and after sixty far-off crates crowd every layer.
+TEST_F(RoomTest, FewOrManyCollidersAndFansAnswerAlike) {
+    struct Answers {
+        std::vector<std::string> lines;
+        std::vector<std::string> all;
+        std::vector<std::string> boxes;
+        bool operator==(const Answers&) const = default;
+    };
+    const Vec3 eye{-4, 1, -1};
+    const std::vector<Vec3> ends{{4, 1, 0}, {4, 1, -3}, {-2, 1, 0}, {3, 1, 0.2f}, {-4, 1, -1}};
+    auto ask = [&] {
+        Answers a;
+        for (LayerMask mask : {kAllLayers, w.P().GetMask({"Enemy"}), w.P().GetMask({"Default"})}) {
+            std::vector<RaycastHit> fan(ends.size());
+            w.P().LinecastFan(eye, ends, fan, mask);
+            for (size_t i = 0; i < ends.size(); ++i) {
+                RaycastHit one;
+                bool found = w.P().Linecast(eye, ends[i], &one, mask);
+                EXPECT_EQ(found, fan[i].collider != nullptr) << i;
+                EXPECT_EQ(one.collider, fan[i].collider) << i;
+                EXPECT_EQ(one.distance, fan[i].distance) << i;
+                a.lines.push_back(
+                    found ? one.collider->Object().name + " " + std::to_string(one.distance) : "-");
+            }
+            for (const auto& h : w.P().RaycastAll(eye, {1, 0, 0.1f}, 20, mask))
+                a.all.push_back(h.collider->Object().name);
+            for (auto* c :
+                 w.P().OverlapBox({2, 1, 0}, {1.2f, 0.5f, 1}, Quat::Euler(0, 30, 0), mask))
+                a.boxes.push_back(c->Object().name);
+            a.boxes.push_back(w.P().CheckBox({3, 1, 0}, {0.1f, 0.1f, 0.1f}, Quat(), mask) ? "y"
+                                                                                          : "n");
+        }
+        return a;
+    };
+    const Answers few = ask();
+    for (int i = 0; i < 60; ++i) {
+        w.Box("Far" + std::to_string(i), {100.0f + 3 * i, 1, 100}, {1, 1, 1},
+              i % 2 == 0 ? 0 : kEnemy);
+    }
+    EXPECT_EQ(ask(), few);
+    // All layers, then the hiders', then the walls'.
+    EXPECT_EQ(few.all,
+              (std::vector<std::string>{"Wall", "Hider", "East", "Hider", "Wall", "East"}));
 }
 
 TEST(ColliderBounds, FollowRotationScaleAndCenter) {
@@ -270,8 +317,8 @@ TEST(ColliderBounds, FollowRotationScaleAndCenter) {
          }) {
         BoxCollider* box = w.Box("Box", {10, 0, 0}, {2, 1, 1});
         box->center = {1, 0, 0};
-        box->Object().localRotation = c.rotation;
-        box->Object().localScale = c.scale;
+        box->Object().SetLocalRotation(c.rotation);
+        box->Object().SetLocalScale(c.scale);
         Bounds b = box->GetBounds();
         for (int i = 0; i < 3; ++i) {
             const float* got = &b.center.x;
@@ -291,7 +338,7 @@ TEST(ColliderBounds, FollowRotationScaleAndCenter) {
     }
     // A capsule scales its radius by x and z, its length by y.
     CapsuleCollider* cap = w.Capsule("Cap", {0, 0, 0});
-    cap->Object().localScale = {2, 3, 1};
+    cap->Object().SetLocalScale({2, 3, 1});
     Bounds b = cap->GetBounds();
     EXPECT_NEAR(b.extents.x, 1, 1e-5);
     EXPECT_NEAR(b.extents.y, 3, 1e-5);

@@ -315,13 +315,13 @@ TEST_F(ContentTest, GoodSceneBindsEveryKind) {
     EXPECT_FALSE(a->ActiveSelf());
     EXPECT_TRUE(b->ActiveSelf());
     EXPECT_FALSE(b->ActiveInHierarchy());
-    EXPECT_EQ(a->localPosition, Vec3(1, 2, 3));
-    EXPECT_EQ(a->localRotation, Quat::Euler(0, 90, 0));
-    EXPECT_EQ(a->localScale, Vec3(2, 3, 4));
+    EXPECT_EQ(a->LocalPosition(), Vec3(1, 2, 3));
+    EXPECT_EQ(a->LocalRotation(), Quat::Euler(0, 90, 0));
+    EXPECT_EQ(a->LocalScale(), Vec3(2, 3, 4));
     EXPECT_EQ(d->tag, "Untagged");
     EXPECT_EQ(d->layer, 0);
     EXPECT_TRUE(d->ActiveInHierarchy());
-    EXPECT_EQ(d->localScale, Vec3::One());
+    EXPECT_EQ(d->LocalScale(), Vec3::One());
 
     auto* e = a->GetComponent<Everything>();
     ASSERT_NE(e, nullptr);
