@@ -25,18 +25,17 @@ void HostAnimator::OnCreate() {
 }
 
 int HostAnimator::Param(std::string_view name, bool trigger) const {
-    if (data_ == nullptr) return -1;
-    auto it = data_->parameters.find(name);
-    if (it == data_->parameters.end() || it->second != trigger) return -1;
-    return static_cast<int>(std::distance(data_->parameters.begin(), it));
+    return data_ == nullptr ? -1 : data_->ParameterIndex(name, trigger);
 }
 
 void HostAnimator::SetBool(std::string_view name, bool value) {
     int i = Param(name, false);
     if (i >= 0) {
-        values_[static_cast<size_t>(i)] = value;
-    } else if (data_ != nullptr && warned_.insert(std::string(name)).second) {
-        // Unknown names are a content mistake; say so once per name, not every frame.
+        Store(i, value);
+    } else if (data_ != nullptr && !warned_.contains(name)) {
+        // Unknown names are a content mistake; say so once per name, not every frame (and
+        // build no string for a name already reported).
+        warned_.emplace(name);
         LogError("Animator '" + data_->name + "' has no bool parameter '" + std::string(name) +
                  "'");
     }
@@ -49,12 +48,12 @@ bool HostAnimator::GetBool(std::string_view name) const {
 
 void HostAnimator::SetTrigger(std::string_view name) {
     int i = Param(name, true);
-    if (i >= 0) values_[static_cast<size_t>(i)] = 1;
+    if (i >= 0) Store(i, true);
 }
 
 void HostAnimator::ResetTrigger(std::string_view name) {
     int i = Param(name, true);
-    if (i >= 0) values_[static_cast<size_t>(i)] = 0;
+    if (i >= 0) Store(i, false);
 }
 
 std::string_view HostAnimator::CurrentState() const {
@@ -62,34 +61,41 @@ std::string_view HostAnimator::CurrentState() const {
                             : std::string_view(data_->states[static_cast<size_t>(state_)].name);
 }
 
+void HostAnimator::Store(int param, bool value) {
+    char& slot = values_[static_cast<size_t>(param)];
+    if (slot == static_cast<char>(value)) return;
+    slot = static_cast<char>(value);
+    recheck_ = true;
+}
+
 void HostAnimator::Enter(int state) {
     state_ = state;
     time_ = 0;
+    recheck_ = true;
 }
 
 bool HostAnimator::TakeTransition(bool afterAdvance) {
     const AnimationState& st = data_->states[static_cast<size_t>(state_)];
-    for (const auto& tr : data_->transitions) {
-        if (tr.from != -1 && tr.from != state_) continue;
-        // A transition from "Any" never re-enters the state it starts in by itself.
-        if (tr.from == -1 && tr.to == state_ && tr.when.empty()) continue;
-        if (tr.exitTime) {
-            if (!afterAdvance || time_ < *tr.exitTime * st.length) continue;
-        } else if (afterAdvance) {
-            continue;
-        }
+    // Conditions alone depend only on the state and the parameters: until one of them
+    // changes, the answer that nothing fires stands.
+    if (!afterAdvance && !recheck_) return false;
+    const AnimationStateTransitions& candidates = data_->byState[static_cast<size_t>(state_)];
+    for (int t : afterAdvance ? candidates.after : candidates.before) {
+        const AnimationTransition& tr = data_->transitions[static_cast<size_t>(t)];
+        if (afterAdvance && time_ < *tr.exitTime * st.length) continue;
         bool ok = std::all_of(tr.when.begin(), tr.when.end(), [&](const AnimationCondition& c) {
-            int i = Param(c.parameter, c.trigger);
-            return i >= 0 && (c.trigger ? values_[static_cast<size_t>(i)] != 0
-                                        : (values_[static_cast<size_t>(i)] != 0) == c.value);
+            if (c.index < 0) return false;
+            const bool on = values_[static_cast<size_t>(c.index)] != 0;
+            return c.trigger ? on : on == c.value;
         });
         if (!ok) continue;
         for (const auto& c : tr.when) {
-            if (c.trigger) values_[static_cast<size_t>(Param(c.parameter, true))] = 0;
+            if (c.trigger) values_[static_cast<size_t>(c.index)] = 0;
         }
         Enter(tr.to);
         return true;
     }
+    if (!afterAdvance) recheck_ = false;
     return false;
 }
 

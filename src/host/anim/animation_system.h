@@ -41,6 +41,7 @@ public:
 private:
     int Param(std::string_view name, bool trigger) const;
     bool TakeTransition(bool afterAdvance);
+    void Store(int param, bool value);
     void Enter(int state);
     void FireEvents(float from, float to, bool includeFrom);
 
@@ -48,7 +49,8 @@ private:
     std::vector<char> values_;  // bool value or pending trigger, by parameter index
     std::set<std::string, std::less<>> warned_;
     int state_ = 0;
-    float time_ = 0;  // seconds in the state (clip time before wrapping)
+    bool recheck_ = true;  // whether the condition-only transitions need looking at again
+    float time_ = 0;       // seconds in the state (clip time before wrapping)
 };
 
 class AnimationSystem {

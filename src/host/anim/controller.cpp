@@ -16,6 +16,36 @@ int AnimationController::StateIndex(std::string_view stateName) const {
     return -1;
 }
 
+int AnimationController::ParameterIndex(std::string_view parameter, bool trigger) const {
+    // Controllers have a handful of parameters: a scan beats a tree walk of string compares.
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].name == parameter)
+            return slots[i].trigger == trigger ? static_cast<int>(i) : -1;
+    }
+    return -1;
+}
+
+void AnimationController::Resolve() {
+    slots.clear();
+    for (const auto& [param, trigger] : parameters)
+        slots.push_back({param, trigger});
+    for (auto& tr : transitions) {
+        for (auto& c : tr.when)
+            c.index = ParameterIndex(c.parameter, c.trigger);
+    }
+    byState.assign(states.size(), {});
+    for (size_t s = 0; s < states.size(); ++s) {
+        const int state = static_cast<int>(s);
+        for (size_t t = 0; t < transitions.size(); ++t) {
+            const AnimationTransition& tr = transitions[t];
+            if (tr.from != -1 && tr.from != state) continue;
+            // A transition from "Any" never re-enters the state it starts in by itself.
+            if (tr.from == -1 && tr.to == state && tr.when.empty()) continue;
+            (tr.exitTime ? byState[s].after : byState[s].before).push_back(static_cast<int>(t));
+        }
+    }
+}
+
 namespace {
 
 struct Reader {
@@ -166,6 +196,7 @@ std::optional<ContentError> AnimationLibrary::Add(const std::string& name, const
     c.file = file;
     Reader r{file, std::nullopt};
     if (!ParseController(j, r, c)) return r.error;
+    c.Resolve();
     controllers_[name] = std::move(c);
     return std::nullopt;
 }

@@ -28,6 +28,7 @@ struct AnimationCondition {
     std::string parameter;
     bool trigger = false;
     bool value = true;  // for bools
+    int index = -1;     // the parameter's slot, resolved when the controller is loaded
 };
 
 struct AnimationTransition {
@@ -35,6 +36,18 @@ struct AnimationTransition {
     int to = 0;
     std::vector<AnimationCondition> when;
     std::optional<float> exitTime;  // fraction of the clip after which it may fire
+};
+
+struct AnimationParameter {
+    std::string name;
+    bool trigger = false;
+};
+
+// The transitions one state may take, as indexes into the controller's list in its order:
+// those checked before the clip advances (conditions only) and after (with an exit time).
+struct AnimationStateTransitions {
+    std::vector<int> before;
+    std::vector<int> after;
 };
 
 struct AnimationController {
@@ -45,6 +58,14 @@ struct AnimationController {
     std::vector<AnimationTransition> transitions;
     int defaultState = 0;
     int StateIndex(std::string_view stateName) const;
+
+    // Filled when the controller is loaded, so that a frame never looks a name up in a map:
+    // the parameters by slot (the map's order) and each state's candidate transitions.
+    std::vector<AnimationParameter> slots;
+    std::vector<AnimationStateTransitions> byState;
+    // The slot of a parameter of that kind, or -1.
+    int ParameterIndex(std::string_view parameter, bool trigger) const;
+    void Resolve();
 };
 
 class AnimationLibrary {
