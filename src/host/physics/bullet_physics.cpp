@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/engine.h"
+#include "host/physics/box_overlap.h"
 #include "host/physics/world.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
@@ -56,6 +57,12 @@ bool IsWithin(const SceneObject& object, const SceneObject& root) {
 btVector3 BoxHalfExtents(Vec3 halfExtents) {
     return {std::max(halfExtents.x, kThinHalf), std::max(halfExtents.y, kThinHalf),
             std::max(halfExtents.z, kThinHalf)};
+}
+
+WorldShape CollisionShapeOf(const Body& b) {
+    WorldShape s = b.placed;
+    if (s.kind == ShapeKind::Box) s.halfExtents = FromBt(BoxHalfExtents(s.halfExtents));
+    return s;
 }
 
 void FitBoxMargin(btBoxShape& box) {
@@ -424,13 +431,10 @@ void BulletPhysics::Impl::BoxQuery(Vec3 center, Vec3 halfExtents, Quat orientati
                                    QueryTriggers triggers, bool firstOnly,
                                    std::vector<Body*>& found) {
     found.clear();
-    btBoxShape box(BoxHalfExtents(halfExtents));
-    FitBoxMargin(box);
-    btCollisionObject query;
-    query.setCollisionShape(&box);
-    query.setWorldTransform(ToBt(center, orientation));
+    const Vec3 half = FromBt(BoxHalfExtents(halfExtents));
+    btBoxShape box(ToBt(half));
     btVector3 lo, hi;
-    box.getAabb(query.getWorldTransform(), lo, hi);
+    box.getAabb(ToBt(center, orientation), lo, hi);
     std::vector<Body*>& near = boxCandidates;
     near.clear();
     if (FewUnder(mask, few)) {
@@ -445,10 +449,9 @@ void BulletPhysics::Impl::BoxQuery(Vec3 center, Vec3 halfExtents, Quat orientati
         BoxGather gather(mask, triggers, near);
         broadphase.aabbTest(lo, hi, gather);
     }
+    // The box is sharp: Bullet's own test would round its edges by a collision margin.
     for (Body* b : near) {
-        Touch touch;
-        world.contactPairTest(&query, &b->object, touch);
-        if (!touch.touching) continue;
+        if (!BoxTouches(center, half, orientation, CollisionShapeOf(*b), kTouch)) continue;
         found.push_back(b);
         if (firstOnly) return;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/host_access.h"
+#include "host/physics/box_overlap.h"
 #include "host/physics/world.h"
 
 namespace vorla {
@@ -112,9 +113,7 @@ void BulletPhysics::Impl::Step() {
                 at->placedFirst == test.placedFirst && at->placedSecond == test.placedSecond) {
                 test.touching = at->touching;
             } else {
-                Touch touch;
-                world.contactPairTest(&t.object, &o->object, touch);
-                test.touching = touch.touching;
+                test.touching = ShapesTouch(CollisionShapeOf(t), CollisionShapeOf(*o), kTouch);
             }
             tested.push_back(test);
             if (test.touching) now.push_back({test.key, ContactOf(&t, o)});

@@ -218,7 +218,8 @@ inline bool AcceptsBody(const Body& b, LayerMask mask, QueryTriggers triggers) {
     return b.layer >= 0 && b.layer < 32 && ((mask >> b.layer) & 1u) != 0;
 }
 
-// Does a pair touch? As a contact test of the two sees it.
+// Does a pair touch, as Bullet's contact test of the two sees it? The queries use the closed
+// forms in box_overlap.h; tests and benchmarks hold those against this.
 struct Touch : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -242,6 +243,8 @@ bool IsWithin(const SceneObject& object, const SceneObject& root);
 std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w);
 std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents);
 btVector3 BoxHalfExtents(Vec3 halfExtents);  // at least a hair thick
+// The placed shape as its collision object has it (a flat box a hair thick).
+WorldShape CollisionShapeOf(const Body& b);
 void FitBoxMargin(btBoxShape& box);
 
 }  // namespace vorla
