@@ -158,13 +158,15 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
         const Vec3 to = Convert(_tempVertices[i]) - apex;
         const float length = to.Magnitude() - kRayShortfall;
         if (length <= 0) continue;
-        for (const RaycastHit& hit : world->RaycastAll(apex, to, length, _victimLayerMask))
+        world->RaycastAllInto(apex, to, length, _rayHits, _victimLayerMask);
+        for (const RaycastHit& hit : _rayHits)
             add(hit.collider);
     }
 
     if (const auto* box = Object().GetComponent<BoxCollider>()) {
         const Bounds bounds = box->GetBounds();
-        for (Collider* c : world->OverlapBox(apex, bounds.extents, Quat(), _victimLayerMask))
+        world->OverlapBoxInto(apex, bounds.extents, Quat(), _boxHits, _victimLayerMask);
+        for (Collider* c : _boxHits)
             add(c);
     }
     return seen;

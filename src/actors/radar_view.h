@@ -69,6 +69,9 @@ private:
     std::array<float, kVertexCount> _linecastDistances{};
     std::array<int, kIndexCount> _triangles{};
     std::shared_ptr<Mesh> _mesh;
+    // The seeing queries' buffers, kept so that looking every frame does not allocate.
+    mutable std::vector<RaycastHit> _rayHits;
+    mutable std::vector<Collider*> _boxHits;
     LayerMask _layerMask = 0;
     LayerMask _victimLayerMask = 0;
 };

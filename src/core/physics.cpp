@@ -211,10 +211,16 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit
 std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
                                             LayerMask mask, QueryTriggers triggers) {
     std::vector<RaycastHit> out;
-    Vec3 dir;
-    if (!Finite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0)) return out;
-    CastRayAll(origin, dir, maxDistance, mask, triggers, out);
+    RaycastAllInto(origin, direction, maxDistance, out, mask, triggers);
     return out;
+}
+
+void Physics::RaycastAllInto(Vec3 origin, Vec3 direction, float maxDistance,
+                             std::vector<RaycastHit>& out, LayerMask mask, QueryTriggers triggers) {
+    out.clear();
+    Vec3 dir;
+    if (!Finite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0)) return;
+    CastRayAll(origin, dir, maxDistance, mask, triggers, out);
 }
 
 bool Physics::CheckBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
@@ -226,9 +232,15 @@ bool Physics::CheckBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMas
 std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation,
                                            LayerMask mask, QueryTriggers triggers) {
     std::vector<Collider*> out;
-    if (!UsableBox(center, halfExtents, orientation)) return out;
-    AllInBox(center, halfExtents, orientation.Normalized(), mask, triggers, out);
+    OverlapBoxInto(center, halfExtents, orientation, out, mask, triggers);
     return out;
+}
+
+void Physics::OverlapBoxInto(Vec3 center, Vec3 halfExtents, Quat orientation,
+                             std::vector<Collider*>& out, LayerMask mask, QueryTriggers triggers) {
+    out.clear();
+    if (!UsableBox(center, halfExtents, orientation)) return;
+    AllInBox(center, halfExtents, orientation.Normalized(), mask, triggers, out);
 }
 
 }  // namespace vorla

@@ -171,6 +171,14 @@ public:
     std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
                                        LayerMask mask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Collide);
+    // RaycastAll and OverlapBox into a caller's buffer (emptied first), so that a query asked
+    // every frame reuses its storage instead of allocating.
+    void RaycastAllInto(Vec3 origin, Vec3 direction, float maxDistance,
+                        std::vector<RaycastHit>& out, LayerMask mask = kAllLayers,
+                        QueryTriggers triggers = QueryTriggers::Collide);
+    void OverlapBoxInto(Vec3 center, Vec3 halfExtents, Quat orientation,
+                        std::vector<Collider*>& out, LayerMask mask = kAllLayers,
+                        QueryTriggers triggers = QueryTriggers::Collide);
     // Does any collider touch the oriented box? A box may be flat (one or two half extents 0).
     bool CheckBox(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask = kAllLayers,
                   QueryTriggers triggers = QueryTriggers::Collide);
