@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -110,6 +111,94 @@ Footprint FootprintOf(const NavBox& box) {
     for (const Vec3& v : hull)
         fp.verts.insert(fp.verts.end(), {v.x, 0.0f, v.z});
     return fp;
+}
+
+// Recast's voxel surface stands up to two cells above the floor it came from: a span always
+// reaches at least a cell above the triangle's height, rounding can add one, and the height
+// detail adds one more. Agents stand on the mesh, and a hider floating a cell above the floor
+// is grazed rather than crossed by a seeker's sight at knee height, so the mesh is put back
+// onto the walkable triangle under each vertex.
+class FloorSnap {
+public:
+    FloorSnap(const Soup& soup, const std::vector<unsigned char>& areas, float cellHeight)
+        : soup_(soup), areas_(areas), reach_(3 * cellHeight) {}
+
+    // The highest walkable triangle under (x, z) at most `reach_` below y, or y if none is.
+    float Under(float x, float y, float z) const {
+        float best = -FLT_MAX;
+        const float* v = soup_.verts.data();
+        for (size_t t = 0; t < areas_.size(); ++t) {
+            if (areas_[t] == RC_NULL_AREA) continue;
+            const float* a = v + 3 * soup_.tris[3 * t];
+            const float* b = v + 3 * soup_.tris[3 * t + 1];
+            const float* c = v + 3 * soup_.tris[3 * t + 2];
+            float h;
+            if (HeightAt(a, b, c, x, z, &h) && h <= y + 1e-4f && h >= y - reach_ && h > best) {
+                best = h;
+            }
+        }
+        return best == -FLT_MAX ? y : best;
+    }
+
+private:
+    // The triangle's height over (x, z), if (x, z) lies on its shadow (edges included, with
+    // a hair of slack: mesh corners sit on the seams between floor triangles).
+    static bool HeightAt(const float* a, const float* b, const float* c, float x, float z,
+                         float* h) {
+        const double ux = double(b[0]) - a[0], uz = double(b[2]) - a[2];
+        const double vx = double(c[0]) - a[0], vz = double(c[2]) - a[2];
+        const double det = ux * vz - uz * vx;
+        if (std::fabs(det) < 1e-12) return false;  // seen edge-on from above
+        const double px = double(x) - a[0], pz = double(z) - a[2];
+        const double s = (px * vz - pz * vx) / det;
+        const double t = (ux * pz - uz * px) / det;
+        constexpr double kSlack = 1e-5;
+        if (s < -kSlack || t < -kSlack || s + t > 1 + kSlack) return false;
+        *h = static_cast<float>(a[1] + s * (double(b[1]) - a[1]) + t * (double(c[1]) - a[1]));
+        return true;
+    }
+
+    const Soup& soup_;
+    const std::vector<unsigned char>& areas_;
+    float reach_;
+};
+
+// Detour keeps corner heights as whole cells above the mesh's lower bound, so the bound is
+// chosen to put the floor most corners stand on exactly on a cell; any other floor is within
+// half a cell. Returns the new lower bound.
+float SnapToFloor(const FloorSnap& floor, rcPolyMesh& pmesh, rcPolyMeshDetail& dmesh) {
+    for (int i = 0; i < dmesh.nverts; ++i) {
+        float* v = dmesh.verts + 3 * i;
+        v[1] = floor.Under(v[0], v[1], v[2]);
+    }
+    std::vector<float> heights(static_cast<size_t>(pmesh.nverts));
+    for (int i = 0; i < pmesh.nverts; ++i) {
+        const unsigned short* v = pmesh.verts + 3 * i;
+        heights[static_cast<size_t>(i)] =
+            floor.Under(pmesh.bmin[0] + v[0] * pmesh.cs, pmesh.bmin[1] + v[1] * pmesh.ch,
+                        pmesh.bmin[2] + v[2] * pmesh.cs);
+    }
+    if (heights.empty()) return pmesh.bmin[1];
+    std::vector<float> sorted = heights;
+    std::sort(sorted.begin(), sorted.end());
+    float anchor = sorted[0];
+    size_t bestRun = 0;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+        if (j - i > bestRun) {
+            bestRun = j - i;
+            anchor = sorted[i];
+        }
+        i = j;
+    }
+    const float cells = std::ceil((anchor - sorted[0]) / pmesh.ch - 1e-3f);
+    const float bottom = anchor - cells * pmesh.ch;
+    for (int i = 0; i < pmesh.nverts; ++i) {
+        const float c = std::round((heights[static_cast<size_t>(i)] - bottom) / pmesh.ch);
+        pmesh.verts[3 * i + 1] = static_cast<unsigned short>(std::clamp(c, 0.0f, 65535.0f));
+    }
+    return bottom;
 }
 
 template <class T, void (*Free)(T*)>
@@ -280,6 +369,7 @@ NavBuildResult BuildNavMesh(const NavBuildInput& input) {
     }
     if (pmesh->npolys == 0) return Fail("no walkable floor is left once obstacles are cut out");
     if (pmesh->nverts >= 0xffff) return Fail("the mesh has too many vertices for one tile");
+    const float bottom = SnapToFloor(FloorSnap(soup, triAreas, cfg.ch), *pmesh, *dmesh);
 
     for (int i = 0; i < pmesh->npolys; ++i) {
         const int area = GameArea(pmesh->areas[i]);
@@ -305,6 +395,7 @@ NavBuildResult BuildNavMesh(const NavBuildInput& input) {
     params.walkableClimb = s.maxClimb;
     rcVcopy(params.bmin, pmesh->bmin);
     rcVcopy(params.bmax, pmesh->bmax);
+    params.bmin[1] = bottom;
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;

@@ -71,7 +71,7 @@ TEST_F(NavAgentTest, ReachesADestinationRoundTheWall) {
     const Vec3 p = a.Object().Position();
     EXPECT_NEAR(p.x, 8, 0.01f);
     EXPECT_NEAR(p.z, 2, 0.01f);
-    EXPECT_NEAR(p.y, 0, 0.15f);
+    EXPECT_NEAR(p.y, 0, 1e-3f);  // on the floor, not on the voxels above it
     EXPECT_NEAR(a.remainingDistance(), 0, 0.01f);
     EXPECT_EQ(a.velocity(), Vec3::Zero());
 }
@@ -200,7 +200,7 @@ TEST_F(NavAgentTest, DisablingKeepsTheObjectAndEnablingPutsItBackOnTheMesh) {
     const Vec3 p = a.Object().Position();
     EXPECT_NEAR(p.x, 3, 1e-4f);
     EXPECT_NEAR(p.z, 8.5f, 1e-4f);
-    EXPECT_NEAR(p.y, 0, 0.15f);
+    EXPECT_NEAR(p.y, 0, 1e-3f);  // on the floor, not on the voxels above it
 }
 
 TEST_F(NavAgentTest, MovedBySomethingElseItWalksOnFromWhereItWasPut) {

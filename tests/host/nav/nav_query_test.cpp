@@ -216,5 +216,30 @@ TEST(NavBuildTest, CorridorFromEitherWindingIsWalkableEndToEnd) {
     EXPECT_NEAR(hit.position.z, 1.5f, 0.15f);
 }
 
+// Agents stand on the mesh, so it must lie on the floor itself and not on the voxels Recast
+// stacks above it. Corner heights are whole cells, so the floor most of the mesh stands on is
+// exact and a floor off the cells is within half a cell.
+TEST(NavBuildTest, TheMeshLiesOnTheFloorAtEveryHeight) {
+    NavBuildInput in = testing::Room();
+    in.floorBoxes.push_back({{25, -0.63f, 5}, {5, 1, 5}, {}});  // top at 0.37, off the cells
+    in.floorTriangles.push_back({{40, 2, 0}, {50, 2, 0}, {50, 2, 10}});
+    in.floorTriangles.push_back({{40, 2, 0}, {50, 2, 10}, {40, 2, 10}});
+    DetourNavigation nav;
+    Load(nav, in);
+    struct Case {
+        Vec3 source;
+        float floor, tolerance;
+    };
+    const Case cases[] = {{{2, 0.5f, 2}, 0, 1e-3f},
+                          {{2, 0.5f, 9}, 0, 1e-3f},
+                          {{45, 2.5f, 5}, 2, 1e-3f},
+                          {{25, 1, 5}, 0.37f, 0.05f + 1e-3f}};
+    for (const Case& c : cases) {
+        NavMeshHit hit;
+        ASSERT_TRUE(nav.SamplePosition(c.source, &hit, 1, kAllAreas)) << c.source.x;
+        EXPECT_NEAR(hit.position.y, c.floor, c.tolerance) << c.source.x;
+    }
+}
+
 }  // namespace
 }  // namespace vorla
