@@ -38,8 +38,23 @@ Vec3 RadarView::Convert(Vec3 v) const {
     return Object().TransformPoint(v);
 }
 
-Vec3 RadarView::RectCenter() const {
-    return Convert(Vec3(0, 0, _size.y * 0.5f));
+namespace {
+
+// The cone's object as placed this frame. Each world point asked of the object walks its
+// parents again; the fan asks for a dozen a frame, so the walk is done once.
+struct Placement {
+    explicit Placement(const SceneObject& o)
+        : position(o.Position()), rotation(o.Rotation()), scale(o.LossyScale()) {}
+    Vec3 operator()(Vec3 local) const { return TransformPoint(position, rotation, scale, local); }
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
+
+}  // namespace
+
+Vec3 RadarView::RectCenterLocal() const {
+    return {0, 0, _size.y * 0.5f};
 }
 
 Vec3 RadarView::RectHalfExtents() const {
@@ -98,16 +113,17 @@ void RadarView::LateTick() {
     float cut = 0;
     for (float d : _linecastDistances)
         cut += d;
-    if (cut <= 0 &&
-        !world->CheckBox(RectCenter(), RectHalfExtents(), Object().Rotation(), _layerMask)) {
+    const Placement at(Object());
+    if (cut <= 0 && !world->CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation,
+                                     _layerMask)) {
         return;
     }
 
-    const Vec3 apex = Object().Position();
+    const Vec3 apex = at.position;
     std::array<Vec3, kVertexCount - 1> ends;
     std::array<RaycastHit, kVertexCount - 1> hits;
     for (int k = 1; k < kVertexCount; ++k)
-        ends[k - 1] = Convert(_vertices[k]);
+        ends[k - 1] = at(_vertices[k]);
     world->LinecastFan(apex, ends, hits, _layerMask);
     bool changed = false;
     for (int k = 1; k < kVertexCount; ++k) {
@@ -143,7 +159,9 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
     std::vector<Collider*> seen;
     Physics* world = World();
     if (!_built || world == nullptr) return seen;
-    if (!world->CheckBox(RectCenter(), RectHalfExtents(), Object().Rotation(), _victimLayerMask)) {
+    const Placement at(Object());
+    if (!world->CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation,
+                         _victimLayerMask)) {
         return seen;
     }
 
@@ -153,9 +171,9 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
         if (c != nullptr && c->Object().GetComponent<BaseEntity>() != nullptr) seen.push_back(c);
     };
 
-    const Vec3 apex = Object().Position();
+    const Vec3 apex = at.position;
     for (int i = kFirstSeeingLine; i <= kLastSeeingLine; ++i) {
-        const Vec3 to = Convert(_tempVertices[i]) - apex;
+        const Vec3 to = at(_tempVertices[i]) - apex;
         const float length = to.Magnitude() - kRayShortfall;
         if (length <= 0) continue;
         world->RaycastAllInto(apex, to, length, _rayHits, _victimLayerMask);

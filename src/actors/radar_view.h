@@ -52,8 +52,8 @@ public:
 private:
     void Build();
     Physics* World() const;
-    // The flat rectangle that holds the whole fan, in the world.
-    Vec3 RectCenter() const;
+    // The flat rectangle that holds the whole fan: its centre in the cone's own space.
+    Vec3 RectCenterLocal() const;
     Vec3 RectHalfExtents() const;
     void HandMeshToFilter();
 
