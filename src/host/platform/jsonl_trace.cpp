@@ -16,8 +16,10 @@ void JsonlTrace::Emit(std::string_view kind, nlohmann::json fields) {
                        ",\"kind\":" + nlohmann::json(kind).dump();
     if (fields.is_object()) {
         for (const auto& [key, value] : fields.items()) {
-            line += "," + nlohmann::json(key).dump() + ":" +
-                    value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            line += ',';
+            line += nlohmann::json(key).dump();
+            line += ':';
+            line += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         }
     }
     line += "}";
