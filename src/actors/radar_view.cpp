@@ -114,8 +114,8 @@ void RadarView::LateTick() {
     for (float d : _linecastDistances)
         cut += d;
     const Placement at(Object());
-    if (cut <= 0 && !world->CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation,
-                                     _layerMask)) {
+    if (cut <= 0 &&
+        !world->CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation, _layerMask)) {
         return;
     }
 
@@ -160,8 +160,7 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
     Physics* world = World();
     if (!_built || world == nullptr) return seen;
     const Placement at(Object());
-    if (!world->CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation,
-                         _victimLayerMask)) {
+    if (!world->CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation, _victimLayerMask)) {
         return seen;
     }
 

@@ -185,7 +185,8 @@ float SnapToFloor(const FloorSnap& floor, rcPolyMesh& pmesh, rcPolyMeshDetail& d
     size_t bestRun = 0;
     for (size_t i = 0; i < sorted.size();) {
         size_t j = i;
-        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+        while (j < sorted.size() && sorted[j] == sorted[i])
+            ++j;
         if (j - i > bestRun) {
             bestRun = j - i;
             anchor = sorted[i];
