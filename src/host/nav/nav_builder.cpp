@@ -113,11 +113,11 @@ Footprint FootprintOf(const NavBox& box) {
     return fp;
 }
 
-// Recast's voxel surface stands up to two cells above the floor it came from: a span always
-// reaches at least a cell above the triangle's height, rounding can add one, and the height
-// detail adds one more. Agents stand on the mesh, and a hider floating a cell above the floor
-// is grazed rather than crossed by a seeker's sight at knee height, so the mesh is put back
-// onto the walkable triangle under each vertex.
+// Recast's surface stands above the floor it came from: a floor's span reaches up to a cell
+// above the triangle, and the height detail puts its corners a cell higher still. Agents
+// stand on the mesh, and a hider floating a cell above the floor is grazed rather than
+// crossed by a seeker's sight at knee height, so the mesh is put back onto the walkable
+// triangle under each corner.
 class FloorSnap {
 public:
     FloorSnap(const Soup& soup, const std::vector<unsigned char>& areas, float cellHeight)
