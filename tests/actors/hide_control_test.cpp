@@ -219,11 +219,11 @@ TEST_F(HideControlTest, PickupsByTag) {
 }
 
 TEST_F(HideControlTest, BoostsLastTheirTimerAndASecondGhostRefillsIt) {
-    SceneObject* pad = f.rt->CreateObject("Pad");
-    Collider& touch = *pad->AddComponent<BoxCollider>();
+    // A fresh pad each time: a collected one is destroyed.
     auto collect = [&](const char* tag) {
+        SceneObject* pad = f.rt->CreateObject("Pad");
         pad->tag = tag;
-        hider->OnTouchBegin(touch);
+        hider->OnTouchBegin(*pad->AddComponent<BoxCollider>());
     };
     BoosterControl& booster = *hider->BoosterController;
     Run();

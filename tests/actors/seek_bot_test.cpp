@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -286,6 +287,7 @@ TEST_F(SeekBotTest, GivesAChaseUp) {
         c.change(h);
         f.Frames(1);
         EXPECT_TRUE(In(c.next)) << c.what;
+        if (&c == &cases[std::size(cases) - 1]) break;  // the last case freed h
         EXPECT_EQ(h.caught, 0) << c.what;
         if (c.next == EnemyIdleState::Instance()) {
             // Nothing to find: the bot is back on patrol and does not chase again.
