@@ -2,7 +2,8 @@
 // reported is the CPU time of the match proper, from its start to its result; what the
 // session costs before it (content, the map's navigation mesh, the loading screen) is the
 // `session_ms` counter. `realtime_x` is match time over the match's CPU time, and
-// `allocs_per_frame` the heap allocations of the match's frames on average.
+// `allocs_per_frame` the heap allocations of the match's frames on average, and
+// `allocating_frames` the share of frames that allocated at all.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@ void PlayMatches(benchmark::State& state, const std::string& mode) {
     double wholeSeconds = 0;
     long allocations = 0;
     int64_t frames = 0;
+    int64_t allocatingFrames = 0;
     uint64_t seed = 0;
     for (auto _ : state) {
         SimMatch match;
@@ -43,6 +45,7 @@ void PlayMatches(benchmark::State& state, const std::string& mode) {
         matchSeconds += match.cpuSeconds;
         allocations += match.allocations;
         frames += match.frames;
+        allocatingFrames += match.allocatingFrames;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["realtime_x"] = matchSeconds > 0 ? gameSeconds / matchSeconds : 0;
@@ -50,6 +53,8 @@ void PlayMatches(benchmark::State& state, const std::string& mode) {
     state.counters["session_ms"] = 1e3 * (wholeSeconds - matchSeconds) / n;
     state.counters["us_per_frame"] = frames > 0 ? 1e6 * matchSeconds / frames : 0;
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
+    state.counters["allocating_frames"] =
+        frames > 0 ? static_cast<double>(allocatingFrames) / frames : 0;
 }
 
 void BM_SeekMatch(benchmark::State& state) {

@@ -98,6 +98,7 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
     bool measuring = false;
     double cpuAtStart = 0;
     long allocationsAtStart = 0;
+    long allocationsSeen = 0;  // at the last frame's input step
     auto allocations = [&probe] { return probe.allocations != nullptr ? probe.allocations() : 0; };
     config.drive = [&](Runtime& rt, InputState& input) {
         pilot = std::make_shared<Autopilot>(rt, input);
@@ -114,7 +115,13 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
                     *state = *state == 0 && map >= 5 ? 1 : 2;
                 }
             }
-            if (measuring) ++out->frames;
+            if (measuring) {
+                ++out->frames;
+                // Once a frame, from here to here: what the last frame allocated.
+                const long now = allocations();
+                if (now != allocationsSeen) ++out->allocatingFrames;
+                allocationsSeen = now;
+            }
             if (*state == 2) pilot->Step();
             const auto* trace = dynamic_cast<const JsonlTrace*>(&r.GetTrace());
             if (trace == nullptr) return;
@@ -132,6 +139,7 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
                     measuring = true;
                     cpuAtStart = ThreadCpuSeconds();
                     allocationsAtStart = allocations();
+                    allocationsSeen = allocationsAtStart;
                 }
                 if ((win || lose) && !out->won && !out->lost) {
                     if (measuring) {

@@ -26,6 +26,7 @@ struct SimMatch {
     int64_t frames = 0;
     double cpuSeconds = 0;  // CPU time of this thread over those frames
     long allocations = 0;   // heap allocations over those frames, when a counter was given
+    int64_t allocatingFrames = 0;  // of those frames, the ones that allocated at all
 };
 
 // What a benchmark wants to see of a match besides its outcome.
