@@ -24,8 +24,8 @@ struct SimMatch {
     int throughWall = 0;  // of those, with a wall between the cone's apex and the hider
     // The match proper, from the frame after its start to the frame that saw its end.
     int64_t frames = 0;
-    double cpuSeconds = 0;  // CPU time of this thread over those frames
-    long allocations = 0;   // heap allocations over those frames, when a counter was given
+    double cpuSeconds = 0;         // CPU time of this thread over those frames
+    long allocations = 0;          // heap allocations over those frames, when a counter was given
     int64_t allocatingFrames = 0;  // of those frames, the ones that allocated at all
 };
 
