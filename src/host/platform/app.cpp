@@ -205,7 +205,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         }
         s.closeTrace = true;
     }
-    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace);
+    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace, config.keepTraceKind);
 
     Date date = config.date ? *config.date : TodayLocal();
     uint64_t seed =

@@ -7,7 +7,8 @@
 namespace vorla {
 
 void JsonlTrace::Emit(std::string_view kind, nlohmann::json fields) {
-    if (out_ == nullptr && !keep_) return;
+    const bool keep = keep_ && (keepKind_.empty() || kind == keepKind_);
+    if (out_ == nullptr && !keep) return;
     double t = engine_ != nullptr ? std::round(engine_->Time() * 1e6) / 1e6 : 0.0;
     int64_t frame = engine_ != nullptr ? engine_->FrameCount() : 0;
     // nlohmann sorts object keys, so the fixed head is written by hand before the fields.
@@ -26,7 +27,7 @@ void JsonlTrace::Emit(std::string_view kind, nlohmann::json fields) {
     if (out_ != nullptr) {
         if (std::fputs(line.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF) failed_ = true;
     }
-    if (keep_) lines_.push_back(std::move(line));
+    if (keep) lines_.push_back(std::move(line));
 }
 
 }  // namespace vorla

@@ -4,6 +4,7 @@
 // inputs give the same bytes.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/trace.h"
@@ -14,9 +15,10 @@ class Engine;
 
 class JsonlTrace final : public Trace {
 public:
-    // Writes to `out` when given (not owned); always keeps nothing in memory unless asked.
-    explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false)
-        : out_(out), keep_(keepLines) {}
+    // Writes to `out` when given (not owned); keeps nothing in memory unless asked, and then
+    // every line or, with `keepKind`, only the lines of that kind.
+    explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false, std::string keepKind = {})
+        : out_(out), keep_(keepLines), keepKind_(std::move(keepKind)) {}
     void Bind(const Engine* engine) { engine_ = engine; }
     void Emit(std::string_view kind, nlohmann::json fields) override;
 
@@ -26,6 +28,7 @@ public:
 private:
     std::FILE* out_;
     bool keep_;
+    std::string keepKind_;
     bool failed_ = false;
     const Engine* engine_ = nullptr;
     std::vector<std::string> lines_;

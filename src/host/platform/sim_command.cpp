@@ -91,7 +91,9 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
     Date::Parse("2026-01-01", &*config.date);
     config.traceFile.clear();
     config.scriptFile.clear();
+    // The level's start and end are all it reads, and a kept line is an allocation.
     config.keepTrace = true;
+    config.keepTraceKind = "analytics";
 
     std::shared_ptr<Autopilot> pilot;
     double started = -1;
