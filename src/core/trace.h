@@ -11,6 +11,12 @@ class Trace {
 public:
     virtual ~Trace() = default;
     virtual void Emit(std::string_view kind, nlohmann::json fields = nlohmann::json::object()) = 0;
+    // Whether a line of this kind goes anywhere; callers whose fields cost something to
+    // build ask first.
+    virtual bool Wants(std::string_view kind) const {
+        (void)kind;
+        return true;
+    }
 };
 
 }  // namespace vorla

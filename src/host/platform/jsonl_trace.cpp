@@ -7,7 +7,7 @@
 namespace vorla {
 
 void JsonlTrace::Emit(std::string_view kind, nlohmann::json fields) {
-    const bool keep = keep_ && (keepKind_.empty() || kind == keepKind_);
+    const bool keep = Keeps(kind);
     if (out_ == nullptr && !keep) return;
     double t = engine_ != nullptr ? std::round(engine_->Time() * 1e6) / 1e6 : 0.0;
     int64_t frame = engine_ != nullptr ? engine_->FrameCount() : 0;

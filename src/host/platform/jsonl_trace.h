@@ -21,11 +21,16 @@ public:
         : out_(out), keep_(keepLines), keepKind_(std::move(keepKind)) {}
     void Bind(const Engine* engine) { engine_ = engine; }
     void Emit(std::string_view kind, nlohmann::json fields) override;
+    bool Wants(std::string_view kind) const override { return out_ != nullptr || Keeps(kind); }
 
     const std::vector<std::string>& Lines() const { return lines_; }
     bool WriteFailed() const { return failed_; }
 
 private:
+    bool Keeps(std::string_view kind) const {
+        return keep_ && (keepKind_.empty() || kind == keepKind_);
+    }
+
     std::FILE* out_;
     bool keep_;
     std::string keepKind_;

@@ -141,6 +141,7 @@ const std::string& LocalAds::UnitIdOf(AdKind kind) const {
 }
 
 void LocalAds::Request(const char* action, std::optional<AdKind> kind) {
+    if (!engine_.GetTrace().Wants("ad_request")) return;
     nlohmann::json fields = {{"action", action}};
     if (kind) fields["unit"] = AdKindName(*kind);
     engine_.GetTrace().Emit("ad_request", std::move(fields));
@@ -167,12 +168,12 @@ void LocalAds::OnSdkInitialized(const Component& owner, std::function<void()> ha
 }
 
 void LocalAds::Subscribe(const Component& owner, AdEvent event, AdHandler handler) {
-    handlers_.push_back({owner.Life(), event, std::move(handler)});
+    handlers_.push_back(std::make_shared<const Handler>(owner.Life(), event, std::move(handler)));
 }
 
 void LocalAds::Unsubscribe(const Component& owner) {
     const Liveness* life = owner.Life().get();
-    std::erase_if(handlers_, [&](const Handler& h) { return h.owner.get() == life; });
+    std::erase_if(handlers_, [&](const auto& h) { return h->owner.get() == life; });
     std::erase_if(on_initialized_, [&](const Callback& c) { return c.owner.get() == life; });
 }
 
@@ -276,7 +277,9 @@ void LocalAds::ShowAppOpen(LoadedAppOpenAd& ad) {
 void LocalAds::Deliver() {
     const double now = engine_.Time();
     const uint64_t pass = pass_++;
-    std::vector<Notice> due;
+    // Kept between frames, so that delivering allocates nothing once it has its size.
+    std::vector<Notice>& due = due_;
+    due.clear();
     for (auto it = queue_.begin(); it != queue_.end();) {
         if (it->pass <= pass && it->due <= now + 1e-9) {
             due.push_back(std::move(*it));
@@ -290,17 +293,19 @@ void LocalAds::Deliver() {
     });
     for (const Notice& n : due)
         Dispatch(n);
-    std::erase_if(handlers_, [](const Handler& h) { return !Alive(h.owner); });
+    due.clear();
+    std::erase_if(handlers_, [](const auto& h) { return !Alive(h->owner); });
     std::erase_if(on_initialized_, [](const Callback& c) { return !Alive(c.owner); });
     std::erase_if(app_open_loads_, [](const auto& entry) { return !Alive(entry.second.owner); });
     std::erase_if(app_open_ads_, [](const auto& entry) { return entry.second.expired(); });
 }
 
 void LocalAds::Dispatch(const Notice& n) {
+    Trace& trace = engine_.GetTrace();
     if (n.type != NoticeType::Result) {
         nlohmann::json fields = {{"event", "initialized"}};
         if (n.type == NoticeType::AppOpenInitialized) fields["unit"] = AdKindName(AdKind::AppOpen);
-        engine_.GetTrace().Emit("ad_outcome", std::move(fields));
+        trace.Emit("ad_outcome", std::move(fields));
         auto& list =
             n.type == NoticeType::SdkInitialized ? on_initialized_ : on_app_open_initialized_;
         auto callbacks = list;
@@ -311,9 +316,11 @@ void LocalAds::Dispatch(const Notice& n) {
         return;
     }
     const AdResult& r = n.result;
-    nlohmann::json fields = {{"event", OutcomeName(r.outcome)}, {"unit", AdKindName(r.kind)}};
-    if (!r.message.empty()) fields["error"] = r.message;
-    engine_.GetTrace().Emit("ad_outcome", std::move(fields));
+    if (trace.Wants("ad_outcome")) {
+        nlohmann::json fields = {{"event", OutcomeName(r.outcome)}, {"unit", AdKindName(r.kind)}};
+        if (!r.message.empty()) fields["error"] = r.message;
+        trace.Emit("ad_outcome", std::move(fields));
+    }
 
     if (r.kind == AdKind::AppOpen) {
         DispatchAppOpen(n);
@@ -330,11 +337,16 @@ void LocalAds::DispatchMediation(AdEvent event, const Notice& n) {
     notice.info.revenue = static_cast<double>(n.result.revenueMicros) / 1e6;
     if (!n.result.message.empty()) notice.error = {-1, n.result.message};
     if (event == AdEvent::RewardedReceivedReward) notice.reward = {"reward", 1};
-    // Handlers may subscribe or unsubscribe others; run the ones there were.
-    auto handlers = handlers_;
+    // Handlers may subscribe or unsubscribe others; run the ones there were. The list of
+    // them is kept between notices so that a notice allocates nothing; a notice sent from
+    // inside a handler gets its own.
+    std::vector<std::shared_ptr<const Handler>> nested;
+    auto& handlers = dispatching_.empty() ? dispatching_ : nested;
+    handlers.assign(handlers_.begin(), handlers_.end());
     for (const auto& h : handlers) {
-        if (h.event == event && Alive(h.owner) && h.fn) h.fn(n.unitId, notice);
+        if (h->event == event && Alive(h->owner) && h->fn) h->fn(n.unitId, notice);
     }
+    handlers.clear();
 }
 
 void LocalAds::DispatchAppOpen(const Notice& n) {

@@ -104,12 +104,15 @@ private:
     bool interstitial_ready_ = false;
     bool rewarded_ready_ = false;
 
-    std::vector<Handler> handlers_;
+    // Shared, so that taking the list before a dispatch copies no handler.
+    std::vector<std::shared_ptr<const Handler>> handlers_;
+    std::vector<std::shared_ptr<const Handler>> dispatching_;
     std::vector<Callback> on_initialized_;
     std::vector<Callback> on_app_open_initialized_;
     std::map<uint64_t, AppOpenLoad> app_open_loads_;
     std::map<uint64_t, std::weak_ptr<LoadedAppOpenAd>> app_open_ads_;
     std::vector<Notice> queue_;
+    std::vector<Notice> due_;
     uint64_t next_order_ = 0;
     uint64_t next_ticket_ = 1;
     uint64_t pass_ = 0;

@@ -193,6 +193,29 @@ TEST(LocalAds, HandlersOfAGoneOrUnsubscribedOwnerAreNotCalledAndLaterPostsWaitAF
     EXPECT_EQ(liveFrames, (std::vector<int64_t>{1, 2}));
 }
 
+TEST(LocalAds, ANoticeGoesToTheHandlersThereWereWhenItCame) {
+    SdkFixture f;
+    f.options.ads = AdProviderChoice::Script;
+    f.Make();
+    auto& ads = f.sdk->Ads();
+    Owner first, second, late;
+    std::vector<std::string> heard;
+    ads.Subscribe(first, AdEvent::InterstitialLoadFailed, [&](auto&, auto&) {
+        heard.push_back("first");
+        if (heard.size() > 1) return;
+        ads.Unsubscribe(second);
+        ads.Subscribe(late, AdEvent::InterstitialLoadFailed,
+                      [&](auto&, auto&) { heard.push_back("late"); });
+        ads.LoadInterstitial("ffffffffffffffff");
+    });
+    ads.Subscribe(second, AdEvent::InterstitialLoadFailed,
+                  [&](auto&, auto&) { heard.push_back("second"); });
+    ads.LoadInterstitial(f.settings.ads.interstitialUnitId);
+    f.sdk->ApplyScriptAd("load", false, "");
+    f.Frames(3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "first", "late"}));
+}
+
 TEST(LocalAds, AnAppOpenAdLoadsShowsOnceAndReportsEachStep) {
     SdkFixture f;
     f.options.ads = AdProviderChoice::Ready;
