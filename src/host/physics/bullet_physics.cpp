@@ -269,6 +269,7 @@ void BulletPhysics::Impl::Place(Body& b) {
     b.ancestorCount = at == nullptr ? n : -1;
     w.placed = true;
     ++b.placements;
+    Changed(b);
 
     b.objectPosition = o.Position();
     b.objectRotation = o.Rotation();
@@ -295,6 +296,7 @@ void BulletPhysics::Impl::AddToWorld(Body& b) {
     world.addCollisionObject(&b.object);
     ++addedSinceOptimize;
     byLayerStale = true;
+    Changed(b);
     b.inWorld = true;
     watches[b.slot].inWorld = true;
 }
@@ -302,6 +304,7 @@ void BulletPhysics::Impl::AddToWorld(Body& b) {
 void BulletPhysics::Impl::RemoveFromWorld(Body& b) {
     world.removeCollisionObject(&b.object);
     byLayerStale = true;
+    Changed(b);
     b.inWorld = false;
     watches[b.slot].inWorld = false;
 }

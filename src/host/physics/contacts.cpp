@@ -34,12 +34,16 @@ bool SameObject(const Body& x, const Body& y) {
     return &x.collider->Object() == &y.collider->Object();
 }
 
+bool Neighbours(const Body& trigger, const Body& other) {
+    return &other != &trigger && !SameObject(other, trigger);
+}
+
 // The colliders whose bounds overlap one trigger's, the trigger and its own object's left out.
 struct Candidates : btBroadphaseAabbCallback {
     Candidates(Body& t, std::vector<Body*>& out) : self(t), found(out) {}
     bool process(const btBroadphaseProxy* proxy) override {
         Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (b != nullptr && b != &self && !SameObject(*b, self)) found.push_back(b);
+        if (b != nullptr && Neighbours(self, *b)) found.push_back(b);
         return true;
     }
     Body& self;
@@ -97,9 +101,27 @@ void BulletPhysics::Impl::Step() {
         if (!t.inWorld || !t.params.trigger) continue;
         btVector3 lo, hi;
         t.object.getCollisionShape()->getAabb(t.object.getWorldTransform(), lo, hi);
-        candidates.clear();
-        Candidates cb(t, candidates);
-        broadphase.aabbTest(lo, hi, cb);
+        // A trigger that lies still keeps the neighbours it had, but for those that changed
+        // since, and gains the changed ones it overlaps now: walking the tree of walls for
+        // every trigger on every step is most of what a step costs. Any body it might touch
+        // is among them, which is all the tests below need.
+        std::vector<Body*>& candidates = t.neighbours;
+        if (!t.neighboursKnown || t.changedIn == stepInterval) {
+            candidates.clear();
+            Candidates cb(t, candidates);
+            broadphase.aabbTest(lo, hi, cb);
+            t.neighboursKnown = true;
+        } else {
+            std::erase_if(candidates,
+                          [this](const Body* o) { return o->changedIn == stepInterval; });
+            for (Body* o : changed) {
+                const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
+                if (o->inWorld && p != nullptr && Neighbours(t, *o) &&
+                    BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
+                    candidates.push_back(o);
+                }
+            }
+        }
         for (Body* o : candidates) {
             PairTest test{KeyOf(t, *o), 0, 0, false};
             const Body& first = t.order < o->order ? t : *o;
@@ -126,6 +148,9 @@ void BulletPhysics::Impl::Step() {
                              [](const PairTest& x, const PairTest& y) { return x.key == y.key; }),
                  tested.end());
     std::swap(tested, lastPairTests);
+    // What changes from here on, delivering the calls included, is news to the next step.
+    changed.clear();
+    ++stepInterval;
     // A mover that went through a trigger within one move still touched it.
     for (Body* m : movers) {
         for (Body* t : m->crossed) {
@@ -271,6 +296,9 @@ void BulletPhysics::Impl::Forget(Body& b) {
         std::erase(m->crossed, &b);
     if (b.isMover) std::erase(movers, &b);
     if (b.inWorld) RemoveFromWorld(b);
+    std::erase(changed, &b);
+    for (auto& other : bodies)
+        std::erase(other->neighbours, &b);
     byCollider.erase(b.collider);
     size_t slot = b.slot;
     watches.erase(watches.begin() + static_cast<std::ptrdiff_t>(slot));

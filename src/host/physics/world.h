@@ -57,6 +57,12 @@ struct Body {
 
     // A mover: the triggers it swept through since the last step.
     std::vector<Body*> crossed;
+
+    // A trigger: the bodies whose bounds its own overlapped at the last step, kept up to date
+    // from the bodies that changed while it lies still.
+    std::vector<Body*> neighbours;
+    bool neighboursKnown = false;
+    uint64_t changedIn = 0;  // the last step interval in which it was placed, added or removed
 };
 
 // What every query checks of each collider to know that its collision object is current,
@@ -153,7 +159,15 @@ struct BulletPhysics::Impl {
     // Kept between steps, so that a step reuses the storage of the last.
     std::vector<std::pair<PairKey, Contact>> stepNow;
     std::vector<StepEvent> stepEvents;
-    std::vector<Body*> candidates;
+    // The bodies placed, added to the world or taken out of it since the last step's look at
+    // the triggers' neighbours, and that interval's number.
+    std::vector<Body*> changed;
+    uint64_t stepInterval = 1;
+    void Changed(Body& b) {
+        if (b.changedIn == stepInterval) return;
+        b.changedIn = stepInterval;
+        changed.push_back(&b);
+    }
     std::vector<PairTest> pairTests;
     std::vector<PairTest> lastPairTests;  // sorted by key
     std::vector<std::pair<RayEntry, const Body*>> rayHits;

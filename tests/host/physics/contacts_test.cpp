@@ -191,6 +191,40 @@ public:
     }
 };
 
+// A trigger that lies still keeps what it knew of its neighbours between steps; every change
+// around it still has to reach it: a neighbour that stays, one added beside it, one that
+// shrinks away and grows back, one switched off and on, one destroyed.
+TEST(Contacts, AStillTriggerHearsOfEveryChangeAroundIt) {
+    PhysicsWorld w;
+    BoxCollider* pad = w.Box("Pad", {0, 0, 0}, {2, 2, 2}, 0, /*trigger=*/true);
+    w.Listen(&pad->Object());
+    BoxCollider* wall = w.Box("Wall", {1.5f, 0, 0}, {1, 4, 4});  // overlapping the pad's edge
+    w.f.Frames(5);
+    BoxCollider* crate = w.Box("Crate", {-1.2f, 0, 0}, {1, 1, 1});
+    w.f.Frames(2);
+    crate->size = {0.2f, 0.2f, 0.2f};  // clear of the pad now
+    w.f.Frames(2);
+    crate->size = {1, 1, 1};
+    w.f.Frames(1);
+    wall->enabled = false;
+    w.f.Frames(2);
+    wall->enabled = true;
+    w.f.Frames(1);
+    w.f.rt->Destroy(&crate->Object());
+    w.f.Frames(2);
+
+    const std::vector<std::string> expected = {
+        "Pad begin Wall", "Pad stay Wall",  "Pad stay Wall",   "Pad stay Wall",
+        "Pad stay Wall",  "Pad stay Wall",  "Pad begin Crate",                   // added
+        "Pad stay Wall",  "Pad stay Crate", "Pad stay Wall",   "Pad end Crate",  // shrunk
+        "Pad stay Wall",  "Pad stay Wall",  "Pad begin Crate",                   // grown back
+        "Pad end Wall",                                                          // off
+        "Pad stay Crate", "Pad stay Crate", "Pad begin Wall",                    // on
+        "Pad stay Crate", "Pad end Crate",                                       // destroyed
+        "Pad stay Wall",  "Pad stay Wall"};
+    EXPECT_EQ(w.log, expected);
+}
+
 TEST(Contacts, CallbacksMayDestroyDeactivateAndAdd) {
     PhysicsWorld w;
     // The player stands across both coins; the bystander touches the second coin only.
