@@ -21,8 +21,12 @@ bool Blocks(const Body& b, const SceneObject& self) {
     return !b.params.trigger && !IsWithin(b.collider->Object(), self);
 }
 
+// `triggers` is the world's, reused from sweep to sweep.
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-    SweepCollector(const Body& m, const btVector3& d) : self(m), dir(d) {}
+    SweepCollector(const Body& m, const btVector3& d, std::vector<std::pair<btScalar, Body*>>& t)
+        : self(m), dir(d), triggers(t) {
+        triggers.clear();
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return b != nullptr && b != &self &&
@@ -50,12 +54,16 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     btVector3 dir;
     bool hit = false;
     btVector3 normal{0, 0, 0};
-    std::vector<std::pair<btScalar, Body*>> triggers;
+    std::vector<std::pair<btScalar, Body*>>& triggers;
 };
 
-// How far to push the capsule out of the solid colliders it overlaps.
+// How far to push the capsule out of the solid colliders it overlaps; `pushes` is the world's,
+// reused from test to test.
 struct PenetrationCollector : btCollisionWorld::ContactResultCallback {
-    explicit PenetrationCollector(const Body& m) : self(m) {}
+    PenetrationCollector(const Body& m, std::vector<std::pair<const Body*, btVector3>>& p)
+        : self(m), pushes(p) {
+        pushes.clear();
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return b != nullptr && b != &self && Blocks(*b, self.collider->Object());
@@ -79,7 +87,7 @@ struct PenetrationCollector : btCollisionWorld::ContactResultCallback {
         return 0;
     }
     const Body& self;
-    std::vector<std::pair<const Body*, btVector3>> pushes;
+    std::vector<std::pair<const Body*, btVector3>>& pushes;
 };
 
 void NoteCrossed(Body& mover, const SweepCollector& cb, btScalar upTo) {
@@ -113,7 +121,7 @@ void BulletPhysics::Impl::Move(Body& m, Vec3 displacement) {
     for (int i = 0; i < kDepenetrations; ++i) {
         at.setOrigin(pos);
         m.object.setWorldTransform(at);
-        PenetrationCollector cb(m);
+        PenetrationCollector cb(m, movePushes);
         world.contactTest(&m.object, cb);
         btVector3 push(0, 0, 0);
         for (const auto& p : cb.pushes)
@@ -132,7 +140,7 @@ void BulletPhysics::Impl::Move(Body& m, Vec3 displacement) {
         from.setOrigin(pos);
         btTransform to = at;
         to.setOrigin(pos + remaining);
-        SweepCollector cb(m, dir);
+        SweepCollector cb(m, dir, sweptTriggers);
         world.convexSweepTest(m.shape.get(), from, to, cb, 0);
         if (!cb.hit) {
             NoteCrossed(m, cb, 1);

@@ -211,7 +211,10 @@ void BulletPhysics::Impl::Step() {
 void BulletPhysics::Impl::FlushDestroyed() {
     // An end may destroy more objects, whose pairs end in the next round.
     for (;;) {
-        std::vector<Contact> ended;
+        // Taken from the world and handed back, so that an end destroying more finds the
+        // storage free and a quiet flush allocates nothing.
+        std::vector<Contact> ended = std::move(flushEnded);
+        ended.clear();
         for (auto it = contacts.begin(); it != contacts.end();) {
             if (!Alive(*it->second.a) || !Alive(*it->second.b)) {
                 ended.push_back(it->second);
@@ -220,9 +223,13 @@ void BulletPhysics::Impl::FlushDestroyed() {
                 ++it;
             }
         }
-        if (ended.empty()) return;
+        if (ended.empty()) {
+            flushEnded = std::move(ended);
+            return;
+        }
         for (const Contact& c : ended)
             End(c);
+        flushEnded = std::move(ended);
     }
 }
 

@@ -173,6 +173,9 @@ struct BulletPhysics::Impl {
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
     std::vector<std::pair<const Body*, const btBroadphaseProxy*>> fanCandidates;
     std::vector<Body*> boxCandidates;
+    std::vector<std::pair<btScalar, Body*>> sweptTriggers;
+    std::vector<std::pair<const Body*, btVector3>> movePushes;
+    std::vector<Contact> flushEnded;
     std::vector<Body*> boxFound;
 
     // The bodies in the world by layer. A query whose mask picks out only a few bodies (the

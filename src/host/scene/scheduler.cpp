@@ -63,7 +63,14 @@ void Scheduler::ResumeEndOfFrame() {
 
 void Scheduler::Schedule(Component& owner, std::string name, double delay, double interval,
                          std::function<void()> method) {
-    auto t = std::make_unique<Timer>();
+    std::unique_ptr<Timer> t;
+    if (spare_.empty()) {
+        t = std::make_unique<Timer>();
+    } else {
+        t = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    t->cancelled = false;
     t->owner = Ref<Component>(&owner);
     t->ownerKey = &owner;
     t->name = std::move(name);
@@ -109,7 +116,14 @@ void Scheduler::RunTimers() {
 }
 
 void Scheduler::DropDead() {
-    std::erase_if(timers_, [](const auto& t) { return t->cancelled || !t->owner; });
+    for (auto& t : timers_) {
+        if (!t->cancelled && t->owner) continue;
+        // What the method holds goes now, as it would with the timer.
+        t->method = nullptr;
+        t->owner = nullptr;
+        spare_.push_back(std::move(t));
+    }
+    std::erase(timers_, nullptr);
     std::erase_if(sequences_, [](const Waiting& w) { return !w.owner; });
 }
 

@@ -69,6 +69,9 @@ private:
     std::vector<Waiting> resumed_;  // reused each frame so resuming does not allocate
     // Timers by pointer: a running timer's method may schedule more, and must not move.
     std::vector<std::unique_ptr<Timer>> timers_;
+    // Timers dropped, for the next ones scheduled: once a match has had as many at once,
+    // scheduling allocates no timer.
+    std::vector<std::unique_ptr<Timer>> spare_;
     std::vector<Timer*> due_;
 };
 
