@@ -116,14 +116,18 @@ void Scheduler::RunTimers() {
 }
 
 void Scheduler::DropDead() {
+    const size_t firstDropped = spare_.size();
     for (auto& t : timers_) {
-        if (!t->cancelled && t->owner) continue;
-        // What the method holds goes now, as it would with the timer.
-        t->method = nullptr;
-        t->owner = nullptr;
-        spare_.push_back(std::move(t));
+        if (t->cancelled || !t->owner) spare_.push_back(std::move(t));
     }
     std::erase(timers_, nullptr);
+    // What their methods hold goes now, as it would with the timers, and only once the list of
+    // timers is whole again: letting go of a capture may cancel or schedule timers.
+    for (size_t i = firstDropped; i < spare_.size(); ++i) {
+        std::function<void()> gone = std::move(spare_[i]->method);
+        spare_[i]->method = nullptr;
+        spare_[i]->owner = nullptr;
+    }
     std::erase_if(sequences_, [](const Waiting& w) { return !w.owner; });
 }
 

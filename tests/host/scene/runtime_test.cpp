@@ -188,6 +188,31 @@ TEST_F(RuntimeTest, CancellingByNameLeavesOtherTimersAndOwners) {
     EXPECT_EQ(b->beeps.size(), 1u);
 }
 
+// Timers are kept for reuse once dropped; what a dropped one held must still go with it, even
+// when letting go schedules another.
+TEST_F(RuntimeTest, ADroppedTimerLetsGoOfItsMethodAndItsPlaceIsReused) {
+    f.Make({{"S", kEmpty}});
+    f.Frames(1);
+    auto* b = f.rt->CreateObject("b")->AddComponent<Beeper>();
+    struct Rescheduler {
+        Beeper* b;
+        ~Rescheduler() {
+            if (b != nullptr) b->Invoke("Again", 0.1, [b = b] { b->beeps.push_back(-2); });
+        }
+    };
+    auto held = std::make_shared<int>(0);
+    auto rescheduler = std::make_shared<Rescheduler>(b);
+    b->Invoke("Once", 0.1, [b, held] { b->Beep(); });
+    b->Invoke("Cancelled", 0.1, [b, rescheduler] { b->Beep(); });
+    rescheduler.reset();
+    b->CancelInvoke("Cancelled");
+    f.Frames(20);
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(b->beeps.size(), 2u);
+    EXPECT_EQ(b->beeps.back(), -2);
+    EXPECT_FALSE(b->IsInvoking("Again"));
+}
+
 TEST_F(RuntimeTest, SequencesAndTimersDieWithTheirObject) {
     f.Make({{"S", kEmpty}});
     f.Frames(1);
