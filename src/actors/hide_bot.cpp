@@ -1,5 +1,7 @@
 #include "actors/hide_bot.h"
 
+#include "actors/actor_support.h"
+
 #include "core/animation.h"
 #include "core/engine.h"
 #include "core/physics.h"
@@ -19,10 +21,6 @@ constexpr int kFleeDraws = 30;
 constexpr float kArrived = 0.15f;
 constexpr float kScareSeconds = 2;
 constexpr float kEnemyContactSeconds = 1;  // rubbing against another hider this long: new goal
-
-bool MatchRuns() {
-    return GameManager::instance != nullptr && GameManager::instance->IsGameRunning();
-}
 
 // Level 1 teaches the seeker to catch, so its hiders stand still. Without a progress store
 // there is no level to read and the check is skipped, as any missing reference is.

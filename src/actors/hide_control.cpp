@@ -1,11 +1,11 @@
 #include "actors/hide_control.h"
+#include "actors/actor_support.h"
 #include "actors/pickups.h"
 
 #include <string>
 
 #include "core/animation.h"
 #include "core/engine.h"
-#include "core/input.h"
 #include "core/pool.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
@@ -53,10 +53,7 @@ void HideControl::Tick() {
     BaseEntity::Tick();
     // Without booster timers there is nothing to keep a boost or the ghost alive.
     BoosterControl* booster = BoosterController.get();
-    if (SpeedRate > 1 &&
-        (booster == nullptr || (booster->IsOffBoosterSpeedX2() && booster->IsOffBoosterSpeed()))) {
-        SpeedRate = 1;
-    }
+    if (SpeedRate > 1 && SpeedBoostOver(booster)) SpeedRate = 1;
     if (IsHideOnRadar && (booster == nullptr || booster->IsOffBoosterGhoost())) {
         IsHideOnRadar = false;
     }
@@ -85,26 +82,16 @@ void HideControl::OnMoveExecute() {
 }
 
 void HideControl::Steer() {
-    Input& input = Engine::Get().GetInput();
-    Vec3 direction(input.Horizontal("Movement"), 0, input.Vertical("Movement"));
-    float length = direction.Magnitude();
-    direction = length > 0.00001f ? direction / length : Vec3();
+    const Vec3 direction = StickDirection();
     TargetingPos = direction;
-    if (direction.SqrMagnitude() < 9.9999994e-11f) {
+    if (StickRests(direction)) {
         StopFogTrail();
         IsMoving = false;
         return;
     }
     if (!fog_trail_playing_) PlayFogTrail();
     if (MatchOutlets::instance != nullptr) MatchOutlets::instance->ChangeOffsetRun();
-    IsMoving = true;
-    targetRotation = Quat::LookRotation(direction, Vec3::Up());
-    const float dt = Engine::Get().DeltaTime();
-    if (vorla::CharacterMover* mover = CharacterMover.get()) {
-        mover->Move(direction * (m_MoveSpeed * SpeedRate * dt));
-    }
-    Object().SetRotation(
-        Quat::RotateTowards(Object().Rotation(), targetRotation, RotationSpeed * dt));
+    WalkAlong(*this, CharacterMover.get(), direction, SpeedRate);
 }
 
 void HideControl::OnCatchByPlayer() {

@@ -1,5 +1,7 @@
 #include "actors/seek_bot.h"
 
+#include "actors/actor_support.h"
+
 #include "core/engine.h"
 #include "core/physics.h"
 #include "core/random.h"
@@ -15,16 +17,6 @@ constexpr float kArrived = 0.15f;
 constexpr float kChaseTurnSpeed = 200;
 constexpr float kStopShort = 1;  // the bot walks up to a point this short of its target
 constexpr float kPatrolMinDistance = 3;
-
-bool MatchRuns() {
-    return GameManager::instance != nullptr && GameManager::instance->IsGameRunning();
-}
-
-// A collider on the hiders' layer with no actor behind it is a content slip; the bot leaves
-// it alone rather than fall over it.
-BaseEntity* EntityOf(Collider* c) {
-    return c != nullptr ? c->Object().GetComponent<BaseEntity>() : nullptr;
-}
 
 bool Catchable(const BaseEntity* e) {
     return e != nullptr && !e->IsDie && !e->IsHideOnRadar;

@@ -1,10 +1,10 @@
 #include "actors/seek_control.h"
+#include "actors/actor_support.h"
 #include "actors/pickups.h"
 
 #include <string>
 
 #include "core/engine.h"
-#include "core/input.h"
 #include "core/pool.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
@@ -13,16 +13,6 @@
 namespace vorla {
 
 namespace {
-
-bool MatchRuns() {
-    return GameManager::instance != nullptr && GameManager::instance->IsGameRunning();
-}
-
-// A collider on the hiders' layer with no actor behind it is a content slip; the seeker
-// leaves it alone rather than fall over it.
-BaseEntity* EntityOf(Collider* c) {
-    return c != nullptr ? c->Object().GetComponent<BaseEntity>() : nullptr;
-}
 
 // Win and lose poses both face the camera.
 Quat FacingCamera() {
@@ -47,11 +37,7 @@ void SeekControl::InitEntity() {
 void SeekControl::Tick() {
     BaseEntity::Tick();
     // Without booster timers there is nothing to keep a boost alive.
-    BoosterControl* booster = BoosterController.get();
-    if (SpeedRate > 1 &&
-        (booster == nullptr || (booster->IsOffBoosterSpeedX2() && booster->IsOffBoosterSpeed()))) {
-        SpeedRate = 1;
-    }
+    if (SpeedRate > 1 && SpeedBoostOver(BoosterController.get())) SpeedRate = 1;
 }
 
 void SeekControl::OnIdleStart() {
@@ -78,24 +64,14 @@ void SeekControl::OnMoveExecute() {
 }
 
 void SeekControl::Steer() {
-    Input& input = Engine::Get().GetInput();
-    Vec3 direction(input.Horizontal("Movement"), 0, input.Vertical("Movement"));
-    float length = direction.Magnitude();
-    direction = length > 0.00001f ? direction / length : Vec3();
+    const Vec3 direction = StickDirection();
     TargetingPos = direction;
-    if (direction.SqrMagnitude() < 9.9999994e-11f) {
+    if (StickRests(direction)) {
         // No inertia: the seeker stops where the stick is let go and keeps its heading.
         IsMoving = false;
         return;
     }
-    IsMoving = true;
-    targetRotation = Quat::LookRotation(direction, Vec3::Up());
-    const float dt = Engine::Get().DeltaTime();
-    if (vorla::CharacterMover* mover = CharacterMover.get()) {
-        mover->Move(direction * (m_MoveSpeed * SpeedRate * dt));
-    }
-    Object().SetRotation(
-        Quat::RotateTowards(Object().Rotation(), targetRotation, RotationSpeed * dt));
+    WalkAlong(*this, CharacterMover.get(), direction, SpeedRate);
 }
 
 void SeekControl::CatchPass() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/actors_fixture.h"
 #include "actors/auto_destroy.h"
 #include "core/physics.h"
 #include "core/scene_object.h"
@@ -62,17 +63,12 @@ protected:
                          "fields": {"center": [0, 0.5, 0], "isTrigger": true}},
                         {"type": "HideBot"}]}]})"},
                 {"Map 1", R"({"objects": []})"}},
-               {{"BloodExplosion",
-                 R"({"name": "BloodExplosion", "components": [{"type": "AutoDestroy"}]})"}},
-               o);
+               testing::EffectTemplates({"BloodExplosion"}), o);
         physics = InstallPhysics(*f.rt, f.content->Settings());
         nav = InstallNavigation(*f.rt);
         anim = InstallAnimation(*f.rt, animations);
-        PoolSpecs specs;
-        ASSERT_FALSE(ParsePoolSpecs(
-            "pools.json", R"({"Effect": {"BloodExplosion": {"template": "BloodExplosion"}}})",
-            *f.content, specs));
-        pools = InstallPools(*f.rt, specs);
+        pools = testing::InstallEffectPool(f, {"BloodExplosion"});
+        ASSERT_NE(pools, nullptr);
         f.rt->AddService<Prefs>(prefs.get());
         NavBuildInput input;
         input.floorBoxes.push_back({Vec3(0, -0.5f, 0), Vec3(12, 0.5f, 12), Quat()});
@@ -104,12 +100,9 @@ protected:
     SceneObject& B() const { return bot->Object(); }
     bool In(State<BaseEntity>* s) const { return bot->GetStateMachine().isInState(s); }
     void Run() { gm->IsRunGame = true; }
-    // Runs frames until the condition holds, at most `limit`; false if it never did.
     template <class F>
     bool Until(F done, int limit = 20 * kPerSecond) {
-        for (int i = 0; i < limit && !done(); ++i)
-            f.Frames(1);
-        return done();
+        return testing::RunUntil(f, done, limit);
     }
     bool EnterMove() {
         Run();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/actors_fixture.h"
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
 #include "core/physics.h"
@@ -58,8 +59,7 @@ protected:
                             {"from": "Any", "to": "Win", "when": {"IsWin": true}}]})"));
         RuntimeOptions o;
         o.dt = kDt;
-        f.Make(
-            {{"Main", R"({"objects": [
+        f.Make({{"Main", R"({"objects": [
                     {"name": "GameData", "components": [{"type": "GameData"}]},
                     {"name": "GameManager", "components": [{"type": "GameManager"}]},
                     {"name": "Hider", "tag": "Player", "layer": "Enemy",
@@ -68,19 +68,12 @@ protected:
                         {"type": "Animator", "fields": {"controller": "Hider"}},
                         {"type": "BoosterControl"},
                         {"type": "HideControl"}]}]})"},
-             {"Map 1", R"({"objects": []})"}},
-            {{"CoinCollect", R"({"name": "CoinCollect", "components": [{"type": "AutoDestroy"}]})"},
-             {"BloodExplosion",
-              R"({"name": "BloodExplosion", "components": [{"type": "AutoDestroy"}]})"}},
-            o);
+                {"Map 1", R"({"objects": []})"}},
+               testing::EffectTemplates({"CoinCollect", "BloodExplosion"}), o);
         physics = InstallPhysics(*f.rt, f.content->Settings());
         anim = InstallAnimation(*f.rt, animations);
-        PoolSpecs specs;
-        ASSERT_FALSE(ParsePoolSpecs("pools.json", R"({"Effect": {
-                "CoinCollect": {"template": "CoinCollect"},
-                "BloodExplosion": {"template": "BloodExplosion"}}})",
-                                    *f.content, specs));
-        pools = InstallPools(*f.rt, specs);
+        pools = testing::InstallEffectPool(f, {"CoinCollect", "BloodExplosion"});
+        ASSERT_NE(pools, nullptr);
         f.rt->AddService<Prefs>(prefs.get());
         MatchOutlets::instance = &outlets;
         f.Frames(1);

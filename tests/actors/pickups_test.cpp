@@ -1,6 +1,7 @@
 // Boosters, teleport pads and self-returning effects.
 #include <gtest/gtest.h>
 
+#include "actors/actors_fixture.h"
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
 #include "actors/teleport.h"
@@ -109,14 +110,9 @@ TEST(AutoDestroy, ReturnsToItsPoolTwoSecondsAfterEverySpawn) {
     f.registry.Register<AutoDestroy>("AutoDestroy");
     RuntimeOptions o;
     o.dt = 0.25;
-    f.Make({{"S", R"({"objects": []})"}},
-           {{"CoinCollect", R"({"name": "CoinCollect", "components": [{"type": "AutoDestroy"}]})"}},
-           o);
-    PoolSpecs specs;
-    ASSERT_FALSE(ParsePoolSpecs("pools.json",
-                                R"({"Effect": {"CoinCollect": {"template": "CoinCollect"}}})",
-                                *f.content, specs));
-    auto pools = InstallPools(*f.rt, specs);
+    f.Make({{"S", R"({"objects": []})"}}, testing::EffectTemplates({"CoinCollect"}), o);
+    auto pools = testing::InstallEffectPool(f, {"CoinCollect"});
+    ASSERT_NE(pools, nullptr);
     f.Frames(1);
     for (int round = 0; round < 2; ++round) {
         SceneObject* fx = pools->Spawn("Effect", "CoinCollect", Vec3(), Quat(), nullptr);

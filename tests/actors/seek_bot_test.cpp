@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "actors/actors_fixture.h"
 #include "actors/radar_view.h"
 #include "core/physics.h"
 #include "core/scene_object.h"
@@ -21,19 +22,7 @@
 namespace vorla {
 namespace {
 
-// A hider that only remembers what the seeker did to it; a hit kills it, and death takes it
-// off the registry as a real hider's does.
-class FakeHider : public BaseEntity {
-public:
-    void OnCatchByPlayer() override { ++caught; }
-    void OnTakenDamage() override {
-        ++hits;
-        IsDie = true;
-        if (GameManager::instance != nullptr) GameManager::instance->UnRegisterEntity(this);
-    }
-    int caught = 0;
-    int hits = 0;
-};
+using testing::FakeHider;
 
 constexpr double kDt = 1.0 / 50;
 
@@ -59,14 +48,7 @@ protected:
                            {"time": 0.9, "name": "AttackFinish"}]}],
             "transitions": [{"from": "Any", "to": "Attack", "when": {"IsAttack": true}},
                             {"from": "Attack", "to": "Idle", "exitTime": 1}]})"));
-        std::string hiders;
-        for (int i = 0; i < 4; ++i) {
-            hiders += R"(, {"name": "H)" + std::to_string(i) + R"(", "layer": "Enemy",
-                "position": [)" +
-                      std::to_string(70 + 3 * i) + R"(, 0, 70], "components": [
-                {"type": "SphereCollider", "fields": {"center": [0, 0.5, 0]}},
-                {"type": "FakeHider"}]})";
-        }
+        const std::string hiders = testing::ParkedHiders(4, 70, 70);
         RuntimeOptions o;
         o.dt = kDt;
         f.Make({{"Main", R"({"objects": [
@@ -91,10 +73,7 @@ protected:
         ASSERT_TRUE(nav->LoadMesh(mesh.navMeshData, &error)) << error;
         f.Frames(1);
         bot = f.rt->FindFirst<SeekBot>();
-        for (SceneObject* root : f.rt->FindScene("Main")->Roots()) {
-            if (root->name.size() == 2 && root->name[0] == 'H')
-                hider[root->name[1] - '0'] = root->GetComponent<FakeHider>();
-        }
+        testing::FindParkedHiders(*f.rt, "Main", hider);
         ASSERT_NE(bot, nullptr);
         for (FakeHider* h : hider)
             ASSERT_NE(h, nullptr);
@@ -115,9 +94,7 @@ protected:
     void Run() { gm->IsRunGame = true; }
     template <class F>
     bool Until(F done, int limit = 300) {
-        for (int i = 0; i < limit && !done(); ++i)
-            f.Frames(1);
-        return done();
+        return testing::RunUntil(f, done, limit);
     }
 
     testing::RuntimeFixture f;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "actors/actors_fixture.h"
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
 #include "actors/radar_view.h"
@@ -21,17 +22,7 @@
 namespace vorla {
 namespace {
 
-// A hider that only remembers what the seeker did to it; a hit kills it.
-class FakeHider : public BaseEntity {
-public:
-    void OnCatchByPlayer() override { ++caught; }
-    void OnTakenDamage() override {
-        ++hits;
-        IsDie = true;
-    }
-    int caught = 0;
-    int hits = 0;
-};
+using testing::FakeHider;
 
 constexpr double kDt = 1.0 / 50;
 
@@ -62,14 +53,7 @@ protected:
                             {"from": "Attack", "to": "Idle", "exitTime": 1},
                             {"from": "Any", "to": "Win", "when": {"IsWin": true}},
                             {"from": "Any", "to": "Lose", "when": {"IsLose": true}}]})"));
-        std::string hiders;
-        for (int i = 0; i < 5; ++i) {
-            hiders += R"(, {"name": "H)" + std::to_string(i) + R"(", "layer": "Enemy",
-                "position": [)" +
-                      std::to_string(30 + 3 * i) + R"(, 0, 30], "components": [
-                {"type": "SphereCollider", "fields": {"center": [0, 0.5, 0]}},
-                {"type": "FakeHider"}]})";
-        }
+        const std::string hiders = testing::ParkedHiders(5, 30, 30);
         RuntimeOptions o;
         o.dt = kDt;
         f.Make({{"Main", R"({"objects": [
@@ -85,23 +69,15 @@ protected:
                                    "components": [{"type": "RadarView"}]}]})" +
                              hiders + "]}"},
                 {"Map 1", R"({"objects": []})"}},
-               {{"CoinCollect",
-                 R"({"name": "CoinCollect", "components": [{"type": "AutoDestroy"}]})"}},
-               o);
+               testing::EffectTemplates({"CoinCollect"}), o);
         physics = InstallPhysics(*f.rt, f.content->Settings());
         anim = InstallAnimation(*f.rt, animations);
-        PoolSpecs specs;
-        ASSERT_FALSE(ParsePoolSpecs("pools.json",
-                                    R"({"Effect": {"CoinCollect": {"template": "CoinCollect"}}})",
-                                    *f.content, specs));
-        pools = InstallPools(*f.rt, specs);
+        pools = testing::InstallEffectPool(f, {"CoinCollect"});
+        ASSERT_NE(pools, nullptr);
         f.rt->AddService<Prefs>(prefs.get());
         f.Frames(1);
         seeker = f.rt->FindFirst<SeekControl>();
-        for (SceneObject* root : f.rt->FindScene("Main")->Roots()) {
-            if (root->name.size() == 2 && root->name[0] == 'H')
-                hider[root->name[1] - '0'] = root->GetComponent<FakeHider>();
-        }
+        testing::FindParkedHiders(*f.rt, "Main", hider);
         ASSERT_NE(seeker, nullptr);
         for (FakeHider* h : hider)
             ASSERT_NE(h, nullptr);
@@ -113,12 +89,9 @@ protected:
     SceneObject& S() const { return seeker->Object(); }
     void Stick(float h, float v) { f.input.SetStick("Movement", h, v); }
     void Put(int i, Vec3 at) { hider[i]->Object().SetPosition(at); }
-    // Runs frames until the condition holds, at most `limit`; false if it never did.
     template <class F>
     bool Until(F done, int limit = 200) {
-        for (int i = 0; i < limit && !done(); ++i)
-            f.Frames(1);
-        return done();
+        return testing::RunUntil(f, done, limit);
     }
 
     testing::RuntimeFixture f;

@@ -1,0 +1,29 @@
+#pragma once
+// Small pieces several actors share: whether the match runs, the actor behind a collider the
+// cone saw, the player characters' walk by the "Movement" stick, and the end of a speed boost.
+#include "actors/booster_control.h"
+#include "core/math.h"
+#include "core/physics.h"
+#include "entity/base_entity.h"
+
+namespace vorla {
+
+// A match exists and its game is running.
+bool MatchRuns();
+
+// The actor of a collider, or null: a collider on the hiders' layer with no actor behind it
+// is a content slip, which the seekers leave alone rather than fall over it.
+BaseEntity* EntityOf(Collider* c);
+
+// The "Movement" stick as a unit direction on the ground; zero while it rests.
+Vec3 StickDirection();
+// The stick's direction is too small to walk by.
+bool StickRests(Vec3 direction);
+// Marks the character moving, walks it one frame along the unit `direction` at its speed
+// times `speedRate` and turns it toward where it walks.
+void WalkAlong(BaseEntity& e, CharacterMover* mover, Vec3 direction, float speedRate);
+
+// Neither speed booster runs any more (without booster timers, none can).
+bool SpeedBoostOver(const BoosterControl* booster);
+
+}  // namespace vorla
