@@ -162,18 +162,9 @@ void BM_RaycastBareDetour(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastBareDetour);
 
-using bench::FixedClock;
-using bench::NullTrace;
-
 void BM_HundredAgentsStep(benchmark::State& state) {
-    ComponentRegistry registry;
-    ContentLibrary content(registry);
-    (void)content.AddScene("Bench", "bench.json", R"({"objects": []})");
-    content.MutableSettings().startScene = "Bench";
-    NullTrace trace;
-    FixedClock clock;
-    InputState input;
-    Runtime rt(content, trace, clock, input, {});
+    bench::EmptyRuntime world;
+    Runtime& rt = *world.rt;
     auto nav = InstallNavigation(rt);
     std::string error;
     if (!nav->LoadMesh(BuildNavMesh(Map40(0.25f)).navMeshData, &error)) std::abort();

@@ -24,9 +24,6 @@
 namespace vorla {
 namespace {
 
-using bench::FixedClock;
-using bench::NullTrace;
-
 struct Piece {
     ShapeKind kind;
     Vec3 position;
@@ -91,20 +88,10 @@ std::vector<Ray> Rays() {
 }
 
 // The game's side: a runtime with our service and one object per piece.
-struct ServiceWorld {
-    ComponentRegistry registry;
-    ContentLibrary content{registry};
-    NullTrace trace;
-    FixedClock clock;
-    InputState input;
-    std::unique_ptr<Runtime> rt;
+struct ServiceWorld : bench::EmptyRuntime {
     std::unique_ptr<BulletPhysics> physics;
 
-    ServiceWorld() {
-        (void)content.AddScene("Bench", "bench.json", R"({"objects": []})");
-        content.MutableSettings().startScene = "Bench";
-        content.MutableSettings().layers = {"Default", "Enemy"};
-        rt = std::make_unique<Runtime>(content, trace, clock, input, RuntimeOptions{});
+    ServiceWorld() : EmptyRuntime({"Default", "Enemy"}) {
         physics = InstallPhysics(*rt, content.Settings());
         rt->Start();
         rt->RunFrame();

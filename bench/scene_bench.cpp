@@ -12,22 +12,14 @@
 namespace vorla {
 namespace {
 
-using bench::FixedClock;
-using bench::NullTrace;
 class Spinner final : public Component {
 public:
     void Tick() override { Object().SetLocalPosition(Object().LocalPosition() + Vec3(1, 0, 0)); }
 };
 
 void BM_FrameWithTickingObjects(benchmark::State& state) {
-    ComponentRegistry registry;
-    ContentLibrary content(registry);
-    (void)content.AddScene("Bench", "bench.json", R"({"objects": []})");
-    content.MutableSettings().startScene = "Bench";
-    NullTrace trace;
-    FixedClock clock;
-    InputState input;
-    Runtime rt(content, trace, clock, input, {});
+    bench::EmptyRuntime world;
+    Runtime& rt = *world.rt;
     rt.Start();
     rt.RunFrame();
     for (int64_t i = 0; i < state.range(0); ++i)
