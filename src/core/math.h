@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 
 // Vectors, colours and rotations for the whole game. y is up, +z is forward, +x is right, and
 // angles are degrees unless a name ends in Rad.
@@ -296,5 +297,13 @@ Vec3 TransformPoint(Vec3 position, Quat rotation, Vec3 scale, Vec3 localPoint);
 // An axis scaled to zero has squashed every local point onto its plane, so there is nothing to
 // recover along it: that component comes back as 0.
 Vec3 InverseTransformPoint(Vec3 position, Quat rotation, Vec3 scale, Vec3 worldPoint);
+
+// No component is NaN or infinite.
+inline bool IsFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool IsFinite(Quat q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 }  // namespace vorla

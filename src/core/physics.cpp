@@ -10,21 +10,13 @@ namespace vorla {
 
 namespace {
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool Finite(Quat q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 Vec3 Abs(Vec3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
 
 // Length in double, so that a tiny but nonzero direction still has one.
 bool UnitDirection(Vec3 v, Vec3& unit) {
-    if (!Finite(v)) return false;
+    if (!IsFinite(v)) return false;
     double len = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
     if (!(len > 0)) return false;
     unit = {static_cast<float>(v.x / len), static_cast<float>(v.y / len),
@@ -33,7 +25,7 @@ bool UnitDirection(Vec3 v, Vec3& unit) {
 }
 
 bool UsableBox(Vec3 center, Vec3 halfExtents, Quat orientation) {
-    if (!Finite(center) || !Finite(halfExtents) || !Finite(orientation)) return false;
+    if (!IsFinite(center) || !IsFinite(halfExtents) || !IsFinite(orientation)) return false;
     if (halfExtents.x < 0 || halfExtents.y < 0 || halfExtents.z < 0) return false;
     return halfExtents.x > 0 || halfExtents.y > 0 || halfExtents.z > 0;
 }
@@ -142,7 +134,7 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
 }
 
 void CharacterMover::Move(Vec3 displacement) {
-    if (!Finite(displacement) || !IsActiveAndEnabled()) return;
+    if (!IsFinite(displacement) || !IsActiveAndEnabled()) return;
     Enlist();
     if (physics_ != nullptr) {
         physics_->MoveCharacter(*this, displacement);
@@ -164,7 +156,7 @@ bool Physics::Linecast(Vec3 start, Vec3 end, RaycastHit* hit, LayerMask mask,
                        QueryTriggers triggers) {
     if (hit != nullptr) *hit = {};
     Vec3 dir;
-    if (!Finite(start) || !UnitDirection(end - start, dir)) return false;
+    if (!IsFinite(start) || !UnitDirection(end - start, dir)) return false;
     float length = Vec3::Distance(start, end);
     if (!(length > 0)) return false;
     return CastRay(start, dir, length, hit, mask, triggers);
@@ -175,7 +167,7 @@ void Physics::LinecastFan(Vec3 start, std::span<const Vec3> ends, std::span<Rayc
     const size_t n = std::min(ends.size(), hits.size());
     for (size_t i = 0; i < n; ++i)
         hits[i] = {};
-    if (!Finite(start)) return;
+    if (!IsFinite(start)) return;
     // In batches of a fixed size, so that a fan needs no heap.
     constexpr size_t kBatch = 16;
     FanLine lines[kBatch];
@@ -204,7 +196,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit
                       LayerMask mask, QueryTriggers triggers) {
     if (hit != nullptr) *hit = {};
     Vec3 dir;
-    if (!Finite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0)) return false;
+    if (!IsFinite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0)) return false;
     return CastRay(origin, dir, maxDistance, hit, mask, triggers);
 }
 
@@ -219,7 +211,7 @@ void Physics::RaycastAllInto(Vec3 origin, Vec3 direction, float maxDistance,
                              std::vector<RaycastHit>& out, LayerMask mask, QueryTriggers triggers) {
     out.clear();
     Vec3 dir;
-    if (!Finite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0)) return;
+    if (!IsFinite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0)) return;
     CastRayAll(origin, dir, maxDistance, mask, triggers, out);
 }
 

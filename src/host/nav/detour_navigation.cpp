@@ -18,10 +18,6 @@ namespace {
 constexpr int kMaxPathPolys = 256;
 constexpr int kQueryNodes = 2048;
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Detour trusts a tile's header blindly: its counts say where every section starts. A blob
 // that has been kept in a level file must prove it is whole before Detour reads it.
 std::string CheckBlob(const std::vector<unsigned char>& d) {
@@ -184,7 +180,7 @@ bool DetourNavigation::LoadMesh(const std::vector<unsigned char>& navMeshData, s
 
 dtPolyRef DetourNavigation::Nearest(Vec3 p, Vec3 extents, const dtQueryFilter& filter,
                                     Vec3* nearest) const {
-    if (query_ == nullptr || !Finite(p)) return 0;
+    if (query_ == nullptr || !IsFinite(p)) return 0;
     const float center[3] = {p.x, p.y, p.z};
     const float half[3] = {extents.x, extents.y, extents.z};
     NearestPoly q(*query_, center);
@@ -222,7 +218,7 @@ bool DetourNavigation::Raycast(Vec3 source, Vec3 target, NavMeshHit* hit, int ar
     out = NavMeshHit{};
     const dtQueryFilter filter = FilterFor(areaMask);
     Vec3 start;
-    const dtPolyRef startRef = Finite(target) ? Nearest(source, placeExtents, filter, &start) : 0;
+    const dtPolyRef startRef = IsFinite(target) ? Nearest(source, placeExtents, filter, &start) : 0;
     if (startRef == 0) {
         // Nowhere to walk from: blocked where it stands.
         out.position = source;

@@ -21,10 +21,6 @@ constexpr int kMaxPathPolys = 256;
 constexpr int kStepCorners = 4;
 constexpr float kArrived = 1e-4f;
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 Vec3 V(const float* p) {
     return {p[0], p[1], p[2]};
 }
@@ -151,7 +147,7 @@ bool DetourAgent::Plan(Vec3 target) {
 }
 
 bool DetourAgent::SetDestination(Vec3 target) {
-    if (!agent_.IsActiveAndEnabled() || !Finite(target) || !EnsurePlaced()) return false;
+    if (!agent_.IsActiveAndEnabled() || !IsFinite(target) || !EnsurePlaced()) return false;
     // Actors ask for their goal every frame; the corridor to an unchanged goal is still good,
     // and planning it afresh each frame is most of what an agent would cost.
     if (hasPath_ && target == target_) return true;
@@ -160,7 +156,7 @@ bool DetourAgent::SetDestination(Vec3 target) {
 
 void DetourAgent::Warp(Vec3 position) {
     DropPath();
-    if (!Finite(position)) return;
+    if (!IsFinite(position)) return;
     const dtQueryFilter filter = FilterFor(agent_.areaMask);
     Vec3 p;
     const dtPolyRef ref = nav_.Nearest(position, nav_.placeExtents, filter, &p);

@@ -25,13 +25,8 @@ int GameArea(unsigned char recastArea) {
     return recastArea == RC_WALKABLE_AREA ? kAreaWalkable : recastArea - 1;
 }
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-bool Finite(const NavBox& b) {
-    return Finite(b.center) && Finite(b.halfExtents) && std::isfinite(b.rotation.x) &&
-           std::isfinite(b.rotation.y) && std::isfinite(b.rotation.z) &&
-           std::isfinite(b.rotation.w);
+bool IsFinite(const NavBox& b) {
+    return IsFinite(b.center) && IsFinite(b.halfExtents) && IsFinite(b.rotation);
 }
 
 std::array<Vec3, 8> Corners(const NavBox& b) {
@@ -237,21 +232,21 @@ NavBuildResult BuildNavMesh(const NavBuildInput& input) {
     Soup soup;
     for (size_t i = 0; i < input.floorTriangles.size(); ++i) {
         const NavTriangle& t = input.floorTriangles[i];
-        if (!Finite(t.a) || !Finite(t.b) || !Finite(t.c)) {
+        if (!IsFinite(t.a) || !IsFinite(t.b) || !IsFinite(t.c)) {
             return Fail("floor triangle " + std::to_string(i) +
                         " has a coordinate that is not finite");
         }
         soup.Add(t.a, t.b, t.c, Vec3::Up());
     }
     for (size_t i = 0; i < input.floorBoxes.size(); ++i) {
-        if (!Finite(input.floorBoxes[i])) {
+        if (!IsFinite(input.floorBoxes[i])) {
             return Fail("floor box " + std::to_string(i) + " has a value that is not finite");
         }
         soup.AddBox(input.floorBoxes[i]);
     }
     if (soup.tris.empty()) return Fail("no floor geometry");
     for (size_t i = 0; i < input.obstacles.size(); ++i) {
-        if (!Finite(input.obstacles[i])) {
+        if (!IsFinite(input.obstacles[i])) {
             return Fail("obstacle " + std::to_string(i) + " has a value that is not finite");
         }
     }
@@ -262,7 +257,7 @@ NavBuildResult BuildNavMesh(const NavBuildInput& input) {
             return Fail("area box " + std::to_string(i) + " names the unknown area \"" +
                         input.areas[i].area + "\" (expected Walkable, Not Walkable or Jump)");
         }
-        if (!Finite(input.areas[i].box)) {
+        if (!IsFinite(input.areas[i].box)) {
             return Fail("area box " + std::to_string(i) + " has a value that is not finite");
         }
     }

@@ -43,13 +43,6 @@ D3 ToLocal(const Frame& f, D3 v) {
     return {Dot(f.axis[0], v), Dot(f.axis[1], v), Dot(f.axis[2], v)};
 }
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-bool Finite(Quat q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 bool BoxBox(D3 ca, D3 ha, const Frame& a, D3 cb, D3 hb, const Frame& b, double touch) {
     // r[i][j]: b's axis j in a's frame. The absolute values get a hair added so that edges
     // parallel to within rounding cannot make a cross axis report a false gap.
@@ -143,8 +136,8 @@ double SegmentBoxDistance2(D3 p, D3 d, D3 h) {
 
 bool BoxTouches(Vec3 boxCenter, Vec3 boxHalfExtents, Quat boxRotation, const WorldShape& shape,
                 float touch) {
-    if (!Finite(boxCenter) || !Finite(boxHalfExtents) || !Finite(boxRotation) ||
-        !Finite(shape.position) || !Finite(shape.rotation) || !std::isfinite(touch)) {
+    if (!IsFinite(boxCenter) || !IsFinite(boxHalfExtents) || !IsFinite(boxRotation) ||
+        !IsFinite(shape.position) || !IsFinite(shape.rotation) || !std::isfinite(touch)) {
         return false;
     }
     Frame frame = FrameOf(boxRotation);
@@ -152,7 +145,7 @@ bool BoxTouches(Vec3 boxCenter, Vec3 boxHalfExtents, Quat boxRotation, const Wor
     D3 half = ToD(boxHalfExtents);
     switch (shape.kind) {
         case ShapeKind::Box: {
-            if (!Finite(shape.halfExtents)) return false;
+            if (!IsFinite(shape.halfExtents)) return false;
             return BoxBox(center, half, frame, ToD(shape.position), ToD(shape.halfExtents),
                           FrameOf(shape.rotation), touch);
         }

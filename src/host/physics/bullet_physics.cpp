@@ -18,10 +18,6 @@ namespace {
 // A box query or collider flatter than this is given this half thickness.
 constexpr float kThinHalf = 1e-4f;
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Bit for bit, so that a NaN is the same as itself and does not look like a change forever.
 uint32_t Bits(float f) {
     return std::bit_cast<uint32_t>(f);
@@ -35,8 +31,7 @@ bool SameBits(const Quat& a, const Quat& b) {
 }
 
 bool Placeable(const WorldShape& w) {
-    return Finite(w.position) && std::isfinite(w.rotation.x) && std::isfinite(w.rotation.y) &&
-           std::isfinite(w.rotation.z) && std::isfinite(w.rotation.w) && Finite(w.halfExtents) &&
+    return IsFinite(w.position) && IsFinite(w.rotation) && IsFinite(w.halfExtents) &&
            std::isfinite(w.radius) && std::isfinite(w.halfSegment);
 }
 
