@@ -116,7 +116,7 @@ bool SameLink(const TransformLink& l) {
 
 // The rare cases stay out of line, so that the check below compiles to a short leaf.
 [[gnu::noinline]] bool SameParams(const Watch& w) {
-    return w.collider->Params() == w.params;
+    return w.collider->Params() == w.body->params;
 }
 
 [[gnu::noinline]] bool SameAncestors(const Body& b) {
@@ -245,7 +245,6 @@ void BulletPhysics::Impl::Place(Body& b) {
     b.params = b.collider->Params();
     if (b.layer != o.layer) byLayerStale = true;
     b.layer = o.layer;
-    w.params = b.params;
     w.layer = b.layer;
     w.trigger = b.collider->isTrigger;
     w.center = b.collider->center;
@@ -384,8 +383,6 @@ void BulletPhysics::MoveCharacter(CharacterMover& mover, Vec3 displacement) {
     }
 }
 
-namespace {}  // namespace
-
 bool BulletPhysics::Impl::FewUnder(LayerMask mask, std::vector<Body*>& out) {
     if (byLayerStale) {
         for (auto& list : byLayer)
@@ -425,6 +422,23 @@ struct BoxGather : btBroadphaseAabbCallback {
 
 }  // namespace
 
+void BulletPhysics::Impl::GatherInBounds(const btVector3& lo, const btVector3& hi, LayerMask mask,
+                                         QueryTriggers triggers, std::vector<Body*>& out) {
+    out.clear();
+    if (FewUnder(mask, few)) {
+        for (Body* b : few) {
+            const btBroadphaseProxy* p = b->object.getBroadphaseHandle();
+            if (AcceptsBody(*b, mask, triggers) && p != nullptr &&
+                BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
+                out.push_back(b);
+            }
+        }
+        return;
+    }
+    BoxGather gather(mask, triggers, out);
+    broadphase.aabbTest(lo, hi, gather);
+}
+
 void BulletPhysics::Impl::BoxQuery(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
                                    QueryTriggers triggers, bool firstOnly,
                                    std::vector<Body*>& found) {
@@ -433,20 +447,8 @@ void BulletPhysics::Impl::BoxQuery(Vec3 center, Vec3 halfExtents, Quat orientati
     btBoxShape box(ToBt(half));
     btVector3 lo, hi;
     box.getAabb(ToBt(center, orientation), lo, hi);
-    std::vector<Body*>& near = boxCandidates;
-    near.clear();
-    if (FewUnder(mask, few)) {
-        for (Body* b : few) {
-            const btBroadphaseProxy* p = b->object.getBroadphaseHandle();
-            if (AcceptsBody(*b, mask, triggers) && p != nullptr &&
-                BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
-                near.push_back(b);
-            }
-        }
-    } else {
-        BoxGather gather(mask, triggers, near);
-        broadphase.aabbTest(lo, hi, gather);
-    }
+    std::vector<Body*>& near = inBounds;
+    GatherInBounds(lo, hi, mask, triggers, near);
     // The box is sharp: Bullet's own test would round its edges by a collision margin.
     for (Body* b : near) {
         if (!BoxTouches(center, half, orientation, CollisionShapeOf(*b), kTouch)) continue;

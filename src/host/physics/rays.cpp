@@ -173,21 +173,6 @@ void WalkRay(btBroadphaseInterface& broadphase, const btVector3& from, const btV
     broadphase.rayTest(from, to, walk);
 }
 
-// The colliders the query may see whose bounds overlap a box, with their broadphase entries.
-struct FanGather : btBroadphaseAabbCallback {
-    FanGather(LayerMask m, QueryTriggers t,
-              std::vector<std::pair<const Body*, const btBroadphaseProxy*>>& out)
-        : mask(m), triggers(t), found(out) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (b != nullptr && AcceptsBody(*b, mask, triggers)) found.push_back({b, proxy});
-        return true;
-    }
-    LayerMask mask;
-    QueryTriggers triggers;
-    std::vector<std::pair<const Body*, const btBroadphaseProxy*>>& found;
-};
-
 // The segment's test against bounding boxes, as Bullet's tree does it.
 struct RaySlab {
     RaySlab(const btVector3& f, const btVector3& to) : from(f) {
@@ -288,31 +273,21 @@ void BulletPhysics::CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMa
     btVector3 lo = from;
     btVector3 hi = from;
     for (const FanLine& line : lines) {
-        btVector3 to = ToBt(origin + line.direction * line.length);
+        btVector3 to =
+            ToBt(origin + line.direction * UsefulLength(w.broadphase, origin, line.length));
         lo.setMin(to);
         hi.setMax(to);
     }
-    auto& candidates = w.fanCandidates;
-    candidates.clear();
-    if (w.FewUnder(mask, w.few)) {
-        for (const Body* b : w.few) {
-            const btBroadphaseProxy* p = b->object.getBroadphaseHandle();
-            if (AcceptsBody(*b, mask, triggers) && p != nullptr &&
-                BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
-                candidates.push_back({b, p});
-            }
-        }
-    } else {
-        FanGather gather(mask, triggers, candidates);
-        w.broadphase.aabbTest(lo, hi, gather);
-    }
+    std::vector<Body*>& candidates = w.inBounds;
+    w.GatherInBounds(lo, hi, mask, triggers, candidates);
     for (const FanLine& line : lines) {
-        btVector3 to = ToBt(origin + line.direction * line.length);
+        const float length = UsefulLength(w.broadphase, origin, line.length);
+        btVector3 to = ToBt(origin + line.direction * length);
         const RaySlab slab(from, to);
         const Body* nearest = nullptr;
         Entry best;
-        for (const auto& [b, proxy] : candidates) {
-            if (!slab.Crosses(proxy)) continue;
+        for (const Body* b : candidates) {
+            if (!slab.Crosses(b->object.getBroadphaseHandle())) continue;
             Entry e;
             if (!Enter(*b, from, to, &e)) continue;
             if (nearest == nullptr || e.t < best.t ||
@@ -321,8 +296,7 @@ void BulletPhysics::CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMa
                 best = e;
             }
         }
-        if (nearest != nullptr)
-            *line.hit = MakeHit(*nearest, origin, line.direction, line.length, best);
+        if (nearest != nullptr) *line.hit = MakeHit(*nearest, origin, line.direction, length, best);
     }
 }
 

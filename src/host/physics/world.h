@@ -85,7 +85,6 @@ struct Watch {
     Vec3 scale;
     Vec3 center;
     unsigned char dimsSeen[12] = {};
-    ShapeParams params;
     int layer = 0;
     bool trigger = false;
     bool placed = false;  // false: place it anew
@@ -171,8 +170,7 @@ struct BulletPhysics::Impl {
     std::vector<PairTest> pairTests;
     std::vector<PairTest> lastPairTests;  // sorted by key
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
-    std::vector<std::pair<const Body*, const btBroadphaseProxy*>> fanCandidates;
-    std::vector<Body*> boxCandidates;
+    std::vector<Body*> inBounds;
     std::vector<std::pair<btScalar, Body*>> sweptTriggers;
     std::vector<std::pair<const Body*, btVector3>> movePushes;
     std::vector<Contact> flushEnded;
@@ -187,6 +185,9 @@ struct BulletPhysics::Impl {
     std::vector<Body*> few;
     // The bodies on the mask's layers, when there are at most kFewBodies of them.
     bool FewUnder(LayerMask mask, std::vector<Body*>& out);
+    // The bodies the query may see whose bounds overlap the box from `lo` to `hi`.
+    void GatherInBounds(const btVector3& lo, const btVector3& hi, LayerMask mask,
+                        QueryTriggers triggers, std::vector<Body*>& out);
     // The bodies the query may see that touch the box; with firstOnly, at most one.
     void BoxQuery(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
                   QueryTriggers triggers, bool firstOnly, std::vector<Body*>& found);
