@@ -1,9 +1,9 @@
 #include "host/anim/controller.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "host/scene/content.h"
 
 namespace vorla {
 
@@ -213,11 +213,9 @@ std::optional<ContentError> AnimationLibrary::LoadDirectory(const std::filesyste
     }
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (!in) return ContentError{path.string(), "", "cannot read the file"};
-        if (auto e = Add(path.stem().string(), path.string(), ss.str())) return e;
+        const std::optional<std::string> text = ReadFile(path);
+        if (!text) return ContentError{path.string(), "", "cannot read the file"};
+        if (auto e = Add(path.stem().string(), path.string(), *text)) return e;
     }
     return std::nullopt;
 }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "host/nav/detour_navigation.h"
+#include "host/scene/content.h"
 #include "host/scene/runtime.h"
 
 namespace vorla {
@@ -120,14 +119,6 @@ Vec3 RectSize(const MapText& map, const CellRect& r, float height) {
 Vec3 CellPosition(const MapText& map, const MapPlace& p, float y) {
     MapWorld w = CellCentre(map, p.column, p.row);
     return {w.x, y, w.z};
-}
-
-std::optional<std::string> ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // "Map 2" before "Map 10": runs of digits compare by value.
@@ -363,7 +354,7 @@ std::optional<std::string> MapLibrary::LoadDirectory(const fs::path& dir,
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return dir.string() + ": the maps folder does not exist";
     for (const fs::path& path : MapFiles(dir)) {
-        auto text = ReadText(path);
+        auto text = ReadFile(path);
         if (!text) return path.string() + ": cannot read the file";
         if (auto e = Add(path.stem().string(), path.string(), *text, registry, settings)) return e;
     }

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "core/callables.h"
 #include "host/anim/animation_system.h"
@@ -53,14 +51,6 @@ fs::path DefaultAssetsDir() {
 }
 
 namespace {
-
-std::optional<std::string> ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Everything one run of the game owns, wired together.
 struct Session {
@@ -182,7 +172,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
 
     std::vector<ScriptEvent> events;
     if (!config.scriptFile.empty()) {
-        auto text = ReadText(config.scriptFile);
+        auto text = ReadFile(config.scriptFile);
         if (!text) {
             std::fprintf(stderr, "vorla: cannot read the script %s\n", config.scriptFile.c_str());
             return 1;

@@ -2,12 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "host/maps/map_check.h"
 #include "host/maps/map_loader.h"
 #include "host/maps/map_text.h"
+#include "host/scene/content.h"
 
 namespace vorla {
 
@@ -52,17 +51,15 @@ int MapsCommand::Run() const {
     }
     int bad = 0;
     for (const fs::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
+        const std::optional<std::string> text = ReadFile(file);
+        if (!text) {
             std::fprintf(stderr, "%s: cannot read the file\n", file.c_str());
             ++bad;
             continue;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
         MapText map;
         std::vector<std::string> problems;
-        if (auto error = ParseMapText(file.string(), text.str(), map)) {
+        if (auto error = ParseMapText(file.string(), *text, map)) {
             problems.push_back(*error);
         } else {
             problems = CheckMap(map);

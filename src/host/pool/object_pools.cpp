@@ -1,10 +1,9 @@
 #include "host/pool/object_pools.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "core/scene_object.h"
+#include "host/scene/content.h"
 
 namespace vorla {
 
@@ -54,11 +53,9 @@ std::optional<ContentError> LoadPoolSpecs(const std::filesystem::path& file,
         out.clear();
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (!in) return ContentError{file.string(), "", "cannot read the file"};
-    return ParsePoolSpecs(file.string(), ss.str(), content, out);
+    const std::optional<std::string> text = ReadFile(file);
+    if (!text) return ContentError{file.string(), "", "cannot read the file"};
+    return ParsePoolSpecs(file.string(), *text, content, out);
 }
 
 SceneObject* HostObjectPools::Root() {

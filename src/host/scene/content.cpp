@@ -49,7 +49,8 @@ std::string KindOfJson(const json& v) {
     }
 }
 
-// Reads a file whole; nullopt when it cannot be read.
+}  // namespace
+
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -58,8 +59,6 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     if (in.bad()) return std::nullopt;
     return ss.str();
 }
-
-}  // namespace
 
 std::optional<ContentError> ParseJsonText(const std::string& file, const std::string& text,
                                           json& out) {

@@ -28,6 +28,9 @@ struct ContentError {
     std::string Line() const;
 };
 
+// Reads a file whole; nullopt when it cannot be read.
+std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
 // Parses JSON text; a syntax error comes back as file, line:column and reason.
 std::optional<ContentError> ParseJsonText(const std::string& file, const std::string& text,
                                           nlohmann::json& out);

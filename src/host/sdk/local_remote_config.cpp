@@ -1,8 +1,6 @@
 #include "host/sdk/local_remote_config.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "core/engine.h"
 #include "host/scene/content.h"
@@ -30,13 +28,11 @@ std::string DefaultText(const ConfigDefaultValue& value) {
 
 LocalRemoteConfig::ServerRead LocalRemoteConfig::ReadServer(const std::filesystem::path& file) {
     ServerRead read;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return read;
+    const std::optional<std::string> text = ReadFile(file);
+    if (!text) return read;
     read.found = true;
-    std::ostringstream ss;
-    ss << in.rdbuf();
     json j;
-    if (auto e = ParseJsonText(file.string(), ss.str(), j)) {
+    if (auto e = ParseJsonText(file.string(), *text, j)) {
         read.error = "remote config " + e->Line();
         return read;
     }

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "host/scene/content.h"
 
@@ -203,12 +201,10 @@ std::optional<std::string> LoadSdkSettings(const fs::path& assetsDir,
     fs::path file = assetsDir / "sdk.json";
     std::error_code ec;
     if (!fs::exists(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file.string() + ": cannot read the file";
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    const std::optional<std::string> text = ReadFile(file);
+    if (!text) return file.string() + ": cannot read the file";
     SdkSettings settings;
-    if (auto e = ParseSdkSettings(file.string(), ss.str(), assetsDir, settings)) return e;
+    if (auto e = ParseSdkSettings(file.string(), *text, assetsDir, settings)) return e;
     out = std::move(settings);
     return std::nullopt;
 }
