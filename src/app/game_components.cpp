@@ -21,8 +21,7 @@
 
 namespace vorla {
 
-void RegisterGameComponents(ComponentRegistry& registry) {
-    // The game's components register here as they arrive.
+void RegisterMatchComponents(ComponentRegistry& registry) {
     registry.Register<GameData>("GameData");
     registry.Register<AdsController>("AdsController");
     registry.Register<AnalyticsManager>("AnalyticsManager");
@@ -31,6 +30,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<LevelControl>("LevelControl");
     registry.Register<Spawner>("Spawner");
     registry.Register<Loading>("Loading");
+}
+
+void RegisterGameComponents(ComponentRegistry& registry) {
+    // The game's components register here as they arrive.
+    RegisterMatchComponents(registry);
     registry.Register<BoosterControl>("BoosterControl");
     registry.Register<Teleport>("Teleport");
     registry.Register<RadarView>("RadarView");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_components.h"
 #include "core/engine.h"
 #include "entity/base_entity.h"
 #include "flow/game_manager.h"
@@ -130,14 +131,7 @@ struct FlowFixture : SdkFixture {
     uint64_t seed = 0;
 
     FlowFixture() {
-        registry.Register<GameData>("GameData");
-        registry.Register<AdsController>("AdsController");
-        registry.Register<AnalyticsManager>("AnalyticsManager");
-        registry.Register<AppOpenAdManager>("AppOpenAdManager");
-        registry.Register<GameManager>("GameManager");
-        registry.Register<LevelControl>("LevelControl");
-        registry.Register<Spawner>("Spawner");
-        registry.Register<Loading>("Loading");
+        RegisterMatchComponents(registry);
         registry.Register<TestActor>("TestActor");
         MatchOutlets::instance = &outlets;
     }

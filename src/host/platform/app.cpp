@@ -302,6 +302,14 @@ int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     return status;
 }
 
+std::string SeedTextProblem(const std::string& text) {
+    bool digits = !text.empty() && text.size() <= 20 &&
+                  text.find_first_not_of("0123456789") == std::string::npos;
+    // 20 digits may still exceed 2^64 - 1; compare as text.
+    bool fits = text.size() < 20 || text <= "18446744073709551615";
+    return digits && fits ? "" : "expected a whole number from 0 to 2^64 - 1, got " + text;
+}
+
 int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     CLI::App app{
         "Vorla: a 3D hide-and-seek game. Plays in a window; --headless runs the same game "
@@ -324,16 +332,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     seconds->excludes(frames);
     auto* seedOpt =
         app.add_option("--seed", seed, "Seed of the random generator (headless default 0)")
-            ->check(CLI::Validator(
-                [](std::string& v) -> std::string {
-                    bool digits = !v.empty() && v.size() <= 20 &&
-                                  v.find_first_not_of("0123456789") == std::string::npos;
-                    // 20 digits may still exceed 2^64 - 1; compare as text.
-                    bool fits = v.size() < 20 || v <= "18446744073709551615";
-                    return digits && fits ? ""
-                                          : "expected a whole number from 0 to 2^64 - 1, got " + v;
-                },
-                "UINT"));
+            ->check(CLI::Validator([](std::string& v) { return SeedTextProblem(v); }, "UINT"));
     app.add_option("--data-dir", config.dataDir, "Where progress and logs are kept")
         ->capture_default_str();
     app.add_option("--date", date, "The local date the game sees, YYYY-MM-DD");

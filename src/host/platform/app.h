@@ -46,4 +46,8 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame);
 // Runs the game with a parsed configuration.
 int RunGame(const RunConfig& config, const RegisterComponents& registerGame);
 
+// Why `text` is not a seed (a whole number from 0 to 2^64 - 1), or empty when it is. The
+// command line checks seeds with it: CLI11 would wrap a negative number into a huge seed.
+std::string SeedTextProblem(const std::string& text);
+
 }  // namespace vorla

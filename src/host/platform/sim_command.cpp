@@ -189,15 +189,7 @@ SimCommand::SimCommand(CLI::App& app, fs::path* mapsDir, const fs::path* assetsD
         ->capture_default_str();
     sim_->add_option("--seed", seed_, "Seed of the first match; match i plays seed + i")
         ->capture_default_str()
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                // CLI11 would wrap a negative number into a huge seed; take digits only.
-                bool digits = !v.empty() && v.size() <= 20 &&
-                              v.find_first_not_of("0123456789") == std::string::npos;
-                bool fits = v.size() < 20 || v <= "18446744073709551615";
-                return digits && fits ? "" : "expected a whole number from 0 to 2^64 - 1, got " + v;
-            },
-            "UINT"));
+        ->check(CLI::Validator([](std::string& v) { return SeedTextProblem(v); }, "UINT"));
     sim_->add_option("--jobs", jobs_, "Child processes playing matches at once")
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
