@@ -59,6 +59,11 @@ struct MapLevel {
 
 // The *.map files of a folder, "Map 2" before "Map 10".
 std::vector<std::filesystem::path> MapFiles(const std::filesystem::path& dir);
+// The maps folder a run uses: the one asked for, else the assets' own.
+inline std::filesystem::path MapsFolder(const std::filesystem::path& asked,
+                                        const std::filesystem::path& assetsDir) {
+    return asked.empty() ? assetsDir / "maps" : asked;
+}
 
 class MapLibrary {
 public:

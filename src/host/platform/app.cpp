@@ -145,7 +145,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     {
         // Every map is read and checked at start-up, as the scene files are; an assets folder
         // without maps is fine unless --maps named one.
-        fs::path mapsDir = config.mapsDir.empty() ? config.assetsDir / "maps" : config.mapsDir;
+        fs::path mapsDir = MapsFolder(config.mapsDir, config.assetsDir);
         std::error_code mapsEc;
         if (!config.mapsDir.empty() || fs::is_directory(mapsDir, mapsEc)) {
             auto error = s.maps.LoadDirectory(mapsDir, s.registry, s.content->Settings());

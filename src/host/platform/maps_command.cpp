@@ -37,7 +37,7 @@ bool MapsCommand::Chosen() const {
 int MapsCommand::Run() const {
     std::vector<fs::path> files(files_.begin(), files_.end());
     if (files.empty()) {
-        fs::path dir = maps_dir_->empty() ? *assets_dir_ / "maps" : *maps_dir_;
+        fs::path dir = MapsFolder(*maps_dir_, *assets_dir_);
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) {
             std::fprintf(stderr, "vorla: the maps folder %s does not exist\n", dir.c_str());

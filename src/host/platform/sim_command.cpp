@@ -13,6 +13,7 @@
 
 #include "core/callables.h"
 #include "host/input/input_state.h"
+#include "host/maps/map_loader.h"
 #include "host/platform/autopilot.h"
 #include "host/platform/jsonl_trace.h"
 #include "host/prefs/pref_store.h"
@@ -102,19 +103,20 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
     long allocationsAtStart = 0;
     long allocationsSeen = 0;  // at the last frame's input step
     auto allocations = [&probe] { return probe.allocations != nullptr ? probe.allocations() : 0; };
+    int state = 0;  // 0 tap, 1 pick the side, 2 playing
+    double nextTry = 1.0;
+    size_t scanned = 0;  // trace lines read so far
     config.drive = [&](Runtime& rt, InputState& input) {
         pilot = std::make_shared<Autopilot>(rt, input);
-        auto state = std::make_shared<int>(0);  // 0 tap, 1 pick the side, 2 playing
-        auto nextTry = std::make_shared<double>(1.0);
-        auto scanned = std::make_shared<size_t>(0);
-        rt.hooks.Add(FramePhase::Input, [&, state, nextTry, scanned, rtp = &rt] {
+        const auto* trace = dynamic_cast<const JsonlTrace*>(&rt.GetTrace());
+        rt.hooks.Add(FramePhase::Input, [&, trace, rtp = &rt] {
             Runtime& r = *rtp;
-            if (*state < 2 && r.Time() >= *nextTry) {
-                *nextTry = r.Time() + kTapEverySeconds;
-                const char* call = *state == 0 ? "GameManager.OnTapToStartLevel" : ModeCall(mode);
+            if (state < 2 && r.Time() >= nextTry) {
+                nextTry = r.Time() + kTapEverySeconds;
+                const char* call = state == 0 ? "GameManager.OnTapToStartLevel" : ModeCall(mode);
                 if (Callables::Global().Call(call) == Callables::Result::Done) {
                     // Maps below 5 play in their own mode and start on the tap.
-                    *state = *state == 0 && map >= 5 ? 1 : 2;
+                    state = state == 0 && map >= 5 ? 1 : 2;
                 }
             }
             if (measuring) {
@@ -124,13 +126,12 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
                 if (now != allocationsSeen) ++out->allocatingFrames;
                 allocationsSeen = now;
             }
-            if (*state == 2) pilot->Step();
-            const auto* trace = dynamic_cast<const JsonlTrace*>(&r.GetTrace());
+            if (state == 2) pilot->Step();
             if (trace == nullptr) return;
+            // Only the analytics lines are kept.
             const auto& lines = trace->Lines();
-            for (; *scanned < lines.size(); ++*scanned) {
-                const std::string& line = lines[*scanned];
-                if (line.find("\"kind\":\"analytics\"") == std::string::npos) continue;
+            for (; scanned < lines.size(); ++scanned) {
+                const std::string& line = lines[scanned];
                 bool start = line.find("\"level_start_") != std::string::npos;
                 bool win = line.find("\"level_complete_") != std::string::npos;
                 bool lose = line.find("\"level_fail_") != std::string::npos;
@@ -203,7 +204,7 @@ bool SimCommand::Chosen() const {
 }
 
 int SimCommand::Run(const RegisterComponents& registerGame) const {
-    fs::path dir = maps_dir_->empty() ? *assets_dir_ / "maps" : *maps_dir_;
+    fs::path dir = MapsFolder(*maps_dir_, *assets_dir_);
     std::vector<int> available = MapNumbers(dir);
     std::vector<int> maps;
     if (map_ == "all") {

@@ -298,7 +298,7 @@ const PrefValue* PrefStore::Find(std::string_view key) const {
 void PrefStore::Set(std::string_view key, PrefValue value) {
     // SQLite keeps a NaN as NULL, which no read could give back.
     if (const float* f = std::get_if<float>(&value); f != nullptr && std::isnan(*f)) return;
-    if (trace_ != nullptr) {
+    if (trace_ != nullptr && trace_->Wants("pref")) {
         trace_->Emit("pref", {{"key", std::string(key)}, {"value", PrefValueJson(value)}});
     }
     auto it = values_.find(key);

@@ -59,7 +59,8 @@ void DeferredWork::Deliver() {
             }
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+    // Orders are unique, so a plain sort gives the one order there is, without a buffer.
+    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
         return a->due != b->due ? a->due < b->due : a->order < b->order;
     });
     for (auto& job : due)

@@ -288,7 +288,8 @@ void LocalAds::Deliver() {
             ++it;
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const Notice& a, const Notice& b) {
+    // Orders are unique, so a plain sort gives the one order there is, without a buffer.
+    std::sort(due.begin(), due.end(), [](const Notice& a, const Notice& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
     for (const Notice& n : due)
