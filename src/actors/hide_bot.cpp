@@ -2,10 +2,8 @@
 
 #include "actors/actor_support.h"
 
-#include "core/animation.h"
 #include "core/engine.h"
 #include "core/physics.h"
-#include "core/pool.h"
 #include "core/random.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
@@ -111,14 +109,14 @@ void HideBot::OnCatchByPlayer() {
 void HideBot::OnScareStart() {
     IsMoving = false;
     AIDisableToMove();
-    Trigger("IsScare");
+    Trigger(*this, "IsScare");
 }
 
 void HideBot::OnScareExecute() {
     // The fright runs out even after the match has ended.
     ScareTime -= Engine::Get().DeltaTime();
     if (ScareTime <= 0) {
-        Trigger("IsScareExit");
+        Trigger(*this, "IsScareExit");
         m_StateMachine->ChangeState(EnemyMoveState::Instance());
     }
 }
@@ -135,15 +133,9 @@ void HideBot::OnTakenDamage() {
 }
 
 void HideBot::OnDeadStart() {
-    IsDie = true;
-    AIDisableToMove();
-    IsMoving = false;
-    AIDisableToMove();
-    Trigger("IsDie");
-    if (GameManager::instance != nullptr) GameManager::instance->UnRegisterEntity(this);
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Spawn("Effect", "BloodExplosion", Object().Position() + Vec3(0, 1, 0), Quat());
-    }
+    BaseEntity::OnDeadStart();
+    Trigger(*this, "IsDie");
+    LeaveMatchDead(*this);
 }
 
 void HideBot::OnTouchStay(Collider& other) {
@@ -158,10 +150,6 @@ void HideBot::OnTouchStay(Collider& other) {
 
 void HideBot::OnTouchEnd(Collider& other) {
     if (other.Object().tag == "Enemy") StayEnemyTime = 0;
-}
-
-void HideBot::Trigger(const char* name) {
-    if (Animator* animator = m_Animator.get()) animator->SetTrigger(name);
 }
 
 }  // namespace vorla

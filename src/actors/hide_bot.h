@@ -44,7 +44,6 @@ private:
     Vec3 GetTargetExitPlayer();
     // A fresh wandering destination on the ground plane.
     Vec3 RandomWanderPoint();
-    void Trigger(const char* name);
 };
 
 }  // namespace vorla

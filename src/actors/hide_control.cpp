@@ -2,15 +2,10 @@
 #include "actors/actor_support.h"
 #include "actors/pickups.h"
 
-#include <string>
-
-#include "core/animation.h"
 #include "core/engine.h"
-#include "core/pool.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
 #include "flow/match_outlets.h"
-#include "progress/game_data.h"
 
 namespace vorla {
 
@@ -107,14 +102,14 @@ void HideControl::OnCatchByPlayer() {
 void HideControl::OnScareStart() {
     IsMoving = false;
     AIDisableToMove();
-    Trigger("IsScare");
+    Trigger(*this, "IsScare");
 }
 
 void HideControl::OnScareExecute() {
     // The stick does nothing during the fright.
     ScareTime -= Engine::Get().DeltaTime();
     if (ScareTime <= 0) {
-        Trigger("IsScareExit");
+        Trigger(*this, "IsScareExit");
         m_StateMachine->ChangeState(EnemyMoveState::Instance());
     }
 }
@@ -131,31 +126,25 @@ void HideControl::OnTakenDamage() {
 }
 
 void HideControl::OnDeadStart() {
-    IsDie = true;
-    AIDisableToMove();
-    IsMoving = false;
+    BaseEntity::OnDeadStart();
     StopFogTrail();
-    AIDisableToMove();
-    Trigger("IsDie");
-    if (GameManager::instance != nullptr) GameManager::instance->UnRegisterEntity(this);
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Spawn("Effect", "BloodExplosion", Object().Position() + Vec3(0, 1, 0), Quat());
-    }
+    Trigger(*this, "IsDie");
+    LeaveMatchDead(*this);
     if (GameManager::instance != nullptr) GameManager::instance->OnHideModeDead();
 }
 
 void HideControl::OnRevive() {
     IsDie = false;
-    Trigger("IsRevive");
+    Trigger(*this, "IsRevive");
     // Booster timers are left alone: they kept running down while the hider lay dead.
     m_StateMachine->ChangeState(EnemyIdleState::Instance());
 }
 
 void HideControl::OnWin() {
-    Trigger("IsWin");
+    Trigger(*this, "IsWin");
     if (BoosterControl* booster = BoosterController.get()) booster->ForceCancleAllBooster();
     // The win pose faces the camera; the next Tick drops the boost and the ghost.
-    Object().SetRotation(Quat::EulerRad(Vec3(0, 3.1415927f, 0)));
+    Object().SetRotation(FacingCamera());
 }
 
 void HideControl::OnTouchBegin(Collider& other) {
@@ -168,10 +157,6 @@ void HideControl::OnTouchBegin(Collider& other) {
     } else if (pickup.tag == "Booster_Box") {
         TakePickup(pickup);  // collected for nothing, as the box booster is
     }
-}
-
-void HideControl::Trigger(const char* name) {
-    if (Animator* animator = m_Animator.get()) animator->SetTrigger(name);
 }
 
 }  // namespace vorla

@@ -53,7 +53,6 @@ private:
     void PlayFogTrail() { fog_trail_playing_ = true; }
     void StopFogTrail() { fog_trail_playing_ = false; }
     void Steer();
-    void Trigger(const char* name);
 
     bool fog_trail_playing_ = false;
 };

@@ -1,5 +1,6 @@
 #include "actors/radar_view.h"
 
+#include "actors/actor_support.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
 #include "entity/base_entity.h"
@@ -167,7 +168,7 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
     // A collider on the hiders' layer without an actor behind it is a content slip; the
     // seekers act on the actor of everything listed, so such a collider is left out.
     auto add = [&seen](Collider* c) {
-        if (c != nullptr && c->Object().GetComponent<BaseEntity>() != nullptr) seen.push_back(c);
+        if (EntityOf(c) != nullptr) seen.push_back(c);
     };
 
     const Vec3 apex = at.position;

@@ -18,10 +18,6 @@ constexpr float kChaseTurnSpeed = 200;
 constexpr float kStopShort = 1;  // the bot walks up to a point this short of its target
 constexpr float kPatrolMinDistance = 3;
 
-bool Catchable(const BaseEntity* e) {
-    return e != nullptr && !e->IsDie && !e->IsHideOnRadar;
-}
-
 }  // namespace
 
 // The sound manager is not part of the game yet: the attack sound is skipped where it
@@ -87,20 +83,9 @@ BaseEntity* SeekBot::FindEnemyNearest() const {
 }
 
 void SeekBot::OnChaseExecute() {
-    if (!IsAttacking) {
-        bool caught = false;
-        if (vorla::RadarView* radar = RadarView.get()) {
-            for (Collider* c : radar->GetSeenVictim()) {
-                BaseEntity* e = EntityOf(c);
-                if (!Catchable(e)) continue;
-                e->OnCatchByPlayer();
-                caught = true;
-            }
-        }
-        if (caught) {
-            IsAttacking = true;
-            Attack();
-        }
+    if (!IsAttacking && CatchSeen(RadarView.get())) {
+        IsAttacking = true;
+        Attack();
     }
 
     BaseEntity* nearest = FindEnemyNearest();
@@ -134,7 +119,7 @@ void SeekBot::OnChaseExecute() {
 }
 
 void SeekBot::Attack() {
-    if (Animator* animator = m_Animator.get()) animator->SetTrigger("IsAttack");
+    Trigger(*this, "IsAttack");
 }
 
 void SeekBot::TakeDamage() {

@@ -2,24 +2,11 @@
 #include "actors/actor_support.h"
 #include "actors/pickups.h"
 
-#include <string>
-
 #include "core/engine.h"
-#include "core/pool.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
-#include "progress/game_data.h"
 
 namespace vorla {
-
-namespace {
-
-// Win and lose poses both face the camera.
-Quat FacingCamera() {
-    return Quat::EulerRad(Vec3(0, 3.1415927f, 0));
-}
-
-}  // namespace
 
 // The sound manager is not part of the game yet: its calls (attack, coin, booster) are
 // skipped where they belong, as any missing reference is.
@@ -75,16 +62,7 @@ void SeekControl::Steer() {
 }
 
 void SeekControl::CatchPass() {
-    vorla::RadarView* radar = RadarView.get();
-    if (radar == nullptr) return;
-    bool caught = false;
-    for (Collider* c : radar->GetSeenVictim()) {
-        BaseEntity* entity = EntityOf(c);
-        if (entity == nullptr || entity->IsDie || entity->IsHideOnRadar) continue;
-        entity->OnCatchByPlayer();
-        caught = true;
-    }
-    if (caught) {
+    if (CatchSeen(RadarView.get())) {
         IsAttacking = true;
         Attack();
     }
@@ -103,7 +81,7 @@ void SeekControl::HitPass() {
 void SeekControl::Attack() {
     // Cleared so that the hit never lands in the frame of the catch.
     IsTakingDamage = false;
-    if (Animator* animator = m_Animator.get()) animator->SetTrigger("IsAttack");
+    Trigger(*this, "IsAttack");
 }
 
 void SeekControl::TakeDamage() {
@@ -130,13 +108,13 @@ void SeekControl::OnStopMove() {
 }
 
 void SeekControl::OnWin() {
-    if (Animator* animator = m_Animator.get()) animator->SetTrigger("IsWin");
+    Trigger(*this, "IsWin");
     Object().SetRotation(FacingCamera());
 }
 
 void SeekControl::OnLose() {
     Object().SetRotation(FacingCamera());
-    if (Animator* animator = m_Animator.get()) animator->SetTrigger("IsLose");
+    Trigger(*this, "IsLose");
 }
 
 void SeekControl::OnTouchBegin(Collider& other) {

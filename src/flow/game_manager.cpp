@@ -72,11 +72,8 @@ void GameManager::OnTapToStartLevel() {
 
 void GameManager::StartGame() {
     if (LevelControl* level = LevelControl::instance) {
-        if (level->IsFixTime) {
-            level->LevelTime = LevelControl::FixedTime(level->ControlType, level->TargetKill);
-        }
         TargetKill = level->TargetKill;
-        m_GameTime = static_cast<float>(level->LevelTime);
+        m_GameTime = static_cast<float>(level->GetLevelTime());
         m_ControlType = level->ControlType;
     }
     RemoveControlWhenSwichtMode();
