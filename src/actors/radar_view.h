@@ -42,12 +42,8 @@ public:
     // What the fan looks like now, for the renderer and for checks. Null before the first
     // activation.
     const Mesh* GetMesh() const { return _mesh.get(); }
-    std::shared_ptr<Mesh> SharedMesh() const { return _mesh; }
-    bool IsBuilt() const { return _built; }
     const std::array<Vec3, kVertexCount>& DrawnVertices() const { return _tempVertices; }
     const std::array<Vec2, kVertexCount>& DrawnUVs() const { return _tempUvs; }
-    const std::array<float, kVertexCount>& LinecastDistances() const { return _linecastDistances; }
-    Vec2 Size() const { return _size; }
 
 private:
     void Build();

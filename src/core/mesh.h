@@ -46,13 +46,8 @@ private:
 class MeshFilter : public Component {
 public:
     std::shared_ptr<Mesh> mesh;
-    // Counts hand-overs, so a renderer can tell a swapped mesh from an edited one.
-    uint64_t assignments = 0;
 
-    void SetMesh(std::shared_ptr<Mesh> m) {
-        mesh = std::move(m);
-        ++assignments;
-    }
+    void SetMesh(std::shared_ptr<Mesh> m) { mesh = std::move(m); }
 };
 
 }  // namespace vorla

@@ -79,7 +79,6 @@ public:
     std::optional<std::string> AddScenesTo(ContentLibrary& content) const;
 
     const MapLevel* Find(std::string_view scene) const;
-    size_t Size() const { return levels_.size(); }
     // The map's mesh, built on the first call; null with *error when the build fails.
     const std::vector<unsigned char>* NavMeshData(std::string_view scene, std::string* error);
     int NavBuilds() const { return nav_builds_; }

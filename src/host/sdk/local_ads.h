@@ -26,7 +26,6 @@ public:
 
     // Game thread, once a frame: delivers the notifications that are due.
     void Deliver();
-    AdProvider& Provider() { return *provider_; }
     bool BannerVisible() const { return banner_visible_; }
 
     // AdMediation
