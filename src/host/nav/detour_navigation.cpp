@@ -15,7 +15,6 @@
 namespace vorla {
 namespace {
 
-constexpr int kMaxPathPolys = 256;
 constexpr int kQueryNodes = 2048;
 
 // Detour trusts a tile's header blindly: its counts say where every section starts. A blob
@@ -272,6 +271,18 @@ bool DetourNavigation::Raycast(Vec3 source, Vec3 target, NavMeshHit* hit, int ar
     return blocked;
 }
 
+int DetourNavigation::FindPath(dtPolyRef startRef, const float* start, dtPolyRef endRef,
+                               float* goal, const dtQueryFilter& filter, dtPolyRef* path) const {
+    int n = 0;
+    if (dtStatusFailed(
+            query_->findPath(startRef, endRef, start, goal, &filter, path, &n, kMaxPathPolys))) {
+        return 0;
+    }
+    if (n > 0 && path[n - 1] != endRef)
+        query_->closestPointOnPoly(path[n - 1], goal, goal, nullptr);
+    return n;
+}
+
 bool DetourNavigation::CalculatePath(Vec3 from, Vec3 to, int areaMask, std::vector<Vec3>* corners) {
     if (corners != nullptr) corners->clear();
     const dtQueryFilter filter = FilterFor(areaMask);
@@ -282,14 +293,8 @@ bool DetourNavigation::CalculatePath(Vec3 from, Vec3 to, int areaMask, std::vect
     const float s[3] = {a.x, a.y, a.z};
     float e[3] = {b.x, b.y, b.z};
     dtPolyRef path[kMaxPathPolys];
-    int n = 0;
-    if (dtStatusFailed(
-            query_->findPath(startRef, endRef, s, e, &filter, path, &n, kMaxPathPolys)) ||
-        n == 0) {
-        return false;
-    }
-    // A partial path ends at the point of its last polygon closest to the goal.
-    if (path[n - 1] != endRef) query_->closestPointOnPoly(path[n - 1], e, e, nullptr);
+    const int n = FindPath(startRef, s, endRef, e, filter, path);
+    if (n == 0) return false;
     float pts[kMaxPathPolys * 3];
     int count = 0;
     if (dtStatusFailed(query_->findStraightPath(s, e, path, n, pts, nullptr, nullptr, &count,

@@ -25,6 +25,9 @@ class DetourAgent;
 
 class DetourNavigation final : public Navigation {
 public:
+    // The longest path, in polygons, that a query or an agent's corridor holds.
+    static constexpr int kMaxPathPolys = 256;
+
     DetourNavigation();
     ~DetourNavigation() override;
     DetourNavigation(const DetourNavigation&) = delete;
@@ -55,6 +58,11 @@ public:
     uint64_t Generation() const { return generation_; }
     // The nearest polygon under mask within extents of p, by straight 3D distance; 0 if none.
     dtPolyRef Nearest(Vec3 p, Vec3 extents, const dtQueryFilter& filter, Vec3* nearest) const;
+    // The polygons from start toward goal into path (room for kMaxPathPolys), and their count;
+    // 0 when there is none. A goal it cannot reach is moved to the point nearest it on the last
+    // polygon the path gets to.
+    int FindPath(dtPolyRef startRef, const float* start, dtPolyRef endRef, float* goal,
+                 const dtQueryFilter& filter, dtPolyRef* path) const;
 
 private:
     dtNavMesh* mesh_ = nullptr;

@@ -15,7 +15,7 @@
 namespace vorla {
 namespace {
 
-constexpr int kMaxPathPolys = 256;
+constexpr int kMaxPathPolys = DetourNavigation::kMaxPathPolys;
 // Corners looked at per step; the walk of one frame never gets past more than a few, and the
 // straight path costs in proportion to the corners it finds, every frame for every agent.
 constexpr int kStepCorners = 4;
@@ -29,6 +29,16 @@ struct Pt {
     explicit Pt(Vec3 p) : v{p.x, p.y, p.z} {}
     float v[3];
 };
+
+// The length of the polyline from `from` through the n corners in verts.
+double PathLength(Vec3 from, const float* verts, int n) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        sum += Vec3::Distance(from, V(verts + i * 3));
+        from = V(verts + i * 3);
+    }
+    return sum;
+}
 
 std::string Text(Vec3 v) {
     char buf[96];
@@ -65,13 +75,7 @@ float DetourAgent::RemainingDistance() const {
     float verts[kMaxPathPolys * 3];
     unsigned char flags[kMaxPathPolys];
     const int n = Corners(verts, flags, kMaxPathPolys);
-    double sum = 0;
-    Vec3 p = V(corridor_.getPos());
-    for (int i = 0; i < n; ++i) {
-        sum += Vec3::Distance(p, V(verts + i * 3));
-        p = V(verts + i * 3);
-    }
-    return static_cast<float>(sum);
+    return static_cast<float>(PathLength(V(corridor_.getPos()), verts, n));
 }
 
 void DetourAgent::WritePosition(Vec3 p) {
@@ -129,16 +133,11 @@ bool DetourAgent::Plan(Vec3 target) {
     const dtPolyRef endRef = nav_.Nearest(target, nav_.placeExtents, filter, &end);
     if (endRef == 0) return false;
     dtPolyRef path[kMaxPathPolys];
-    int n = 0;
-    dtNavMeshQuery* q = nav_.Query();
-    if (dtStatusFailed(q->findPath(corridor_.getFirstPoly(), endRef, corridor_.getPos(), Pt(end).v,
-                                   &filter, path, &n, kMaxPathPolys)) ||
-        n == 0) {
-        return false;
-    }
-    float goal[3] = {end.x, end.y, end.z};
     // The goal cannot be reached: walk to the point nearest it on the last polygon we can.
-    if (path[n - 1] != endRef) q->closestPointOnPoly(path[n - 1], goal, goal, nullptr);
+    float goal[3] = {end.x, end.y, end.z};
+    const int n =
+        nav_.FindPath(corridor_.getFirstPoly(), corridor_.getPos(), endRef, goal, filter, path);
+    if (n == 0) return false;
     corridor_.setCorridor(goal, path, n);
     destination_ = end;
     target_ = target;
@@ -191,12 +190,7 @@ void DetourAgent::Step(float dt) {
     unsigned char flags[kStepCorners];
     const int n = Corners(verts, flags, kStepCorners);
     const Vec3 before = V(corridor_.getPos());
-    double along = 0;
-    Vec3 p = before;
-    for (int i = 0; i < n; ++i) {
-        along += Vec3::Distance(p, V(verts + i * 3));
-        p = V(verts + i * 3);
-    }
+    const double along = PathLength(before, verts, n);
     // Only once the end is among the corners do we know how far it is to the stop.
     const bool endInSight = n > 0 && (flags[n - 1] & DT_STRAIGHTPATH_END) != 0;
     const float toStop = endInSight ? static_cast<float>(along) - agent_.stoppingDistance : FLT_MAX;
@@ -220,7 +214,7 @@ void DetourAgent::Step(float dt) {
 
     const dtQueryFilter filter = FilterFor(agent_.areaMask);
     dtNavMeshQuery* q = nav_.Query();
-    p = before;
+    Vec3 p = before;
     for (int i = 0; i < n && budget > 0; ++i) {
         const Vec3 c = V(verts + i * 3);
         const float seg = Vec3::Distance(p, c);
