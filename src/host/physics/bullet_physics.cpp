@@ -60,11 +60,15 @@ WorldShape CollisionShapeOf(const Body& b) {
     return s;
 }
 
+namespace {
+
 void FitBoxMargin(btBoxShape& box) {
     // Bullet keeps a box's margin inside its extents; a thin box needs a thinner margin.
     btVector3 h = box.getHalfExtentsWithMargin();
     box.setMargin(std::min(box.getMargin(), h[h.minAxis()]));
 }
+
+}  // namespace
 
 std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents) {
     auto box = std::make_unique<btBoxShape>(BoxHalfExtents(halfExtents));

@@ -123,11 +123,9 @@ void BulletPhysics::Impl::Step() {
             }
         }
         for (Body* o : candidates) {
-            PairTest test{KeyOf(t, *o), 0, 0, false};
-            const Body& first = t.order < o->order ? t : *o;
-            const Body& second = t.order < o->order ? *o : t;
-            test.placedFirst = first.placements;
-            test.placedSecond = second.placements;
+            const Contact pair = ContactOf(&t, o);
+            PairTest test{
+                {pair.a->order, pair.b->order}, pair.a->placements, pair.b->placements, false};
             auto at =
                 std::lower_bound(lastPairTests.begin(), lastPairTests.end(), test.key,
                                  [](const PairTest& x, const PairKey& k) { return x.key < k; });
@@ -138,7 +136,7 @@ void BulletPhysics::Impl::Step() {
                 test.touching = ShapesTouch(CollisionShapeOf(t), CollisionShapeOf(*o), kTouch);
             }
             tested.push_back(test);
-            if (test.touching) now.push_back({test.key, ContactOf(&t, o)});
+            if (test.touching) now.push_back({test.key, pair});
         }
     }
     // Two triggers see each other from both sides; the test of either stands for the pair.

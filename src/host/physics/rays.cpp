@@ -144,35 +144,6 @@ bool Enter(const Body& b, const btVector3& from, const btVector3& to, Entry* e) 
     return true;
 }
 
-// Walks the broadphase along the ray and hands every collider the query may see to `visit`.
-template <class Visit>
-struct RayWalk : btBroadphaseRayCallback {
-    RayWalk(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggers t, Visit v)
-        : mask(m), triggers(t), visit(v) {
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (b != nullptr && AcceptsBody(*b, mask, triggers)) visit(*b);
-        return true;
-    }
-    LayerMask mask;
-    QueryTriggers triggers;
-    Visit visit;
-};
-
-template <class Visit>
-void WalkRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
-             LayerMask mask, QueryTriggers triggers, Visit visit) {
-    RayWalk<Visit> walk(from, to, mask, triggers, visit);
-    broadphase.rayTest(from, to, walk);
-}
-
 // The segment's test against bounding boxes, as Bullet's tree does it.
 struct RaySlab {
     RaySlab(const btVector3& f, const btVector3& to) : from(f) {
@@ -194,6 +165,34 @@ struct RaySlab {
     unsigned int signs[3];
     btScalar reach;
 };
+
+// Walks the broadphase along the ray and hands every collider the query may see to `visit`.
+template <class Visit>
+struct RayWalk : btBroadphaseRayCallback {
+    RayWalk(const RaySlab& slab, LayerMask m, QueryTriggers t, Visit v)
+        : mask(m), triggers(t), visit(v) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = slab.inverse[i];
+            m_signs[i] = slab.signs[i];
+        }
+        m_lambda_max = slab.reach;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (b != nullptr && AcceptsBody(*b, mask, triggers)) visit(*b);
+        return true;
+    }
+    LayerMask mask;
+    QueryTriggers triggers;
+    Visit visit;
+};
+
+template <class Visit>
+void WalkRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+             LayerMask mask, QueryTriggers triggers, Visit visit) {
+    RayWalk<Visit> walk(RaySlab(from, to), mask, triggers, visit);
+    broadphase.rayTest(from, to, walk);
+}
 
 // Every body the query may see whose bounds the segment crosses: the few under the mask one
 // by one, or else those Bullet's tree finds along the ray.
@@ -227,6 +226,12 @@ float UsefulLength(const btBroadphaseInterface& broadphase, Vec3 origin, float l
     return static_cast<float>(std::min<double>(length, far + 1.0));
 }
 
+// Entry e into b comes before the best so far; equal distances go to the first registered,
+// whatever order the tree walks in.
+bool Closer(const Entry& e, const Body& b, const Entry& best, const Body* nearest) {
+    return nearest == nullptr || e.t < best.t || (e.t == best.t && b.order < nearest->order);
+}
+
 RaycastHit MakeHit(const Body& b, Vec3 origin, Vec3 direction, float length, const Entry& e) {
     RaycastHit hit;
     hit.collider = b.collider;
@@ -249,11 +254,10 @@ bool BulletPhysics::CastRay(Vec3 origin, Vec3 direction, float maxDistance, Rayc
     btVector3 to = ToBt(origin + direction * length);
     const Body* nearest = nullptr;
     Entry best;
-    // Equal distances go to the first registered, whatever order the tree walks in.
     ForEachOnRay(w, from, to, mask, triggers, [&](const Body& b) {
         Entry e;
         if (!Enter(b, from, to, &e)) return;
-        if (nearest == nullptr || e.t < best.t || (e.t == best.t && b.order < nearest->order)) {
+        if (Closer(e, b, best, nearest)) {
             nearest = &b;
             best = e;
         }
@@ -290,8 +294,7 @@ void BulletPhysics::CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMa
             if (!slab.Crosses(b->object.getBroadphaseHandle())) continue;
             Entry e;
             if (!Enter(*b, from, to, &e)) continue;
-            if (nearest == nullptr || e.t < best.t ||
-                (e.t == best.t && b->order < nearest->order)) {
+            if (Closer(e, *b, best, nearest)) {
                 nearest = b;
                 best = e;
             }

@@ -263,6 +263,5 @@ std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents);
 btVector3 BoxHalfExtents(Vec3 halfExtents);  // at least a hair thick
 // The placed shape as its collision object has it (a flat box a hair thick).
 WorldShape CollisionShapeOf(const Body& b);
-void FitBoxMargin(btBoxShape& box);
 
 }  // namespace vorla
