@@ -66,7 +66,7 @@ std::vector<std::string> CheckMap(const MapText& map) {
         return problems;
     }
     std::vector<Vec3> corners;
-    for (const MapPlace& p : map.Find("SBPHckvwgb123456789")) {
+    for (const MapPlace& p : map.Find(kPlacedCells)) {
         if (p.column == seeker.column && p.row == seeker.row) continue;
         Vec3 to;
         if (!onMesh(p, &to)) {

@@ -15,9 +15,6 @@ namespace {
 
 // Cells that have floor under them, everything but the outside.
 constexpr std::string_view kGroundCells = ".#o~=SBPHckvwgb123456789";
-// The mesh needs floor only where someone may stand; floor under the walls only costs Recast
-// time on maze maps.
-constexpr std::string_view kOpenCells = ".o~=SBPHckvwgb123456789";
 
 struct PickupKind {
     char cell;
@@ -187,6 +184,8 @@ std::vector<CellRect> MergeCells(const MapText& map, std::string_view chars) {
 
 NavBuildInput MapNavInput(const MapText& map) {
     NavBuildInput in;
+    // The mesh needs floor only where someone may stand; floor under the walls only costs
+    // Recast time on maze maps.
     for (const CellRect& r : MergeCells(map, kOpenCells)) {
         in.floorBoxes.push_back({RectCentre(map, r, -0.5f), RectSize(map, r, 1) * 0.5f, {}});
     }

@@ -199,9 +199,8 @@ std::vector<std::string> MapProblems(const MapText& map) {
         }
     }
     // Every walkable cell must be closed in by walls, so nobody walks off the map.
-    static constexpr std::string_view kOpen = ".o~=SBPHckvwgb123456789";
     auto leaks = [&](int c, int r) {
-        if (kOpen.find(map.At(c, r)) == std::string_view::npos) return false;
+        if (kOpenCells.find(map.At(c, r)) == std::string_view::npos) return false;
         return map.At(c + 1, r) == ' ' || map.At(c - 1, r) == ' ' || map.At(c, r + 1) == ' ' ||
                map.At(c, r - 1) == ' ';
     };

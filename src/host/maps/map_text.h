@@ -60,6 +60,10 @@ struct MapText {
 inline constexpr int kMapMaxSize = 64;
 inline constexpr std::string_view kSpawnCells = "SBPH";
 inline constexpr std::string_view kPickupCells = "ckvwgb";
+// What stands on the floor: spawns, pickups and teleport pads.
+inline constexpr std::string_view kPlacedCells = "SBPHckvwgb123456789";
+// Every cell one can walk on: the floors and what stands on them.
+inline constexpr std::string_view kOpenCells = ".o~=SBPHckvwgb123456789";
 
 // Parses a map; on error returns "file:line: reason".
 std::optional<std::string> ParseMapText(const std::string& file, const std::string& text,
