@@ -46,6 +46,7 @@ const Autopilot::View& Autopilot::Look() {
         if (o->IsDestroyed() || !o->ActiveInHierarchy() || o->Components().empty()) continue;
         Observe(*o, enemy, playerLayer);
     }
+    v.hiding = v.player != nullptr && enemy >= 0 && v.player->layer == enemy;
     for (const SceneObject* h : newlyScared_)
         Record(v, *h, false);
     for (const SceneObject* h : newlyDead_)
@@ -95,8 +96,7 @@ void Autopilot::Record(const View& v, const SceneObject& hider, bool kill) {
     // else the nearest seeker bot. Seen one frame late, as the hider's animation shows it.
     Physics* physics = rt_.Service<Physics>();
     if (physics == nullptr) return;
-    bool hiding = v.player != nullptr && v.player->layer == physics->NameToLayer("Enemy");
-    const SceneObject* nearest = !hiding ? v.player : nullptr;
+    const SceneObject* nearest = !v.hiding ? v.player : nullptr;
     for (const SceneObject* s : v.seekers) {
         if (nearest == nullptr ||
             Flat(s->Position(), hider.Position()) < Flat(nearest->Position(), hider.Position())) {
@@ -121,9 +121,7 @@ void Autopilot::Step() {
         Stick(0, 0);
         return;
     }
-    Physics* physics = rt_.Service<Physics>();
-    bool hiding = physics != nullptr && v.player->layer == physics->NameToLayer("Enemy");
-    if (hiding) {
+    if (v.hiding) {
         Hide(v);
     } else {
         Seek(v);

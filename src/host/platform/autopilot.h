@@ -41,6 +41,7 @@ public:
 private:
     struct View {
         SceneObject* player = nullptr;
+        bool hiding = false;                // the player is the hider
         std::vector<SceneObject*> seekers;  // the seeker bots, when the player hides
         std::vector<SceneObject*> hiders;   // living ones, the player's hider excluded
         std::vector<Vec3> pickups;
