@@ -1,6 +1,7 @@
 #pragma once
-// Small pieces several actors share: whether the match runs, the actor behind a collider the
-// cone saw, the player characters' walk by the "Movement" stick, and the end of a speed boost.
+// Small pieces several actors share: whether the match runs, catching what the cone sees,
+// animator triggers and a hider's death, the player characters' walk by the "Movement" stick
+// and their pose at the end, and the end of a speed boost.
 #include "actors/booster_control.h"
 #include "core/math.h"
 #include "core/physics.h"
