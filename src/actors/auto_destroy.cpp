@@ -13,11 +13,7 @@ void AutoDestroy::OnActivated() {
 
 void AutoDestroy::OnDespawn() {
     // The pools find an item's pool themselves; PoolName names it for the content's sake.
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Despawn(&Object());
-    } else {
-        Engine::Get().Destroy(&Object());
-    }
+    Engine::Get().Service<ObjectPools>().Despawn(&Object());
 }
 
 }  // namespace vorla

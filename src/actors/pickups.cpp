@@ -7,9 +7,7 @@
 namespace vorla {
 
 void TakePickup(SceneObject& pickup) {
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
-    }
+    Engine::Get().Service<ObjectPools>().Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
     Engine::Get().Destroy(&pickup);
 }
 

@@ -38,7 +38,7 @@ const Autopilot::View& Autopilot::Look() {
     v.pickups.clear();
     newlyDead_.clear();
     newlyScared_.clear();
-    Physics* physics = rt_.Service<Physics>();
+    Physics* physics = rt_.Installed<Physics>();
     const int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
     const int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
     // One pass over the live objects, as the engine's own search walks them.
@@ -94,7 +94,7 @@ void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
 void Autopilot::Record(const View& v, const SceneObject& hider, bool kill) {
     // The nearest seeker is taken as the one that saw it: the player's seeker when seeking,
     // else the nearest seeker bot. Seen one frame late, as the hider's animation shows it.
-    Physics* physics = rt_.Service<Physics>();
+    Physics* physics = rt_.Installed<Physics>();
     if (physics == nullptr) return;
     const SceneObject* nearest = !v.hiding ? v.player : nullptr;
     for (const SceneObject* s : v.seekers) {
@@ -142,7 +142,7 @@ void Autopilot::Seek(const View& v) {
                 best = h;
             }
         }
-        Navigation* nav = rt_.Service<Navigation>();
+        Navigation* nav = rt_.Installed<Navigation>();
         if (best != nullptr && nav != nullptr &&
             !nav->CalculatePath(from, best->Position(), kAllAreas, &path_)) {
             path_.assign(1, best->Position());
@@ -161,8 +161,8 @@ void Autopilot::Hide(const View& v) {
     }
     if (rt_.Time() >= nextPlan_) {
         nextPlan_ = rt_.Time() + kReplanSeconds * 2;
-        Navigation* nav = rt_.Service<Navigation>();
-        Physics* physics = rt_.Service<Physics>();
+        Navigation* nav = rt_.Installed<Navigation>();
+        Physics* physics = rt_.Installed<Physics>();
         LayerMask walls = physics != nullptr ? physics->GetMask({"Default"}) : 0;
         // Candidates: a ring around the hider and the pickups near it; the best is far from
         // the nearest seeker, out of every seeker's sight behind a wall, and not a long run

@@ -25,10 +25,7 @@ namespace {
 struct Spawner : Component {
     int m_SpawnerType = -1;
     bool sawMesh = false;
-    void OnCreate() override {
-        Navigation* nav = Engine::Get().Service<Navigation>();
-        sawMesh = nav != nullptr && nav->HasMesh();
-    }
+    void OnCreate() override { sawMesh = Engine::Get().Service<Navigation>().HasMesh(); }
     static void Describe(Fields<Spawner>& f) { f.Add("m_SpawnerType", &Spawner::m_SpawnerType); }
 };
 
