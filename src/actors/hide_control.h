@@ -41,7 +41,7 @@ public:
     void OnWin() override;
 
     // After the player accepted a revive: alive again, idle, where it fell.
-    void OnRevive();
+    void OnRevive() override;
 
     void OnTouchBegin(Collider& other) override;
 

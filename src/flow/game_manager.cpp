@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "actors/hide_control.h"
 #include "core/callables.h"
 #include "core/engine.h"
 #include "core/input.h"
@@ -184,9 +183,10 @@ void GameManager::OnHideModeRevive() {
     IsPause = false;
     IsControlDead = false;
     if (SceneObject* hider = m_HideCache.get()) {
-        if (HideControl* control = hider->GetComponent<HideControl>()) control->OnRevive();
+        BaseEntity* entity = EntityOf(hider);
+        if (entity != nullptr) entity->OnRevive();
         Outlets().OnRevive(*hider);
-        RegisterEntity(EntityOf(hider));
+        RegisterEntity(entity);
     }
 }
 
