@@ -11,8 +11,6 @@ namespace vorla {
 
 namespace {
 
-constexpr float kScareSeconds = 2;
-
 bool HasTimePlay() {
     return GameManager::instance != nullptr && GameManager::instance->IsHasTimePlay();
 }
@@ -90,46 +88,13 @@ void HideControl::Steer() {
 }
 
 void HideControl::OnCatchByPlayer() {
-    BaseEntity::OnCatchByPlayer();
     StopFogTrail();
-    // The dead are not frightened back onto their feet.
-    if (IsScare || IsDie) return;
-    IsScare = true;
-    ScareTime = kScareSeconds;
-    m_StateMachine->ChangeState(EnemyScareState::Instance());
-}
-
-void HideControl::OnScareStart() {
-    IsMoving = false;
-    AIDisableToMove();
-    Trigger(*this, "IsScare");
-}
-
-void HideControl::OnScareExecute() {
-    // The stick does nothing during the fright.
-    ScareTime -= Engine::Get().DeltaTime();
-    if (ScareTime <= 0) {
-        Trigger(*this, "IsScareExit");
-        m_StateMachine->ChangeState(EnemyMoveState::Instance());
-    }
-}
-
-void HideControl::OnScareExit() {
-    IsScare = false;
-    ScareTime = kScareSeconds;
-}
-
-void HideControl::OnTakenDamage() {
-    // A second hit on the body would start a second lose sequence.
-    if (IsDie) return;
-    m_StateMachine->ChangeState(EnemyDeadState::Instance());
+    Hider::OnCatchByPlayer();
 }
 
 void HideControl::OnDeadStart() {
-    BaseEntity::OnDeadStart();
     StopFogTrail();
-    Trigger(*this, "IsDie");
-    LeaveMatchDead(*this);
+    Hider::OnDeadStart();
     if (GameManager::instance != nullptr) GameManager::instance->OnHideModeDead();
 }
 

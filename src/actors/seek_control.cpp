@@ -46,8 +46,8 @@ void SeekControl::OnMoveStart() {
 void SeekControl::OnMoveExecute() {
     if (!MatchRuns()) return;
     Steer();
-    if (!IsAttacking) CatchPass();
-    if (IsAttacking && IsTakingDamage) HitPass();
+    CatchPass();
+    if (IsAttacking && IsTakingDamage) HitLiving();
 }
 
 void SeekControl::Steer() {
@@ -61,50 +61,24 @@ void SeekControl::Steer() {
     WalkAlong(*this, CharacterMover.get(), direction, SpeedRate);
 }
 
-void SeekControl::CatchPass() {
-    if (CatchSeen(RadarView.get())) {
-        IsAttacking = true;
-        Attack();
-    }
-}
-
-void SeekControl::HitPass() {
-    vorla::RadarView* radar = RadarView.get();
-    if (radar == nullptr) return;
-    // Ghosts are not spared here: a hider in the cone at the hit moment dies either way.
-    for (Collider* c : radar->GetSeenVictim()) {
-        BaseEntity* entity = EntityOf(c);
-        if (entity != nullptr && !entity->IsDie) entity->OnTakenDamage();
-    }
+void SeekControl::HitLiving() {
+    HitPass([](const BaseEntity* e) { return e != nullptr && !e->IsDie; });
 }
 
 void SeekControl::Attack() {
     // Cleared so that the hit never lands in the frame of the catch.
     IsTakingDamage = false;
-    Trigger(*this, "IsAttack");
+    Seeker::Attack();
 }
 
 void SeekControl::TakeDamage() {
     IsTakingDamage = true;
-    HitPass();
+    HitLiving();
 }
 
 void SeekControl::AttackFinish() {
     IsAttacking = false;
     IsTakingDamage = false;
-}
-
-void SeekControl::OnAnimationEvent(std::string_view event) {
-    if (event == "TakeDamage") {
-        TakeDamage();
-    } else if (event == "AttackFinish") {
-        AttackFinish();
-    }
-}
-
-void SeekControl::OnStopMove() {
-    SetRadarActive(false);
-    BaseEntity::OnStopMove();
 }
 
 void SeekControl::OnWin() {
@@ -120,10 +94,6 @@ void SeekControl::OnLose() {
 void SeekControl::OnTouchBegin(Collider& other) {
     // Ghost and box boosters are the hider's: they stay where they are.
     CollectSharedPickup(other.Object(), BoosterController.get(), SpeedRate);
-}
-
-void SeekControl::SetRadarActive(bool active) {
-    if (vorla::RadarView* radar = RadarView.get()) radar->Object().SetActive(active);
 }
 
 }  // namespace vorla
