@@ -89,18 +89,12 @@ struct MapRun : testing::RuntimeFixture {
             registry.Register<LevelControl>("LevelControl");
             registry.Register<Teleport>("Teleport");
         }
-        content = std::make_unique<ContentLibrary>(registry);
-        ContentSettings& s = content->MutableSettings();
-        s.layers = {"Default", "Enemy", "Player", "Ground", "UI", "Pickup"};
-        s.tags = {"Untagged",        "Player",        "Coin",        "Key",      "Booster_Speed",
-                  "Booster_SpeedX2", "Booster_Ghost", "Booster_Box", "Teleport", "Wall"};
+        NewContent();
         if (auto e = maps.Add("Map 7", "Map 7.map", text, testing::ShippedLegend(), registry,
                               content->Settings()))
             return e;
         if (auto e = maps.AddScenesTo(*content)) return e;
-        s.startScene = "Map 7";
-        rt = std::make_unique<Runtime>(*content, trace, clock, input, RuntimeOptions{});
-        trace.Bind(rt.get());
+        Boot("Map 7");
         physics = InstallPhysics(*rt, content->Settings());
         nav = InstallNavigation(*rt);
         InstallMaps(*rt, maps, *nav);
