@@ -26,13 +26,13 @@ struct LegendCell {
     char symbol = ' ';
     CellKind kind = CellKind::Outside;
     std::string name;    // objects are "NAME N", teleport pads "NAME 1A"
-    std::string suffix;  // appended to the name: "Spawner 3 HideBot"
+    std::string suffix;  // appended after the number: "NAME 3 SUFFIX"
     std::string tag;
     std::string layer;
     float height = 0;       // solid blocks
     bool encloses = false;  // a solid that closes the map: nothing to walk on under it
     std::string navArea;    // floor of a named navigation area
-    std::string title;      // how the rules call the cell: "player seeker point"
+    std::string title;      // how a problem line names the cell
     bool exactlyOne = false;
     std::vector<LegendComponent> components;
     std::string linkComponent;  // teleports: the component and field that point at the other pad

@@ -188,17 +188,15 @@ std::optional<std::string> MapBlueprint(const MapText& map, const std::string& s
     };
     // Every layer and tag the legend names must exist, whether this map uses the cell or not,
     // so that a map never fails for the cell it gains.
+    std::vector<std::string> layerNames{legend.floorLayer};
+    for (const LegendCell& c : legend.cells)
+        layerNames.push_back(c.layer);
     std::map<std::string, int, std::less<>> layers;
-    for (const std::string* name : [&] {
-             std::vector<const std::string*> names{&legend.floorLayer};
-             for (const LegendCell& c : legend.cells)
-                 names.push_back(&c.layer);
-             return names;
-         }()) {
-        if (name->empty() || layers.count(*name) != 0) continue;
-        int index = settings.LayerIndex(*name);
-        if (index < 0) return settingsError("layer \"" + *name + "\"");
-        layers[*name] = index;
+    for (const std::string& name : layerNames) {
+        if (name.empty() || layers.count(name) != 0) continue;
+        int index = settings.LayerIndex(name);
+        if (index < 0) return settingsError("layer \"" + name + "\"");
+        layers[name] = index;
     }
     auto layerOf = [&](const std::string& name) { return name.empty() ? 0 : layers[name]; };
     for (const LegendCell& c : legend.cells) {
