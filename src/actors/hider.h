@@ -20,8 +20,6 @@ public:
     // A second hit on the body would splash blood and fall down a second time.
     void OnTakenDamage() override;
     void OnDeadStart() override;
-    void OnDeadExecute() override {}
-    void OnDeadExit() override {}
 };
 
 }  // namespace vorla
