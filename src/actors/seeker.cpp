@@ -33,8 +33,13 @@ void Seeker::Attack() {
     Trigger(*this, "IsAttack");
 }
 
-BaseEntity* Seeker::SeenEntity(Collider* c) {
-    return EntityOf(c);
+void Seeker::HitPass(bool (*lets)(const BaseEntity*)) {
+    vorla::RadarView* radar = RadarView.get();
+    if (radar == nullptr) return;
+    for (Collider* c : radar->GetSeenVictim()) {
+        BaseEntity* e = EntityOf(c);
+        if (lets(e)) e->OnTakenDamage();
+    }
 }
 
 }  // namespace vorla

@@ -12,8 +12,6 @@
 
 namespace vorla {
 
-class Collider;
-
 class Seeker : public BaseEntity, public AnimationEventHandler {
 public:
     Ref<vorla::RadarView> RadarView;
@@ -32,19 +30,8 @@ protected:
     // attack runs yet, attacks.
     void CatchPass();
     virtual void Attack();
-    // Hits every hider the cone shows now that `hit` lets through.
-    template <class Rule>
-    void HitPass(Rule hit) {
-        vorla::RadarView* radar = RadarView.get();
-        if (radar == nullptr) return;
-        for (Collider* c : radar->GetSeenVictim()) {
-            BaseEntity* e = SeenEntity(c);
-            if (hit(e)) e->OnTakenDamage();
-        }
-    }
-
-private:
-    static BaseEntity* SeenEntity(Collider* c);
+    // Hits every hider the cone shows now that `lets` lets through.
+    void HitPass(bool (*lets)(const BaseEntity*));
 };
 
 }  // namespace vorla
