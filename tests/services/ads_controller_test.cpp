@@ -287,6 +287,11 @@ TEST(AdsController, AnAppOpenAdShowsOnReturnTenSecondsAfterTheLastVideoClosed) {
     f.rt->SetAppPaused(false);
     EXPECT_EQ(since.Logs(), (Strings{"ShowAdIfAvailable", "AppOpenAd Avaiable: True",
                                      "ShowAdIfAvailable Done!"}));
+    // Asked again before the SDK reports it up: still the one ad.
+    since.Mark();
+    f.rt->SetAppPaused(true);
+    f.rt->SetAppPaused(false);
+    EXPECT_EQ(since.Logs(), (Strings{"ShowAdIfAvailable", "AppOpenAd Avaiable: True"}));
 
     // While it is on screen another return does nothing beyond the two lines.
     since.Mark();
@@ -311,6 +316,24 @@ TEST(AdsController, AnAppOpenAdShowsOnReturnTenSecondsAfterTheLastVideoClosed) {
     f.Frames(1);
     EXPECT_EQ(since.Logs().back(), "Failed to load the ad. (reason: No fill)");
     EXPECT_FALSE(AppOpenAdManager::Instance()->IsAdAvailable());
+}
+
+TEST(AdsController, AnAppOpenAdThatFailsToPresentLetsTheNextOneShow) {
+    ServicesFixture f;
+    Start(f);
+    f.sdk->ApplyScriptAd("load", true, "appopen");
+    f.Frames(1);
+    AppOpenAdManager& manager = *AppOpenAdManager::Instance();
+    manager.ShowAdIfAvailable();
+    f.sdk->ApplyScriptAd("show", false, "appopen");
+    f.Frames(1);
+    EXPECT_FALSE(manager.isShowingAd);
+    f.sdk->ApplyScriptAd("load", true, "appopen");
+    f.Frames(1);
+    Since since(f);
+    manager.ShowAdIfAvailable();
+    EXPECT_EQ(since.Logs(), (Strings{"ShowAdIfAvailable", "AppOpenAd Avaiable: True",
+                                     "ShowAdIfAvailable Done!"}));
 }
 
 TEST(AdsController, NoAppOpenAdOnReturnWhenTheSwitchReadsFalse) {
