@@ -3,9 +3,11 @@
 // It paints itself cut off at walls, and it tells the seekers which hiders it sees: those on
 // the five middle lines of the fan, short of any wall, and those in the cone's own apex box.
 //
-// The cone clips itself in LateTick, so seekers asking in Tick see through the clipping of
-// the previous frame. The object is expected to have unit scale: wall distances are measured
-// in the world and compared with lengths of the local shape.
+// The drawn fan clips itself in LateTick and so trails a turn by a frame. Seeing does not:
+// each question measures its five lines against the walls as they stand, since a seeker
+// turns up to ten degrees a frame and would otherwise catch a hider fully behind a wall. The
+// object is expected to have unit scale: wall distances are measured in the world and
+// compared with lengths of the local shape.
 #include <array>
 #include <memory>
 #include <vector>
@@ -23,6 +25,9 @@ class RadarView : public Component {
 public:
     static constexpr int kVertexCount = 10;
     static constexpr int kIndexCount = 24;
+    // The middle lines of the fan, the only ones that see.
+    static constexpr int kFirstSeeingLine = 3;
+    static constexpr int kLastSeeingLine = 7;
 
     static void Describe(Fields<RadarView>& f) { f.Add("_meshFilter", &RadarView::_meshFilter); }
 

@@ -223,14 +223,25 @@ TEST_F(RadarViewTest, ApexBoxOutsideTheConeRectangleSeesNothing) {
     EXPECT_TRUE(radar->GetSeenVictim().empty());
 }
 
-TEST_F(RadarViewTest, SeekersAskingInTickSeeThroughTheLastFrameClipping) {
+// The drawn fan trails by a frame; what the seekers see in Tick never does.
+TEST_F(RadarViewTest, SeekersAskingInTickSeeTheWallsAsTheyStandNow) {
     Start(Hiding("H", {0, 0, 3}) + Wall("Door", {100, 0, 0}, {1, 1, 0.2f}));
     auto& counts = Find("Cone")->GetComponent<SeeingProbe>()->counts;
     EXPECT_EQ(counts, std::vector<size_t>{1});
     Find("Door")->SetPosition({0, 0, 2});
     f.Frames(2);
-    EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 0})) << "the door counts one frame late";
-    EXPECT_TRUE(radar->GetSeenVictim().empty());
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 0, 0}));
+}
+
+TEST(RadarView, ATurnInTickSeesNothingBehindTheWallItTurnsTo) {
+    // Facing +z with nothing in the way, the seeker turns to +x in Tick and looks at once: the
+    // fan drawn last frame was uncut, but the hider stands fully behind a wall at x = 2.
+    ConeWorld t;
+    t.Start(Wall("Wall", {2, 0, 0}, {0.4f, 1, 6}) + Hiding("H", {3, 0, 0}, {0.6f, 1, 0.6f}));
+    SceneObject* cone = t.Find("Cone");
+    cone->SetRotation(Quat::Euler(0, 90, 0));
+    EXPECT_EQ(t.radar->DrawnVertices()[5].z, 4.5f);  // as drawn last frame, facing +z
+    EXPECT_TRUE(t.radar->GetSeenVictim().empty());
 }
 
 }  // namespace
