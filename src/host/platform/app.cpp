@@ -194,7 +194,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         }
         s.closeTrace = true;
     }
-    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace, config.keepTraceKind);
+    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace, config.keepTraceKinds);
 
     Date date = config.date ? *config.date : TodayLocal();
     uint64_t seed =
