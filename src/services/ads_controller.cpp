@@ -71,7 +71,8 @@ void AdsController::TakeOver(AdsController& earlier) {
             ListenForSdkInitialized();
         }
     }
-    Engine::Get().Destroy(&earlier.Object());
+    // Its object goes with it, unless this one lives there too.
+    if (&earlier.Object() != &Object()) Engine::Get().Destroy(&earlier.Object());
 }
 
 void AdsController::Retire() {

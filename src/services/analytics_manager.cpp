@@ -31,7 +31,8 @@ void AnalyticsManager::TakeOver(AnalyticsManager& earlier) {
         dependencyStatus = earlier.dependencyStatus;
         IsLoaded = true;
     }
-    Engine::Get().Destroy(&earlier.Object());
+    // Its object goes with it, unless this one lives there too.
+    if (&earlier.Object() != &Object()) Engine::Get().Destroy(&earlier.Object());
     if (!ready) Init();
 }
 
