@@ -8,6 +8,10 @@
 // turns up to ten degrees a frame and would otherwise catch a hider fully behind a wall. The
 // object is expected to have unit scale: wall distances are measured in the world and
 // compared with lengths of the local shape.
+//
+// The apex box takes only the size of the cone object's own box collider and centres it on
+// the apex. The collider itself is a trigger the templates keep ahead of the seeker and off
+// the floor, where it meets as few other colliders as it can: it exists to be measured.
 #include <array>
 #include <memory>
 #include <vector>
