@@ -39,7 +39,12 @@ protected:
             return true;
         });
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        // The table outlives this fixture: leave nothing behind that points into it.
+        for (const char* name : {"Probe.Write", "Probe.Pending"})
+            Callables::Global().Register(name, [] { return false; });
+        fs::remove_all(dir_);
+    }
 
     int Run(const std::string& script, int frames) {
         std::ofstream(dir_ / "script.jsonl") << script;
