@@ -1,6 +1,7 @@
 #include "actors/seeker.h"
 
 #include "actors/actor_support.h"
+#include "actors/sight_trace.h"
 #include "core/scene_object.h"
 
 namespace vorla {
@@ -38,7 +39,9 @@ void Seeker::HitPass(bool (*lets)(const BaseEntity*)) {
     if (radar == nullptr) return;
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* e = EntityOf(c);
-        if (lets(e)) e->OnTakenDamage();
+        if (!lets(e)) continue;
+        TraceSight(SightKind::Kill, *radar, *c);
+        e->OnTakenDamage();
     }
 }
 

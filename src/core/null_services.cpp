@@ -65,6 +65,7 @@ public:
     void Despawn(SceneObject* object) override {
         if (object != nullptr) Engine::Get().Destroy(object);
     }
+    void Despawn(std::string_view, SceneObject* object) override { Despawn(object); }
     bool IsSpawned(const SceneObject*) const override { return false; }
 };
 
