@@ -1,0 +1,230 @@
+#include "host/render/gl_shaders.h"
+
+namespace vorla::render {
+
+const char* ShaderHeader(bool es) {
+    return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+              : "#version 330 core\n";
+}
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 iTint;
+layout(location = 9) in vec4 iParams;
+uniform mat4 uViewProj;
+uniform float uTime;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vTint;
+out vec2 vUV;
+out float vPulse;
+void main() {
+    mat4 model = mat4(iM0, iM1, iM2, iM3);
+    vec3 p = aPos;
+    vec3 n = aNormal;
+    vPulse = 0.0;
+    if (iParams.x > 0.5 && iParams.x < 1.5) {
+        float a = uTime * 2.2 + iParams.y;
+        float c = cos(a);
+        float s = sin(a);
+        p = vec3(c * p.x + s * p.z, p.y, -s * p.x + c * p.z);
+        n = vec3(c * n.x + s * n.z, n.y, -s * n.x + c * n.z);
+        p.y += 0.12 + 0.12 * sin(uTime * 3.0 + iParams.y);
+    } else if (iParams.x > 1.5) {
+        float k = 0.5 + 0.5 * sin(uTime * 4.0 + iParams.y);
+        p.xz *= 1.0 + 0.1 * k;
+        vPulse = k;
+    }
+    vec4 w = model * vec4(p, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(model) * n;
+    vColor = aColor;
+    vTint = iTint;
+    vUV = aUV;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Flags: 1 unlit, 2 vertex colours, 4 texture, 8 floor, 16 cone light.
+const char* const kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vTint;
+in vec2 vUV;
+in float vPulse;
+out vec4 fragColor;
+uniform vec4 uBase;
+uniform vec4 uRim;
+uniform float uGlow;
+uniform int uFlags;
+uniform sampler2D uTex;
+uniform sampler2D uShade;
+uniform vec4 uShadeRect;
+uniform float uCell;
+uniform vec3 uEye;
+uniform vec3 uSun;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform int uHunt;
+uniform int uConeN;
+uniform vec2 uCone[16];
+
+float segmentDist(vec2 a, vec2 b, vec2 p) {
+    vec2 e = b - a;
+    float t = clamp(dot(p - a, e) / max(dot(e, e), 1e-6), 0.0, 1.0);
+    return length(p - a - e * t);
+}
+
+// How far inside the player's cone outline a floor point lies (negative outside).
+float coneDist(vec2 p) {
+    float d = 1e4;
+    bool inside = false;
+    for (int k = 0; k < 16; ++k) {
+        if (k >= uConeN) break;
+        vec2 a = uCone[k];
+        vec2 b = uCone[k + 1 < uConeN ? k + 1 : 0];
+        d = min(d, segmentDist(a, b, p));
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside ? d : -d;
+}
+
+void main() {
+    vec4 base = uBase * vTint;
+    if ((uFlags & 2) != 0) base *= vColor;
+    if ((uFlags & 4) != 0) base *= texture(uTex, vUV);
+    vec3 col = base.rgb;
+    float alpha = base.a;
+    if ((uFlags & 16) != 0) {
+        // The cone's light: full near the seeker, fading to the far edge and the sides.
+        float v = max(vUV.y, 1e-3);
+        float across = abs(vUV.x - 0.5) * 2.0 / v;
+        alpha *= smoothstep(0.0, 0.3, 1.0 - across) * (1.0 - smoothstep(0.55, 1.0, v)) *
+                 smoothstep(0.0, 0.08, v);
+        fragColor = vec4(col * alpha, alpha);
+        return;
+    }
+    vec3 N = normalize(vNormal);
+    vec3 V = normalize(uEye - vWorld);
+    if ((uFlags & 1) == 0) {
+        float ndl = dot(N, uSun);
+        float band = 0.62 * smoothstep(-0.02, 0.06, ndl) + 0.38 * smoothstep(0.55, 0.62, ndl);
+        vec3 ambient = mix(uGround, uSky, N.y * 0.5 + 0.5);
+        col *= ambient + uSunColor * band;
+        float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0) * uRim.a;
+        col += uRim.rgb * rim * 0.55;
+    }
+    if ((uFlags & 8) != 0) {
+        vec2 st = (vWorld.xz - uShadeRect.xy) / uShadeRect.zw;
+        col *= texture(uShade, vec2(st.x, 1.0 - st.y)).r;
+        vec2 cell = floor(vWorld.xz / uCell);
+        col *= 1.0 - 0.045 * mod(cell.x + cell.y, 2.0);
+    }
+    col += base.rgb * (uGlow + vPulse * 0.35);
+    if (uHunt == 1) {
+        float lit = uConeN >= 3 ? smoothstep(-0.35, 0.2, coneDist(vWorld.xz)) : 0.0;
+        vec3 night = vec3(dot(col, vec3(0.3, 0.59, 0.11))) * vec3(0.42, 0.47, 0.66);
+        col = mix(night, col, lit);
+    }
+    fragColor = vec4(col * alpha, alpha);
+}
+)";
+
+const char* const kBlobVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iBlob;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+void main() {
+    vCorner = aCorner;
+    vec3 w = vec3(iBlob.x + aCorner.x * iBlob.z, 0.015, iBlob.y + aCorner.y * iBlob.z);
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* const kBlobFragment = R"(
+in vec2 vCorner;
+out vec4 fragColor;
+void main() {
+    float r = length(vCorner);
+    float a = 0.42 * (1.0 - smoothstep(0.25, 1.0, r));
+    fragColor = vec4(0.08 * a, 0.06 * a, 0.16 * a, a);
+}
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iShape;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+flat out int vShape;
+out float vSpin;
+void main() {
+    float c = cos(iShape.y);
+    float s = sin(iShape.y);
+    vec2 k = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y);
+    vCorner = aCorner;
+    vColor = iColor;
+    vShape = int(iShape.x + 0.5);
+    vSpin = iShape.y;
+    vec3 w = iPosSize.xyz + (uRight * k.x + uUp * k.y) * iPosSize.w;
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+// Shapes: 0 puff, 1 star, 2 spark (added light), 3 coin. Premultiplied alpha throughout.
+const char* const kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+flat in int vShape;
+in float vSpin;
+out vec4 fragColor;
+void main() {
+    vec2 p = vCorner;
+    float r = length(p);
+    vec3 col = vColor.rgb;
+    float a = 0.0;
+    float added = 0.0;
+    if (vShape == 0) {
+        a = 1.0 - smoothstep(0.78, 1.0, r);
+        col *= 0.85 + 0.3 * clamp(0.5 - p.y * 0.5 - p.x * 0.2, 0.0, 1.0);
+    } else if (vShape == 1) {
+        float t = atan(p.y, p.x) + 1.5707963;
+        float star = 0.5 + 0.5 * pow(abs(cos(t * 2.5)), 3.0);
+        a = 1.0 - smoothstep(star - 0.08, star, r);
+        col = mix(col, vec3(1.0), 0.35 * (1.0 - r));
+    } else if (vShape == 2) {
+        float d = abs(p.x) + abs(p.y);
+        float core = pow(max(0.0, 1.0 - d), 2.0) + pow(max(0.0, 1.0 - r * 2.2), 2.0);
+        added = core;
+    } else {
+        float squash = max(abs(cos(vSpin * 2.0)), 0.25);
+        vec2 q = vec2(p.x / squash, p.y);
+        float rq = length(q);
+        a = 1.0 - smoothstep(0.9, 1.0, rq);
+        col *= rq > 0.72 ? 0.78 : 1.0;
+        col += vec3(0.45) * (1.0 - smoothstep(0.0, 0.25, abs(q.x + q.y * 0.6 + 0.15)));
+    }
+    a *= vColor.a;
+    added *= vColor.a;
+    fragColor = vec4(col * (a + added), a);
+}
+)";
+
+}  // namespace vorla::render

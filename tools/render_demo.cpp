@@ -1,0 +1,51 @@
+// Renders the showcase world offscreen to PNG files, for looking at the renderer's look:
+//   vorla_render_demo OUT_DIR
+// writes seek_540x960.png, seek_1280x720.png, hide_540x960.png and hide_1280x720.png.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "host/render/gl_backend.h"
+#include "host/render/offscreen.h"
+#include "host/render/showcase.h"
+
+int main(int argc, char** argv) {
+    using namespace vorla;
+    if (argc != 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        std::fprintf(argc == 2 ? stdout : stderr, "usage: vorla_render_demo OUT_DIR\n");
+        return argc == 2 ? 0 : 2;
+    }
+    const std::filesystem::path out = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    std::string error;
+    auto context = render::OffscreenContext::Create(&error);
+    if (!context) {
+        std::fprintf(stderr, "vorla_render_demo: %s\n", error.c_str());
+        return 1;
+    }
+    for (bool hunt : {true, false}) {
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}}) {
+            auto backend = render::GlBackend::Create(&error);
+            if (!backend) {
+                std::fprintf(stderr, "vorla_render_demo: %s\n", error.c_str());
+                return 1;
+            }
+            render::RenderTarget target(w, h);
+            backend->SetTarget(target.Framebuffer(), w, h);
+            showcase::World world;
+            world.Start(std::move(backend));
+            world.Build({.hunt = hunt}, std::string(VORLA_ASSETS_DIR) + "/effects.json");
+            world.PlayEffects();
+            const std::string name = std::string(hunt ? "seek_" : "hide_") + std::to_string(w) +
+                                     "x" + std::to_string(h) + ".png";
+            if (!render::WritePng((out / name).string(), w, h, target.ReadPixels())) {
+                std::fprintf(stderr, "vorla_render_demo: %s: cannot be written\n",
+                             (out / name).c_str());
+                return 1;
+            }
+            std::printf("%s\n", (out / name).c_str());
+        }
+    }
+    return 0;
+}
