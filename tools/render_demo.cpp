@@ -1,6 +1,6 @@
 // Renders the showcase world offscreen to PNG files, for looking at the renderer's look:
 //   vorla_render_demo OUT_DIR
-// writes seek_540x960.png, seek_1280x720.png, hide_540x960.png and hide_1280x720.png.
+// writes seek_ and hide_ shots at 540x960 and 1280x720, and the benchmark's busy map.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,9 +24,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorla_render_demo: %s\n", error.c_str());
         return 1;
     }
-    for (bool hunt : {true, false}) {
-        for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}}) {
-            auto backend = render::GlBackend::Create(&error);
+    struct Shot {
+        bool hunt;
+        bool busy;
+        int w, h;
+    };
+    for (auto [hunt, busy, w, h] :
+         {Shot{true, false, 540, 960}, Shot{true, false, 1280, 720}, Shot{false, false, 540, 960},
+          Shot{false, false, 1280, 720}, Shot{false, true, 1280, 720}}) {
+        {
+            // Shots are looked at closely: smooth edges even on a software rasteriser.
+            auto backend = render::GlBackend::Create(&error, 4);
             if (!backend) {
                 std::fprintf(stderr, "vorla_render_demo: %s\n", error.c_str());
                 return 1;
@@ -35,10 +43,13 @@ int main(int argc, char** argv) {
             backend->SetTarget(target.Framebuffer(), w, h);
             showcase::World world;
             world.Start(std::move(backend));
-            world.Build({.hunt = hunt}, std::string(VORLA_ASSETS_DIR) + "/effects.json");
+            world.Build({.hunt = hunt, .busy = busy},
+                        std::string(VORLA_ASSETS_DIR) + "/effects.json");
             world.PlayEffects();
-            const std::string name = std::string(hunt ? "seek_" : "hide_") + std::to_string(w) +
-                                     "x" + std::to_string(h) + ".png";
+            const std::string name = std::string(busy   ? "busy_"
+                                                 : hunt ? "seek_"
+                                                        : "hide_") +
+                                     std::to_string(w) + "x" + std::to_string(h) + ".png";
             if (!render::WritePng((out / name).string(), w, h, target.ReadPixels())) {
                 std::fprintf(stderr, "vorla_render_demo: %s: cannot be written\n",
                              (out / name).c_str());

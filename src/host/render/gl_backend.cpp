@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -17,11 +18,14 @@ constexpr int kVertexFloats = 12;    // position, normal, colour, uv
 constexpr int kInstanceFloats = 24;  // model matrix, tint, motion and phase
 constexpr int kBlobFloats = 4;
 constexpr int kParticleFloats = 12;
+// The hunt view's light mask over the whole map: a few texels per cell, softened by the
+// linear filter, costs one texture read per pixel where a test against the fan would not.
+constexpr int kMaskSize = 512;
 
 // The look, picked so that walls (dark), floor (light), cone (brightest) and characters
 // (saturated, rimmed) differ in lightness as well as hue.
 constexpr Color kClear{0.38f, 0.47f, 0.70f, 1};
-constexpr Color kFloor{0.97f, 0.91f, 0.80f, 1};
+constexpr Color kFloorColor{0.97f, 0.91f, 0.80f, 1};
 constexpr Color kWallSide{0.33f, 0.38f, 0.66f, 1};
 constexpr Color kWallTop{0.62f, 0.68f, 0.95f, 1};
 constexpr Color kCrateSide{0.90f, 0.55f, 0.26f, 1};
@@ -38,14 +42,16 @@ struct GpuMesh {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, time, base, rim, glow, flags, tex, shade, shadeRect, cell, eye, sun, sunColor,
-        sky, ground, hunt, coneN, cone;
+    int64_t frame = -1;  // the frame whose shared uniforms it holds
+    GLint viewProj, time, base, rim, glow, tex, shade, shadeRect, cell, eye, sun, sunColor, sky,
+        ground, mask, maskRect, floorLight, apex;
 };
 
-GLuint Compile(GLenum kind, const char* body, bool es, std::string* error) {
-    const char* parts[] = {ShaderHeader(es), body};
+GLuint Compile(GLenum kind, const char* body, bool es, std::string* error,
+               const std::string& defines) {
+    const char* parts[] = {ShaderHeader(es), defines.c_str(), body};
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 2, parts, nullptr);
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -59,9 +65,10 @@ GLuint Compile(GLenum kind, const char* body, bool es, std::string* error) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, bool es, std::string* error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, es, error);
-    GLuint f = v != 0 ? Compile(GL_FRAGMENT_SHADER, fs, es, error) : 0;
+GLuint Link(const char* vs, const char* fs, bool es, std::string* error,
+            const std::string& defines = {}) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, es, error, defines);
+    GLuint f = v != 0 ? Compile(GL_FRAGMENT_SHADER, fs, es, error, defines) : 0;
     if (f == 0) {
         glDeleteShader(v);
         return 0;
@@ -173,8 +180,13 @@ models::MeshData Block(Vec3 size, Color side, Color top, float bevel) {
 
 struct GlBackend::Impl {
     bool es = false;
-    MeshProgram mesh;
-    GLuint blobProgram = 0, particleProgram = 0;
+    std::array<MeshProgram, 1 << kVariantBits> variants{};
+    std::array<bool, 1 << kVariantBits> variantFailed{};
+    std::string variantError;
+    int64_t frame = 0;
+    GLuint blobProgram = 0, particleProgram = 0, maskProgram = 0;
+    GLint maskRectLoc = -1;
+    GLuint maskFbo = 0, maskTexture = 0;
     GLint blobViewProj = -1, partViewProj = -1, partRight = -1, partUp = -1;
 
     std::vector<GpuMesh> assetMeshes;
@@ -250,7 +262,7 @@ void BuildWorld(GlBackend::Impl& s, const MapGrid& g, const FrameInput& frame) {
             const Cell k = g.At(c, r);
             if (k == Cell::Outside) continue;
             const Vec3 centre = g.CellCentre(c, r);
-            Append(floor, QuadMesh(g.cell / 2, g.cell / 2, kFloor), centre);
+            Append(floor, QuadMesh(g.cell / 2, g.cell / 2, kFloorColor), centre);
             float one[kInstanceFloats];
             if (k == Cell::Wall) {
                 PutInstance(
@@ -329,23 +341,61 @@ Mat4 ViewProjectionFor(const ViewItem& view, int width, int height) {
 
 GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {}
 
-std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
+const void* GlBackend::Variant(int key) {
+    Impl& s = *impl_;
+    MeshProgram& m = s.variants[static_cast<size_t>(key)];
+    if (m.id != 0 || s.variantFailed[static_cast<size_t>(key)]) return m.id != 0 ? &m : nullptr;
+    std::string defines;
+    for (int bit = 0; bit < kVariantBits; ++bit) {
+        if ((key & (1 << bit)) != 0) defines += kVariantDefines[bit];
+    }
+    m.id = Link(kMeshVertex, kMeshFragment, s.es, &s.variantError, defines);
+    if (m.id == 0) {
+        s.variantFailed[static_cast<size_t>(key)] = true;
+        return nullptr;
+    }
+    auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
+    m.viewProj = loc("uViewProj"), m.time = loc("uTime"), m.base = loc("uBase");
+    m.rim = loc("uRim"), m.glow = loc("uGlow"), m.tex = loc("uTex");
+    m.shade = loc("uShade"), m.shadeRect = loc("uShadeRect"), m.cell = loc("uCell");
+    m.eye = loc("uEye"), m.sun = loc("uSun"), m.sunColor = loc("uSunColor"), m.sky = loc("uSky");
+    m.ground = loc("uGround"), m.mask = loc("uMask"), m.maskRect = loc("uMaskRect");
+    m.floorLight = loc("uFloorLight"), m.apex = loc("uApex");
+    glUseProgram(m.id);
+    glUniform1i(m.tex, 0);
+    glUniform1i(m.shade, 1);
+    glUniform1i(m.mask, 2);
+    return &m;
+}
+
+std::unique_ptr<GlBackend> GlBackend::Create(std::string* error, int samples) {
     std::unique_ptr<GlBackend> b(new GlBackend());
     Impl& s = *b->impl_;
     s.es = !epoxy_is_desktop_gl();
-    s.mesh.id = Link(kMeshVertex, kMeshFragment, s.es, error);
-    s.blobProgram = s.mesh.id != 0 ? Link(kBlobVertex, kBlobFragment, s.es, error) : 0;
+    // The plainest variant proves the shaders build here; the rest are built on first use.
+    if (b->Variant(0) == nullptr) {
+        if (error != nullptr) *error = b->impl_->variantError;
+        return nullptr;
+    }
+    s.blobProgram = Link(kBlobVertex, kBlobFragment, s.es, error);
     s.particleProgram =
         s.blobProgram != 0 ? Link(kParticleVertex, kParticleFragment, s.es, error) : 0;
     if (s.particleProgram == 0) return nullptr;
-    MeshProgram& m = s.mesh;
-    auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
-    m.viewProj = loc("uViewProj"), m.time = loc("uTime"), m.base = loc("uBase");
-    m.rim = loc("uRim"), m.glow = loc("uGlow"), m.flags = loc("uFlags"), m.tex = loc("uTex");
-    m.shade = loc("uShade"), m.shadeRect = loc("uShadeRect"), m.cell = loc("uCell");
-    m.eye = loc("uEye"), m.sun = loc("uSun"), m.sunColor = loc("uSunColor"), m.sky = loc("uSky");
-    m.ground = loc("uGround"), m.hunt = loc("uHunt"), m.coneN = loc("uConeN");
-    m.cone = loc("uCone");
+    s.maskProgram = Link(kMaskVertex, kMaskFragment, s.es, error);
+    if (s.maskProgram == 0) return nullptr;
+    s.maskRectLoc = glGetUniformLocation(s.maskProgram, "uMaskRect");
+    glGenTextures(1, &s.maskTexture);
+    glBindTexture(GL_TEXTURE_2D, s.maskTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kMaskSize, kMaskSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &s.maskFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.maskFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.maskTexture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.blobViewProj = glGetUniformLocation(s.blobProgram, "uViewProj");
     s.partViewProj = glGetUniformLocation(s.particleProgram, "uViewProj");
     s.partRight = glGetUniformLocation(s.particleProgram, "uRight");
@@ -377,7 +427,16 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
     glBindVertexArray(0);
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    b->samples_ = std::min(4, static_cast<int>(maxSamples));
+    if (samples == kAutoSamples) {
+        // A software rasteriser pays for every sample on the CPU: there the edges stay plain.
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string name = renderer != nullptr ? renderer : "";
+        const bool software = name.find("llvmpipe") != std::string::npos ||
+                              name.find("softpipe") != std::string::npos ||
+                              name.find("SwiftShader") != std::string::npos;
+        samples = software ? 0 : 4;
+    }
+    b->samples_ = std::min(samples, static_cast<int>(maxSamples));
     if (b->samples_ < 2) b->samples_ = 0;
     s.instanceData.reserve(4096 * kInstanceFloats);
     s.keys.reserve(4096);
@@ -407,7 +466,11 @@ GlBackend::~GlBackend() {
     glDeleteFramebuffers(1, &s.msaaFbo);
     glDeleteRenderbuffers(1, &s.msaaColor);
     glDeleteRenderbuffers(1, &s.msaaDepth);
-    glDeleteProgram(s.mesh.id);
+    for (const MeshProgram& p : s.variants)
+        glDeleteProgram(p.id);
+    glDeleteProgram(s.maskProgram);
+    glDeleteTextures(1, &s.maskTexture);
+    glDeleteFramebuffers(1, &s.maskFbo);
     glDeleteProgram(s.blobProgram);
     glDeleteProgram(s.particleProgram);
 }
@@ -525,6 +588,34 @@ void GlBackend::Draw(const FrameInput& frame) {
     Stream(s.instanceVbo, s.instanceBytes, s.instanceData.data(),
            s.instanceData.size() * sizeof(float));
 
+    // The hunt view's mask: the player's cone from above, over the map (or around the cone).
+    float maskRect[4] = {s.shadeRect[0], s.shadeRect[1], s.shadeRect[2], s.shadeRect[3]};
+    if (!s.hasFloor && list.playerCone.valid) {
+        maskRect[0] = list.playerCone.xz[0].x - 24;
+        maskRect[1] = list.playerCone.xz[0].y - 24;
+        maskRect[2] = maskRect[3] = 48;
+    }
+    if (list.hunt) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.maskFbo);
+        glViewport(0, 0, kMaskSize, kMaskSize);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (const auto& g : s.groups) {
+            const DrawItem& d = list.draws[g.draw];
+            if (d.cone != ConeRole::PlayerCone || d.runtimeMesh == nullptr) continue;
+            glUseProgram(s.maskProgram);
+            glUniform4fv(s.maskRectLoc, 1, maskRect);
+            const GpuMesh& gm = s.runtimeMeshes[s.runtimeSlot[g.draw]];
+            glBindVertexArray(gm.vao);
+            PointInstanceAttribs(s.instanceVbo, g.first * kInstanceFloats * sizeof(float));
+            glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, 1);
+            ++stats_.drawCalls;
+            break;
+        }
+    }
+
     // Target and camera.
     const bool msaa = samples_ > 0;
     glBindFramebuffer(GL_FRAMEBUFFER, msaa ? s.msaaFbo : s.target);
@@ -533,24 +624,38 @@ void GlBackend::Draw(const FrameInput& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (list.view.valid) {
         viewProjection_ = ViewProjectionFor(list.view, s.width, s.height);
-        const MeshProgram& m = s.mesh;
-        glUseProgram(m.id);
-        glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, viewProjection_.m);
-        glUniform1f(m.time, static_cast<float>(std::fmod(list.time, 3600.0)));
-        glUniform3f(m.eye, list.view.position.x, list.view.position.y, list.view.position.z);
+        ++s.frame;
         const Vec3 sun = kTowardSun.Normalized();
-        glUniform3f(m.sun, sun.x, sun.y, sun.z);
-        glUniform3f(m.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
-        glUniform3f(m.sky, kSky.x, kSky.y, kSky.z);
-        glUniform3f(m.ground, kGround.x, kGround.y, kGround.z);
-        glUniform1i(m.tex, 0);
-        glUniform1i(m.shade, 1);
-        glUniform4fv(m.shadeRect, 1, s.shadeRect);
-        glUniform1f(m.cell, s.cell);
-        glUniform1i(m.hunt, list.hunt ? 1 : 0);
-        glUniform1i(m.coneN, list.playerCone.valid ? list.playerCone.count : 0);
-        glUniform2fv(m.cone, static_cast<GLsizei>(list.playerCone.xz.size()),
-                     &list.playerCone.xz[0].x);
+        const MeshProgram* current = nullptr;
+        // Switches to the variant a draw needs; its shared uniforms are set once a frame.
+        auto use = [&](int key) -> const MeshProgram* {
+            if (list.hunt) key |= kHunt;
+            auto* m = static_cast<const MeshProgram*>(Variant(key));
+            if (m == nullptr) return nullptr;
+            if (m != current) glUseProgram(m->id);
+            current = m;
+            if (m->frame == s.frame) return m;
+            s.variants[static_cast<size_t>(m - s.variants.data())].frame = s.frame;
+            glUniformMatrix4fv(m->viewProj, 1, GL_FALSE, viewProjection_.m);
+            glUniform1f(m->time, static_cast<float>(std::fmod(list.time, 3600.0)));
+            glUniform3f(m->eye, list.view.position.x, list.view.position.y, list.view.position.z);
+            glUniform3f(m->sun, sun.x, sun.y, sun.z);
+            glUniform3f(m->sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
+            glUniform3f(m->sky, kSky.x, kSky.y, kSky.z);
+            glUniform3f(m->ground, kGround.x, kGround.y, kGround.z);
+            glUniform4fv(m->shadeRect, 1, s.shadeRect);
+            glUniform1f(m->cell, s.cell);
+            glUniform4fv(m->maskRect, 1, maskRect);
+            const Vec2 apex = list.playerCone.valid ? list.playerCone.xz[0] : Vec2(1e6f, 1e6f);
+            glUniform2f(m->apex, apex.x, apex.y);
+            // What the toon light gives a surface facing straight up.
+            const float band = sun.y > 0.62f ? 1.0f : sun.y > 0.06f ? 0.62f : 0.0f;
+            glUniform3f(m->floorLight, kSky.x + kSunColor.x * band, kSky.y + kSunColor.y * band,
+                        kSky.z + kSunColor.z * band);
+            return m;
+        };
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, s.maskTexture);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, s.shadeTexture);
         glActiveTexture(GL_TEXTURE0);
@@ -560,42 +665,53 @@ void GlBackend::Draw(const FrameInput& frame) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
 
+        // False when this material's variant does not build here: the draw is left out.
         auto material = [&](const MaterialDesc& mat, int extraFlags) {
-            glUniform4f(m.base, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
-            glUniform4f(m.rim, mat.rimColor.r, mat.rimColor.g, mat.rimColor.b, mat.rim);
-            glUniform1f(m.glow, mat.glow);
-            int flags = extraFlags;
-            if (mat.shading == Shading::Unlit) flags |= 1;
-            if (mat.vertexColors) flags |= 2;
-            if (mat.texture && mat.texture.id <= s.textures.size()) {
-                flags |= 4;
-                glBindTexture(GL_TEXTURE_2D, s.textures[mat.texture.id - 1]);
-            }
-            if (mat.coneLight) flags |= 16;
-            glUniform1i(m.flags, flags);
+            int key = extraFlags;
+            if (mat.shading == Shading::Unlit) key |= kUnlit;
+            if (mat.vertexColors) key |= kVertexColors;
+            const bool textured = mat.texture && mat.texture.id <= s.textures.size();
+            if (textured) key |= kTextured;
+            if (mat.coneLight) key = kConeLight;
+            const MeshProgram* m = use(key);
+            if (m == nullptr) return false;
+            if (textured) glBindTexture(GL_TEXTURE_2D, s.textures[mat.texture.id - 1]);
+            glUniform4f(m->base, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b,
+                        mat.baseColor.a);
+            glUniform4f(m->rim, mat.rimColor.r, mat.rimColor.g, mat.rimColor.b, mat.rim);
+            glUniform1f(m->glow, mat.glow);
+            return true;
         };
         auto drawStatic = [&](GpuMesh& g, size_t firstInstance, int count, int flags) {
             if (g.vao == 0 || count == 0) return;
             MaterialDesc look;
             look.vertexColors = true;
             look.rim = 0.12f;
-            material(look, flags);
+            if (!material(look, flags)) return;
             glBindVertexArray(g.vao);
             PointInstanceAttribs(s.worldInstances, firstInstance * kInstanceFloats * sizeof(float));
             glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, count);
             ++stats_.drawCalls;
             stats_.instances += count;
         };
+        // Blocks first and the floor after every opaque thing, so the floor's pixels hidden
+        // under them fail the depth test before they are shaded. The blocks are closed, wound
+        // clockwise seen from outside, so their far sides are skipped.
         if (s.hasFloor) {
-            drawStatic(s.floor, static_cast<size_t>(s.wallCount + s.crateCount), 1, 8);
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+            glCullFace(GL_BACK);
             drawStatic(s.wall, 0, s.wallCount, 0);
             drawStatic(s.crate, static_cast<size_t>(s.wallCount), s.crateCount, 0);
+            glDisable(GL_CULL_FACE);
         }
 
         uint64_t pass = 0;
         bool blobsDrawn = false;
         auto drawBlobs = [&] {
             blobsDrawn = true;
+            if (s.hasFloor)
+                drawStatic(s.floor, static_cast<size_t>(s.wallCount + s.crateCount), 1, kFloor);
             s.blobData.clear();
             for (const BlobItem& b : list.blobs)
                 s.blobData.insert(s.blobData.end(), {b.position.x, b.position.z, b.radius, 1});
@@ -609,7 +725,7 @@ void GlBackend::Draw(const FrameInput& frame) {
             glBindVertexArray(s.blobVao);
             glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(list.blobs.size()));
             ++stats_.drawCalls;
-            glUseProgram(m.id);
+            current = nullptr;
         };
         for (const auto& g : s.groups) {
             const uint64_t groupPass = g.key >> 62;
@@ -626,7 +742,7 @@ void GlBackend::Draw(const FrameInput& frame) {
             }
             const DrawItem& d = list.draws[g.draw];
             const MaterialDesc& mat = frame.assets.Material(d.material);
-            material(mat, 0);
+            if (!material(mat, 0)) continue;
             const GpuMesh& gm = d.runtimeMesh != nullptr ? s.runtimeMeshes[s.runtimeSlot[g.draw]]
                                                          : s.assetMeshes[d.mesh.id - 1];
             if (mat.coneLight) {

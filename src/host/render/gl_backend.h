@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL back end: toon-lit meshes drawn instanced (one draw per mesh and material),
 // the map's walls and crates as one draw per kind, a floor with its baked shade, blob
-// shadows, the cones' light, particles, and 4x MSAA where the driver has it. Needs a current
+// shadows, the cones' light, particles, and 4x MSAA on GPUs. Needs a current
 // GL 3.3 core (or ES 3.0) context for its whole life.
 #include <cstdint>
 #include <memory>
@@ -19,8 +19,11 @@ struct GlStats {
 
 class GlBackend final : public RenderBackend {
 public:
+    // Multisampling: 4 samples on a GPU, none on a software rasteriser, unless asked.
+    static constexpr int kAutoSamples = -1;
     // Null, with the reason in `error`, when the shaders do not build on this context.
-    static std::unique_ptr<GlBackend> Create(std::string* error = nullptr);
+    static std::unique_ptr<GlBackend> Create(std::string* error = nullptr,
+                                             int samples = kAutoSamples);
     ~GlBackend() override;
 
     // Where frames go: a framebuffer (0 for the window) of that size in pixels.
@@ -35,6 +38,8 @@ public:
 
 private:
     GlBackend();
+    // The mesh program of a shader variant, built on first use; null if it does not build.
+    const void* Variant(int key);
     std::unique_ptr<Impl> impl_;
     GlStats stats_;
     Mat4 viewProjection_;

@@ -7,6 +7,11 @@ const char* ShaderHeader(bool es) {
               : "#version 330 core\n";
 }
 
+const char* const kVariantDefines[kVariantBits] = {
+    "#define UNLIT\n", "#define VERTEX_COLORS\n", "#define TEXTURED\n",
+    "#define FLOOR\n", "#define CONE_LIGHT\n",    "#define HUNT\n",
+};
+
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -53,7 +58,8 @@ void main() {
 }
 )";
 
-// Flags: 1 unlit, 2 vertex colours, 4 texture, 8 floor, 16 cone light.
+// Built in variants by defines (UNLIT, VERTEX_COLORS, TEXTURED, FLOOR, CONE_LIGHT, HUNT), so
+// that no pixel pays for a branch it does not take: software rasterisers run both sides.
 const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -65,7 +71,6 @@ out vec4 fragColor;
 uniform vec4 uBase;
 uniform vec4 uRim;
 uniform float uGlow;
-uniform int uFlags;
 uniform sampler2D uTex;
 uniform sampler2D uShade;
 uniform vec4 uShadeRect;
@@ -75,69 +80,85 @@ uniform vec3 uSun;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform int uHunt;
-uniform int uConeN;
-uniform vec2 uCone[16];
-
-float segmentDist(vec2 a, vec2 b, vec2 p) {
-    vec2 e = b - a;
-    float t = clamp(dot(p - a, e) / max(dot(e, e), 1e-6), 0.0, 1.0);
-    return length(p - a - e * t);
-}
-
-// How far inside the player's cone outline a floor point lies (negative outside).
-float coneDist(vec2 p) {
-    float d = 1e4;
-    bool inside = false;
-    for (int k = 0; k < 16; ++k) {
-        if (k >= uConeN) break;
-        vec2 a = uCone[k];
-        vec2 b = uCone[k + 1 < uConeN ? k + 1 : 0];
-        d = min(d, segmentDist(a, b, p));
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
-            inside = !inside;
-    }
-    return inside ? d : -d;
-}
+uniform sampler2D uMask;
+uniform vec4 uMaskRect;
+uniform vec3 uFloorLight;
+uniform vec2 uApex;
 
 void main() {
     vec4 base = uBase * vTint;
-    if ((uFlags & 2) != 0) base *= vColor;
-    if ((uFlags & 4) != 0) base *= texture(uTex, vUV);
+#ifdef VERTEX_COLORS
+    base *= vColor;
+#endif
+#ifdef TEXTURED
+    base *= texture(uTex, vUV);
+#endif
     vec3 col = base.rgb;
     float alpha = base.a;
-    if ((uFlags & 16) != 0) {
-        // The cone's light: full near the seeker, fading to the far edge and the sides.
-        float v = max(vUV.y, 1e-3);
-        float across = abs(vUV.x - 0.5) * 2.0 / v;
-        alpha *= smoothstep(0.0, 0.3, 1.0 - across) * (1.0 - smoothstep(0.55, 1.0, v)) *
-                 smoothstep(0.0, 0.08, v);
-        fragColor = vec4(col * alpha, alpha);
-        return;
-    }
+#ifdef CONE_LIGHT
+    // The cone's light: full near the seeker, fading to the far edge and the sides.
+    float v = max(vUV.y, 1e-3);
+    float across = abs(vUV.x - 0.5) * 2.0 / v;
+    alpha *= smoothstep(0.0, 0.3, 1.0 - across) * (1.0 - smoothstep(0.55, 1.0, v)) *
+             smoothstep(0.0, 0.08, v);
+#else
+#ifdef FLOOR
+    // The floor faces up everywhere: its light is worked out once, not per pixel.
+    col *= uFloorLight;
+#elif !defined(UNLIT)
     vec3 N = normalize(vNormal);
     vec3 V = normalize(uEye - vWorld);
-    if ((uFlags & 1) == 0) {
-        float ndl = dot(N, uSun);
-        float band = 0.62 * smoothstep(-0.02, 0.06, ndl) + 0.38 * smoothstep(0.55, 0.62, ndl);
-        vec3 ambient = mix(uGround, uSky, N.y * 0.5 + 0.5);
-        col *= ambient + uSunColor * band;
-        float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0) * uRim.a;
-        col += uRim.rgb * rim * 0.55;
-    }
-    if ((uFlags & 8) != 0) {
-        vec2 st = (vWorld.xz - uShadeRect.xy) / uShadeRect.zw;
-        col *= texture(uShade, vec2(st.x, 1.0 - st.y)).r;
-        vec2 cell = floor(vWorld.xz / uCell);
-        col *= 1.0 - 0.045 * mod(cell.x + cell.y, 2.0);
-    }
+    float ndl = dot(N, uSun);
+    float band = 0.62 * smoothstep(-0.02, 0.06, ndl) + 0.38 * smoothstep(0.55, 0.62, ndl);
+    vec3 ambient = mix(uGround, uSky, N.y * 0.5 + 0.5);
+    col *= ambient + uSunColor * band;
+    float edge = 1.0 - max(dot(N, V), 0.0);
+    col += uRim.rgb * (edge * edge * edge * uRim.a * 0.55);
+#endif
+#ifdef FLOOR
+    vec2 st = (vWorld.xz - uShadeRect.xy) / uShadeRect.zw;
+    col *= texture(uShade, vec2(st.x, 1.0 - st.y)).r;
+    vec2 cell = floor(vWorld.xz / uCell);
+    col *= 1.0 - 0.045 * mod(cell.x + cell.y, 2.0);
+#endif
     col += base.rgb * (uGlow + vPulse * 0.35);
-    if (uHunt == 1) {
-        float lit = uConeN >= 3 ? smoothstep(-0.35, 0.2, coneDist(vWorld.xz)) : 0.0;
-        vec3 night = vec3(dot(col, vec3(0.3, 0.59, 0.11))) * vec3(0.42, 0.47, 0.66);
-        col = mix(night, col, lit);
-    }
+#ifdef HUNT
+    // The seeker carries a little light of its own, so the player always sees the hunter.
+    float lit = max(texture(uMask, (vWorld.xz - uMaskRect.xy) / uMaskRect.zw).r,
+                    1.0 - smoothstep(1.2, 2.2, distance(vWorld.xz, uApex)));
+    vec3 night = vec3(dot(col, vec3(0.3, 0.59, 0.11))) * vec3(0.48, 0.53, 0.72);
+    col = mix(night, col, lit);
+#endif
+#endif
     fragColor = vec4(col * alpha, alpha);
+}
+)";
+
+// The player's cone seen from straight above, into the hunt view's light mask.
+const char* const kMaskVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+uniform vec4 uMaskRect;
+out vec2 vUV;
+void main() {
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vUV = aUV;
+    gl_Position = vec4((w.xz - uMaskRect.xy) / uMaskRect.zw * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kMaskFragment = R"(
+in vec2 vUV;
+out vec4 fragColor;
+void main() {
+    float v = max(vUV.y, 1e-3);
+    float across = abs(vUV.x - 0.5) * 2.0 / v;
+    float lit = smoothstep(0.0, 0.12, 1.0 - across) * (1.0 - smoothstep(0.88, 1.0, v));
+    fragColor = vec4(lit, lit, lit, 1.0);
 }
 )";
 

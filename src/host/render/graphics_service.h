@@ -34,6 +34,7 @@ public:
     // once, here, not per frame.
     void SetMapGrid(MapGrid grid);
     const MapGrid& Grid() const { return grid_; }
+    uint64_t GridRevision() const { return gridRevision_; }
     void ClearMapGrid() { SetMapGrid({}); }
 
     // Walks the scene and draws one frame.

@@ -96,13 +96,13 @@ inline render::MapGrid GridFrom(const std::vector<std::string>& rows) {
 // A stand-in hider: a round body with a leaf on top and big eyes, in one body colour.
 inline models::MeshData HiderMesh(Color body) {
     using namespace render;
-    models::MeshData m = CapsuleMesh(0.42f, 0.18f, body, 18);
+    models::MeshData m = CapsuleMesh(0.42f, 0.18f, body, 14);
     const Color white{1, 1, 1, 1};
     const Color ink{0.12f, 0.10f, 0.18f, 1};
     for (float side : {-1.0f, 1.0f}) {
-        Append(m, SphereMesh(0.13f, white, 8, 12), {side * 0.17f, 0.32f, 0.33f});
-        Append(m, SphereMesh(0.07f, ink, 6, 10), {side * 0.17f, 0.33f, 0.44f});
-        Append(m, SphereMesh(0.14f, body, 8, 10), {side * 0.36f, -0.05f, 0.1f});  // hands
+        Append(m, SphereMesh(0.13f, white, 6, 10), {side * 0.17f, 0.32f, 0.33f});
+        Append(m, SphereMesh(0.07f, ink, 4, 8), {side * 0.17f, 0.33f, 0.44f});
+        Append(m, SphereMesh(0.14f, body, 6, 8), {side * 0.36f, -0.05f, 0.1f});  // hands
     }
     Append(m, SphereMesh(0.16f, {0.45f, 0.85f, 0.35f, 1}, 6, 10), {0.05f, 0.78f, 0},
            Quat::Euler(0, 0, 30));
@@ -127,8 +127,8 @@ inline models::MeshData SeekerMesh() {
 
 inline models::MeshData CoinMesh() {
     using namespace render;
-    models::MeshData m = CylinderMesh(0.32f, 0.09f, {1.0f, 0.80f, 0.20f, 1}, 24);
-    Append(m, CylinderMesh(0.22f, 0.11f, {1.0f, 0.90f, 0.45f, 1}, 20), {0, -0.01f, 0});
+    models::MeshData m = CylinderMesh(0.32f, 0.09f, {1.0f, 0.80f, 0.20f, 1}, 16);
+    Append(m, CylinderMesh(0.22f, 0.11f, {1.0f, 0.90f, 0.45f, 1}, 12), {0, -0.01f, 0});
     // Stood on edge so the spin shows its face.
     models::MeshData up;
     Append(up, m, {0, 0.5f, 0}, Quat::Euler(90, 0, 0));
@@ -261,7 +261,7 @@ struct World {
         const MeshHandle padMesh = assets.AddMesh("Pad", PadMesh());
 
         // The seeker near the bottom of the map, looking up it.
-        const Vec3 seekerAt = opt.busy ? Vec3(-4, 0, -12) : Vec3(-1, 0, -7);
+        const Vec3 seekerAt = opt.busy ? Vec3(-4, 0, -12) : Vec3(-1, 0, -6.2f);
         const Quat seekerTurn = Quat::Euler(0, 12, 0);
         seeker = Place("Seeker", seekerMesh, character, seekerAt + Vec3(0, 0.85f, 0), 12, 0.7f);
         cone = rt->CreateObject("Cone");

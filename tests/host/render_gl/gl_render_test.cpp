@@ -23,6 +23,7 @@ struct GlWorld : showcase::World {
     GlBackend* backend = nullptr;
     std::unique_ptr<RenderTarget> target;
     std::vector<uint8_t> pixels;
+    int shots = 0;
 
     explicit GlWorld(bool hunt) {
         auto b = GlBackend::Create();
@@ -40,7 +41,8 @@ struct GlWorld : showcase::World {
         // For looking at what a failing test saw.
         if (const char* dir = std::getenv("VORLA_GL_TEST_SHOTS")) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            WritePng(std::string(dir) + "/" + info->name() + ".png", kWidth, kHeight, pixels);
+            WritePng(std::string(dir) + "/" + info->name() + std::to_string(++shots) + ".png",
+                     kWidth, kHeight, pixels);
         }
     }
     ScreenPoint Project(Vec3 world) const {
@@ -118,9 +120,9 @@ TEST_F(GlRender, WallTopsShowWallColourAndOpenFloorShowsFloor) {
 TEST_F(GlRender, TheConeLightsTheFloorInFrontOfTheSeekerAndStopsAtTheWall) {
     GlWorld w(true);
     const SceneObject& cone = *w.cone;
-    // Ahead of the seeker, off the hider's spot; beside the cone; and behind the seeker.
-    const ScreenPoint ahead = w.Project(cone.TransformPoint({-0.9f, 0, 1.6f}));
-    const ScreenPoint beside = w.Project(cone.TransformPoint({4.5f, 0, 1.6f}));
+    // Ahead of the seeker, off the hider's spot, and beside the cone.
+    const ScreenPoint ahead = w.Project(cone.TransformPoint({-0.3f, 0, 1.8f}));
+    const ScreenPoint beside = w.Project(cone.TransformPoint({-3.2f, 0, 0.5f}));
     ASSERT_TRUE(w.OnScreen(ahead));
     ASSERT_TRUE(w.OnScreen(beside));
     const Color lit = w.At(ahead);
@@ -130,9 +132,21 @@ TEST_F(GlRender, TheConeLightsTheFloorInFrontOfTheSeekerAndStopsAtTheWall) {
     // lightness, not only in hue.
     EXPECT_GT(lit.r, lit.b);
 
+    // Past the crate that cut one of the fan's lines, the floor gets none of the light.
+    const auto& v = w.coneMesh->Vertices();
+    ScreenPoint past;
+    for (size_t k = 1; k < v.size() && !past.inFront; ++k) {
+        const float full = Vec3(-2.5f + 0.625f * static_cast<float>(k - 1), 0, 4.5f).Magnitude();
+        const float cut = v[k].Magnitude();
+        if (cut < full - 0.5f) past = w.Project(cone.TransformPoint(v[k] * ((cut + 1.2f) / cut)));
+    }
+    ASSERT_TRUE(w.OnScreen(past)) << "the showcase's cone is cut by a crate";
+    const Color pastLit = w.At(past);
+
     w.cone->GetComponent<MeshRenderer>()->enabled = false;
     w.Shoot();
     EXPECT_GT(Lightness(lit), Lightness(w.At(ahead)) + 0.2f);
+    EXPECT_LT(Difference(pastLit, w.At(past)), 0.05f);
 }
 
 TEST_F(GlRender, AHiderOutsideTheConeIsNotDrawnAndOneInsideIs) {
