@@ -47,6 +47,9 @@ struct MaterialDesc {
     // A bright edge where the surface turns away from the eye; 0 switches it off.
     Color rimColor = Color::White();
     float rim = 0.35f;
+    // A dark ink line where the surface turns away from the eye, so characters read as
+    // shapes on a busy floor; 0 for none, 1 for a full line.
+    float outline = 0;
     // Light the surface gives off on its own, as a share of its colour.
     float glow = 0;
     // The cone's soft floor light: fades towards the far edge and the sides of its fan.

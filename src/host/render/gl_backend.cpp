@@ -44,7 +44,7 @@ struct MeshProgram {
     GLuint id = 0;
     int64_t frame = -1;  // the frame whose shared uniforms it holds
     GLint viewProj, time, base, rim, glow, tex, shade, shadeRect, cell, eye, sun, sunColor, sky,
-        ground, mask, maskRect, floorLight, apex;
+        ground, mask, maskRect, floorLight, apex, outline;
 };
 
 GLuint Compile(GLenum kind, const char* body, bool es, std::string* error,
@@ -360,7 +360,7 @@ const void* GlBackend::Variant(int key) {
     m.shade = loc("uShade"), m.shadeRect = loc("uShadeRect"), m.cell = loc("uCell");
     m.eye = loc("uEye"), m.sun = loc("uSun"), m.sunColor = loc("uSunColor"), m.sky = loc("uSky");
     m.ground = loc("uGround"), m.mask = loc("uMask"), m.maskRect = loc("uMaskRect");
-    m.floorLight = loc("uFloorLight"), m.apex = loc("uApex");
+    m.floorLight = loc("uFloorLight"), m.apex = loc("uApex"), m.outline = loc("uOutline");
     glUseProgram(m.id);
     glUniform1i(m.tex, 0);
     glUniform1i(m.shade, 1);
@@ -680,6 +680,7 @@ void GlBackend::Draw(const FrameInput& frame) {
                         mat.baseColor.a);
             glUniform4f(m->rim, mat.rimColor.r, mat.rimColor.g, mat.rimColor.b, mat.rim);
             glUniform1f(m->glow, mat.glow);
+            glUniform1f(m->outline, mat.outline);
             return true;
         };
         auto drawStatic = [&](GpuMesh& g, size_t firstInstance, int count, int flags) {

@@ -71,6 +71,7 @@ out vec4 fragColor;
 uniform vec4 uBase;
 uniform vec4 uRim;
 uniform float uGlow;
+uniform float uOutline;
 uniform sampler2D uTex;
 uniform sampler2D uShade;
 uniform vec4 uShadeRect;
@@ -112,8 +113,10 @@ void main() {
     float band = 0.62 * smoothstep(-0.02, 0.06, ndl) + 0.38 * smoothstep(0.55, 0.62, ndl);
     vec3 ambient = mix(uGround, uSky, N.y * 0.5 + 0.5);
     col *= ambient + uSunColor * band;
-    float edge = 1.0 - max(dot(N, V), 0.0);
+    float facing = abs(dot(N, V));
+    float edge = 1.0 - facing;
     col += uRim.rgb * (edge * edge * edge * uRim.a * 0.55);
+    col = mix(col, col * vec3(0.22, 0.16, 0.3), uOutline * (1.0 - smoothstep(0.18, 0.32, facing)));
 #endif
 #ifdef FLOOR
     vec2 st = (vWorld.xz - uShadeRect.xy) / uShadeRect.zw;
@@ -179,8 +182,8 @@ in vec2 vCorner;
 out vec4 fragColor;
 void main() {
     float r = length(vCorner);
-    float a = 0.42 * (1.0 - smoothstep(0.25, 1.0, r));
-    fragColor = vec4(0.08 * a, 0.06 * a, 0.16 * a, a);
+    float a = 0.5 * (1.0 - smoothstep(0.2, 1.0, r));
+    fragColor = vec4(0.10 * a, 0.06 * a, 0.20 * a, a);
 }
 )";
 

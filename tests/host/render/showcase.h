@@ -229,6 +229,7 @@ struct World {
         toon.vertexColors = true;
         toon.rim = 0.55f;
         toon.rimColor = {1.0f, 0.95f, 0.85f, 1};
+        toon.outline = 1;
         character = graphics->DefineMaterial("Character", toon);
         ghost = graphics->DefineMaterial("Ghost", MaterialDesc::Ghost({0.8f, 0.9f, 1.0f, 1}));
         MaterialDesc coneLight;
@@ -240,6 +241,7 @@ struct World {
         coneLight.baseColor = {1.0f, 0.50f, 0.38f, 0.55f};
         const MaterialHandle botConeMat = graphics->DefineMaterial("BotCone", coneLight);
         MaterialDesc shiny = toon;
+        shiny.outline = 0.6f;
         shiny.glow = 0.18f;
         shiny.rim = 0.8f;
         const MaterialHandle coinMat = graphics->DefineMaterial("Coin", shiny);
@@ -282,7 +284,7 @@ struct World {
         };
         hiderInside = hider(0, seekerAt + seekerTurn * Vec3(0.2f, 0, 2.6f), 200);
         hiderOutside = hider(1, opt.busy ? Vec3(10, 0, 6) : Vec3(4, 0, 4), 160);
-        hider(2, opt.busy ? Vec3(-10, 0, 10) : Vec3(5, 0, -5), 220);
+        hider(2, opt.busy ? Vec3(-10, 0, 10) : Vec3(5, 0, -2.8f), 220);
         hider(3, opt.busy ? Vec3(14, 0, -8) : Vec3(-5, 0, 5), 140);
 
         auto pickup = [&](Vec3 at) {
