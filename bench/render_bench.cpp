@@ -2,7 +2,7 @@
 // cone, pickups, effects) at 1280 x 720.
 //
 // BM_RenderList: our code only, through the null back end: walking the scene into the
-// render list and stepping the particles. `us_per_frame`, `allocs_per_frame`.
+// render list and stepping the particles; the time is one frame's. `allocs_per_frame`.
 //
 // BM_RenderGl: the same frame drawn by the GL back end under Mesa's llvmpipe with two
 // raster threads (LP_NUM_THREADS=2 unless set). `frame_ms` is the wall time of a frame up to

@@ -1,6 +1,7 @@
 // Renders the showcase world offscreen to PNG files, for looking at the renderer's look:
 //   vorla_render_demo OUT_DIR
-// writes seek_ and hide_ shots at 540x960 and 1280x720, and the benchmark's busy map.
+// writes seek_ and hide_ shots at 540x960 and 1280x720, the benchmark's busy map, and the
+// small seek shot of docs/.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,9 +30,9 @@ int main(int argc, char** argv) {
         bool busy;
         int w, h;
     };
-    for (auto [hunt, busy, w, h] :
-         {Shot{true, false, 540, 960}, Shot{true, false, 1280, 720}, Shot{false, false, 540, 960},
-          Shot{false, false, 1280, 720}, Shot{false, true, 1280, 720}}) {
+    for (auto [hunt, busy, w, h] : {Shot{true, false, 540, 960}, Shot{true, false, 1280, 720},
+                                    Shot{false, false, 540, 960}, Shot{false, false, 1280, 720},
+                                    Shot{false, true, 1280, 720}, Shot{true, false, 360, 640}}) {
         {
             // Shots are looked at closely: smooth edges even on a software rasteriser.
             auto backend = render::GlBackend::Create(&error, 4);
