@@ -341,6 +341,16 @@ Mat4 ViewProjectionFor(const ViewItem& view, int width, int height) {
 
 GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {}
 
+bool GlBackend::BuildAllVariants(std::string* error) {
+    for (int key = 0; key < (1 << kVariantBits); ++key) {
+        if (Variant(key) == nullptr) {
+            if (error != nullptr) *error = impl_->variantError;
+            return false;
+        }
+    }
+    return true;
+}
+
 const void* GlBackend::Variant(int key) {
     Impl& s = *impl_;
     MeshProgram& m = s.variants[static_cast<size_t>(key)];

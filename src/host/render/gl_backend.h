@@ -5,6 +5,7 @@
 // GL 3.3 core (or ES 3.0) context for its whole life.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/render/render_backend.h"
@@ -33,6 +34,9 @@ public:
     // The view-projection the last frame was drawn with, for tests that project points.
     const Mat4& ViewProjection() const { return viewProjection_; }
     int Samples() const { return samples_; }
+    // Builds every shader variant now instead of on first use; false, with the first
+    // compiler message in `error`, when one does not build on this context.
+    bool BuildAllVariants(std::string* error);
 
     struct Impl;
 

@@ -5,13 +5,20 @@
 
 namespace vorla::render {
 
-GraphicsService::GraphicsService(const Runtime& runtime, std::unique_ptr<RenderBackend> backend)
+GraphicsService::GraphicsService(Runtime& runtime, std::unique_ptr<RenderBackend> backend)
     : runtime_(runtime), backend_(std::move(backend)) {
     // Sized for a busy map, so a running match never grows them.
     list_.draws.reserve(2048);
     list_.blobs.reserve(512);
     list_.bursts.reserve(64);
     list_.trails.reserve(64);
+}
+
+GraphicsService::~GraphicsService() {
+    if (runtime_.FindService(typeid(Graphics)) == static_cast<Graphics*>(this))
+        runtime_.AddService<Graphics>(nullptr);
+    if (runtime_.FindService(typeid(GraphicsService)) == this)
+        runtime_.AddService<GraphicsService>(nullptr);
 }
 
 MaterialHandle GraphicsService::CreateMaterial(const MaterialDesc& desc) {
@@ -47,7 +54,9 @@ std::unique_ptr<GraphicsService> InstallGraphics(Runtime& runtime,
     GraphicsService* raw = service.get();
     runtime.AddService<Graphics>(raw);
     runtime.AddService<GraphicsService>(raw);
-    runtime.hooks.Add(FramePhase::Render, [raw] { raw->RenderFrame(); });
+    runtime.hooks.Add(FramePhase::Render, [raw, alive = raw->Alive()] {
+        if (!alive.expired()) raw->RenderFrame();
+    });
     return service;
 }
 

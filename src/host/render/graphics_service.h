@@ -19,7 +19,12 @@ namespace vorla::render {
 
 class GraphicsService final : public Graphics {
 public:
-    GraphicsService(const Runtime& runtime, std::unique_ptr<RenderBackend> backend);
+    GraphicsService(Runtime& runtime, std::unique_ptr<RenderBackend> backend);
+    // Takes itself out of the runtime: the service lookups read empty and the render step
+    // does nothing, so a runtime that outlives its renderer still runs headless.
+    ~GraphicsService() override;
+    GraphicsService(const GraphicsService&) = delete;
+    GraphicsService& operator=(const GraphicsService&) = delete;
 
     MaterialHandle CreateMaterial(const MaterialDesc& desc) override;
     MaterialHandle DefineMaterial(std::string_view name, const MaterialDesc& desc) override;
@@ -42,8 +47,12 @@ public:
     const RenderList& List() const { return list_; }
     RenderBackend& Backend() { return *backend_; }
 
+    // Read by the render step so it can tell whether the service still exists.
+    std::weak_ptr<const bool> Alive() const { return alive_; }
+
 private:
-    const Runtime& runtime_;
+    Runtime& runtime_;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::unique_ptr<RenderBackend> backend_;
     RenderAssets assets_;
     ParticleSystem particles_;

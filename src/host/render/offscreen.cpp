@@ -15,16 +15,18 @@
 
 namespace vorla::render {
 
-std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* error) {
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* error, Api api) {
     auto fail = [&](const char* what) {
         if (error != nullptr) *error = std::string(what) + ": " + SDL_GetError();
         return nullptr;
     };
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no offscreen video driver");
+    const bool es = api == Api::Es30;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_Window* window =
         SDL_CreateWindow("vorla", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
@@ -35,12 +37,16 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* error) {
     if (gl == nullptr) {
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return fail("no OpenGL 3.3 context");
+        return fail(es ? "no OpenGL ES 3.0 context" : "no OpenGL 3.3 context");
     }
     std::unique_ptr<OffscreenContext> c(new OffscreenContext());
     c->window_ = window;
     c->context_ = gl;
     return c;
+}
+
+void OffscreenContext::MakeCurrent() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
 }
 
 OffscreenContext::~OffscreenContext() {

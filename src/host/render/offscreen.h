@@ -1,6 +1,6 @@
 #pragma once
 // A GL 3.3 core context with no display: SDL's offscreen video driver over Mesa's EGL. For
-// tests, benchmarks and screenshots. Only one may exist at a time in a process.
+// tests, benchmarks and screenshots.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,8 +10,12 @@ namespace vorla::render {
 
 class OffscreenContext {
 public:
-    // Null, with the reason in `error`, when no context can be made on this machine.
-    static std::unique_ptr<OffscreenContext> Create(std::string* error = nullptr);
+    enum class Api { Desktop33, Es30 };
+    // Null, with the reason in `error`, when no context can be made on this machine. The
+    // new context is current.
+    static std::unique_ptr<OffscreenContext> Create(std::string* error = nullptr,
+                                                    Api api = Api::Desktop33);
+    void MakeCurrent();
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;

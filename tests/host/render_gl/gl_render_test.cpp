@@ -164,6 +164,26 @@ TEST_F(GlRender, AHiderOutsideTheConeIsNotDrawnAndOneInsideIs) {
     EXPECT_LT(Difference(withOutside, w.At(outside)), 0.02f) << "the one outside does not";
 }
 
+TEST_F(GlRender, EveryShaderBuildsForDesktopGlAndForGlEs) {
+    auto desktop = GlBackend::Create();
+    ASSERT_NE(desktop, nullptr);
+    std::string error;
+    EXPECT_TRUE(desktop->BuildAllVariants(&error)) << error;
+    desktop.reset();
+    {
+        // The phone and web builds' dialect, on Mesa's own GL ES.
+        auto es = OffscreenContext::Create(&error, OffscreenContext::Api::Es30);
+        if (es) {
+            auto backend = GlBackend::Create(&error);
+            ASSERT_NE(backend, nullptr) << error;
+            EXPECT_TRUE(backend->BuildAllVariants(&error)) << error;
+        } else {
+            ADD_FAILURE() << error;
+        }
+    }
+    Context()->MakeCurrent();
+}
+
 TEST_F(GlRender, AFrameWithinTheBudgetOfDrawCalls) {
     GlWorld w(false);
     w.Shoot();
