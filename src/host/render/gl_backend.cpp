@@ -190,6 +190,7 @@ struct GlBackend::Impl {
     GLint blobViewProj = -1, partViewProj = -1, partRight = -1, partUp = -1;
 
     std::vector<GpuMesh> assetMeshes;
+    std::vector<Vec4> assetBounds;  // bounding sphere in the mesh's space: centre, radius
     std::vector<GpuMesh> runtimeMeshes;
     RuntimeMeshSlots slots;
     std::vector<GLuint> textures;
@@ -525,6 +526,18 @@ void GlBackend::Draw(const FrameInput& frame) {
         Fill(g, s.scratch.data(), s.scratch.size() * sizeof(float), m->indices.data(),
              m->indices.size());
         s.assetMeshes.push_back(g);
+        Vec3 lo{1e30f, 1e30f, 1e30f};
+        Vec3 hi{-1e30f, -1e30f, -1e30f};
+        for (const auto& v : m->vertices) {
+            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y),
+                  std::min(lo.z, v.position.z)};
+            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y),
+                  std::max(hi.z, v.position.z)};
+        }
+        const Vec3 centre = m->vertices.empty() ? Vec3() : (lo + hi) * 0.5f;
+        // Room for the idle motions, which lift and swell a mesh a little.
+        const float radius = m->vertices.empty() ? 0 : Vec3::Distance(hi, centre) * 1.2f + 0.3f;
+        s.assetBounds.push_back({centre.x, centre.y, centre.z, radius});
     }
     while (s.textures.size() < frame.assets.TextureCount()) {
         const TextureData* t =
@@ -542,6 +555,36 @@ void GlBackend::Draw(const FrameInput& frame) {
         BuildWorld(s, frame.grid, frame);
         s.gridRevision = frame.gridRevision;
     }
+
+    // What the camera sees: meshes wholly outside the view are left out here, on the CPU,
+    // which a software rasteriser would otherwise transform and clip one triangle at a time.
+    std::array<Vec4, 6> planes{};
+    if (list.view.valid) {
+        viewProjection_ = ViewProjectionFor(list.view, s.width, s.height);
+        const Mat4& m = viewProjection_;
+        for (int i = 0; i < 6; ++i) {
+            const int row = i / 2;
+            const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+            Vec4 p{m.at(3, 0) + sign * m.at(row, 0), m.at(3, 1) + sign * m.at(row, 1),
+                   m.at(3, 2) + sign * m.at(row, 2), m.at(3, 3) + sign * m.at(row, 3)};
+            const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            planes[static_cast<size_t>(i)] = {p.x / len, p.y / len, p.z / len, p.w / len};
+        }
+    }
+    auto visible = [&](const DrawItem& d) {
+        const Vec4& b = s.assetBounds[d.mesh.id - 1];
+        const Mat4& w = d.world;
+        const Vec3 c{w.m[0] * b.x + w.m[4] * b.y + w.m[8] * b.z + w.m[12],
+                     w.m[1] * b.x + w.m[5] * b.y + w.m[9] * b.z + w.m[13],
+                     w.m[2] * b.x + w.m[6] * b.y + w.m[10] * b.z + w.m[14]};
+        const float scale = std::max({Vec3(w.m[0], w.m[1], w.m[2]).Magnitude(),
+                                      Vec3(w.m[4], w.m[5], w.m[6]).Magnitude(),
+                                      Vec3(w.m[8], w.m[9], w.m[10]).Magnitude()});
+        for (const Vec4& p : planes) {
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -b.w * scale) return false;
+        }
+        return true;
+    };
 
     // Sort the draws into groups of one mesh and one material, opaque first.
     s.keys.clear();
@@ -571,6 +614,11 @@ void GlBackend::Draw(const FrameInput& frame) {
             }
             meshKey = (uint64_t{1} << 31) | slot;
         } else if (d.mesh.id == 0 || d.mesh.id > s.assetMeshes.size()) {
+            s.runtimeSlot.push_back(0);
+            s.keys.push_back(~uint64_t{0});
+            continue;
+        }
+        if (d.runtimeMesh == nullptr && list.view.valid && !visible(d)) {
             s.runtimeSlot.push_back(0);
             s.keys.push_back(~uint64_t{0});
             continue;
@@ -633,7 +681,6 @@ void GlBackend::Draw(const FrameInput& frame) {
     glClearColor(kClear.r, kClear.g, kClear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (list.view.valid) {
-        viewProjection_ = ViewProjectionFor(list.view, s.width, s.height);
         ++s.frame;
         const Vec3 sun = kTowardSun.Normalized();
         const MeshProgram* current = nullptr;

@@ -190,6 +190,16 @@ TEST_F(GlRender, AFrameWithinTheBudgetOfDrawCalls) {
     // Floor, walls, crates, one draw per mesh and material, blobs, particles.
     EXPECT_LE(w.backend->LastFrame().drawCalls, 40);
     EXPECT_EQ(w.backend->LastFrame().runtimeUploads, 0) << "the cone went up once, at the start";
+    // Looking away from the map, nothing of the scene's renderers is sent to the driver.
+    const int instances = w.backend->LastFrame().instances;
+    w.camera->SetRotation(Quat::LookRotation(Vec3(0, 0, -1)));
+    w.Shoot();
+    const MapGrid& g = w.graphics->Grid();
+    int blocks = 1;  // the floor
+    for (Cell c : g.cells)
+        blocks += c == Cell::Wall || c == Cell::Crate ? 1 : 0;
+    EXPECT_LT(w.backend->LastFrame().instances, instances);
+    EXPECT_LE(w.backend->LastFrame().instances, blocks + 1) << "at most the cone is left";
 }
 
 }  // namespace
