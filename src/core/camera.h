@@ -2,6 +2,7 @@
 // The view the renderer draws: the camera's scene object gives position and rotation, and the
 // camera looks along the object's +z. The first active camera is the one drawn.
 #include "core/component.h"
+#include "core/fields.h"
 
 namespace vorla {
 
@@ -12,6 +13,12 @@ public:
     float fieldOfView = 50.0f;
     float nearClip = 0.3f;
     float farClip = 200.0f;
+
+    static void Describe(Fields<Camera>& f) {
+        f.Add("FieldOfView", &Camera::fieldOfView);
+        f.Add("NearClip", &Camera::nearClip);
+        f.Add("FarClip", &Camera::farClip);
+    }
 };
 
 }  // namespace vorla

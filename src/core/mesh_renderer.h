@@ -3,7 +3,10 @@
 // renderer owns (a model's part, a pickup) or, when that is empty, the runtime mesh of a
 // MeshFilter on the same object (the vision cone's fan, rebuilt in place). A model is a tree
 // of such renderers, one per part, each on the object of the bone it hangs on.
+#include <string>
+
 #include "core/component.h"
+#include "core/fields.h"
 #include "core/graphics.h"
 #include "core/math.h"
 
@@ -42,6 +45,27 @@ public:
 
     void SetMesh(MeshHandle m) { mesh = m; }
     void SetSharedMaterial(MaterialHandle m) { material = m; }
+
+    // Content names the mesh and material; they are looked up when the renderer is created.
+    // Unknown names leave the handle empty, with an error line naming the object.
+    std::string meshName;
+    std::string materialName;
+    std::string coneName;    // "", "Player" or "Bot"
+    std::string motionName;  // "", "BobSpin" or "Pulse"
+    void OnCreate() override;
+
+    static void Describe(Fields<MeshRenderer>& f) {
+        f.Add("Mesh", &MeshRenderer::meshName);
+        f.Add("Material", &MeshRenderer::materialName);
+        f.Add("Tint", &MeshRenderer::tint);
+        f.Add("BlobShadow", &MeshRenderer::blobShadow);
+        f.Add("Cone", &MeshRenderer::coneName);
+        f.Add("HiddenOutsideCone", &MeshRenderer::hiddenOutsideCone);
+        f.Add("Motion", &MeshRenderer::motionName);
+    }
+
+private:
+    bool hiddenOutsideCone = false;
 };
 
 }  // namespace vorla

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/component.h"
+#include "core/fields.h"
 
 namespace vorla {
 
@@ -15,6 +16,12 @@ public:
     std::string effect;
     bool playOnActivate = true;
     bool emitting = false;
+
+    static void Describe(Fields<ParticleEffect>& f) {
+        f.Add("Effect", &ParticleEffect::effect);
+        f.Add("PlayOnActivate", &ParticleEffect::playOnActivate);
+        f.Add("Emitting", &ParticleEffect::emitting);
+    }
 
     void OnActivated() override {
         if (playOnActivate) Play();

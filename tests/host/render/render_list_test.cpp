@@ -165,3 +165,51 @@ TEST(RenderList, ANarrowWindowKeepsTheReferenceViewAcross) {
 
 }  // namespace
 }  // namespace vorla::render
+
+namespace vorla::render {
+namespace {
+
+TEST(RenderList, ContentNamesTheMeshAndMaterialOfARenderer) {
+    ComponentRegistry registry;
+    registry.Register<MeshRenderer>("MeshRenderer");
+    ContentLibrary content(registry);
+    content.MutableSettings().layers = {"Default"};
+    content.MutableSettings().tags = {"Untagged"};
+    auto err = content.AddScene("S", "S.json", R"({"objects": [
+        {"name": "Pad", "components": [{"type": "MeshRenderer", "fields": {
+            "Mesh": "Pad", "Material": "Glow", "Motion": "Pulse", "Cone": "Bot",
+            "HiddenOutsideCone": true, "BlobShadow": 0.5}}]},
+        {"name": "Typo", "components": [{"type": "MeshRenderer", "fields": {"Mesh": "Pda"}}]}]})");
+    ASSERT_FALSE(err) << err->Line();
+    content.MutableSettings().startScene = "S";
+    JsonlTrace trace(nullptr, true);
+    showcase::StillClock clock;
+    InputState input;
+    Runtime rt(content, trace, clock, input, RuntimeOptions{});
+    trace.Bind(&rt);
+    std::vector<std::string> errors;
+    rt.logSink = [&](bool error, std::string_view text) {
+        if (error) errors.emplace_back(text);
+    };
+    auto b = std::make_unique<NullBackend>();
+    NullBackend* backend = b.get();
+    auto graphics = InstallGraphics(rt, std::move(b));
+    const MeshHandle pad = graphics->Assets().AddMesh("Pad", QuadMesh(1, 1, Color::White()));
+    const MaterialHandle glow = graphics->DefineMaterial("Glow", MaterialDesc{});
+    rt.Start();
+    rt.RunFrame();
+
+    ASSERT_EQ(backend->Submitted().size(), 1u) << "the renderer with no mesh draws nothing";
+    EXPECT_EQ(backend->Submitted()[0].mesh, pad);
+    EXPECT_EQ(backend->Submitted()[0].material, glow);
+    const auto* r = backend->Submitted()[0].object->GetComponent<MeshRenderer>();
+    EXPECT_EQ(r->motion, IdleMotion::Pulse);
+    EXPECT_EQ(r->cone, ConeRole::BotCone);
+    EXPECT_EQ(r->hunt, HuntVisibility::InsideCone);
+    EXPECT_FLOAT_EQ(r->blobShadow, 0.5f);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Typo: MeshRenderer: no mesh named Pda");
+}
+
+}  // namespace
+}  // namespace vorla::render
