@@ -43,8 +43,8 @@ struct GpuMesh {
 struct MeshProgram {
     GLuint id = 0;
     int64_t frame = -1;  // the frame whose shared uniforms it holds
-    GLint viewProj, time, base, rim, glow, tex, shade, shadeRect, cell, eye, sun, sunColor, sky,
-        ground, mask, maskRect, floorLight, apex, outline;
+    GLint viewProj, time, base, rim, glow, tex, shade, shadeRect, eye, sun, sunColor, sky, ground,
+        mask, maskRect, floorLight, apex, outline;
 };
 
 GLuint Compile(GLenum kind, const char* body, bool es, std::string* error,
@@ -202,7 +202,6 @@ struct GlBackend::Impl {
     int wallCount = 0, crateCount = 0;
     GLuint shadeTexture = 0;
     float shadeRect[4] = {0, 0, 1, 1};
-    float cell = 1;
     bool hasFloor = false;
 
     GLuint instanceVbo = 0;
@@ -254,7 +253,6 @@ void BuildWorld(GlBackend::Impl& s, const MapGrid& g, const FrameInput& frame) {
     s.hasFloor = g.columns > 0 && g.rows > 0;
     if (!s.hasFloor) return;
     (void)frame;
-    s.cell = g.cell;
     models::MeshData floor;
     std::vector<float> inst;
     std::vector<float> crates;
@@ -263,7 +261,15 @@ void BuildWorld(GlBackend::Impl& s, const MapGrid& g, const FrameInput& frame) {
             const Cell k = g.At(c, r);
             if (k == Cell::Outside) continue;
             const Vec3 centre = g.CellCentre(c, r);
-            Append(floor, QuadMesh(g.cell / 2, g.cell / 2, kFloorColor), centre);
+            // One quad for each run of floor along a row.
+            if (g.At(c - 1, r) == Cell::Outside) {
+                int end = c;
+                while (g.At(end + 1, r) != Cell::Outside)
+                    ++end;
+                const float run = static_cast<float>(end - c + 1) * g.cell;
+                Append(floor, QuadMesh(run / 2, g.cell / 2, kFloorColor),
+                       centre + Vec3((run - g.cell) / 2, 0, 0));
+            }
             float one[kInstanceFloats];
             if (k == Cell::Wall) {
                 PutInstance(
@@ -309,7 +315,16 @@ void BuildWorld(GlBackend::Impl& s, const MapGrid& g, const FrameInput& frame) {
            {0, 0, 0});
     upload(s.crate, crate);
 
-    const FloorShade shade = BakeFloorShade(g, kTowardSun, 8);
+    constexpr int kPerCell = 8;
+    FloorShade shade = BakeFloorShade(g, kTowardSun, kPerCell);
+    // The tiles' checker goes into the same texels: one read per pixel for both.
+    for (int ty = 0; ty < shade.height; ++ty) {
+        for (int tx = 0; tx < shade.width; ++tx) {
+            if ((tx / kPerCell + ty / kPerCell) % 2 == 0) continue;
+            auto& t = shade.texels[static_cast<size_t>(ty * shade.width + tx)];
+            t = static_cast<uint8_t>(t * 244 / 255);
+        }
+    }
     if (s.shadeTexture == 0) glGenTextures(1, &s.shadeTexture);
     glBindTexture(GL_TEXTURE_2D, s.shadeTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -368,7 +383,7 @@ const void* GlBackend::Variant(int key) {
     auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
     m.viewProj = loc("uViewProj"), m.time = loc("uTime"), m.base = loc("uBase");
     m.rim = loc("uRim"), m.glow = loc("uGlow"), m.tex = loc("uTex");
-    m.shade = loc("uShade"), m.shadeRect = loc("uShadeRect"), m.cell = loc("uCell");
+    m.shade = loc("uShade"), m.shadeRect = loc("uShadeRect");
     m.eye = loc("uEye"), m.sun = loc("uSun"), m.sunColor = loc("uSunColor"), m.sky = loc("uSky");
     m.ground = loc("uGround"), m.mask = loc("uMask"), m.maskRect = loc("uMaskRect");
     m.floorLight = loc("uFloorLight"), m.apex = loc("uApex"), m.outline = loc("uOutline");
@@ -701,7 +716,6 @@ void GlBackend::Draw(const FrameInput& frame) {
             glUniform3f(m->sky, kSky.x, kSky.y, kSky.z);
             glUniform3f(m->ground, kGround.x, kGround.y, kGround.z);
             glUniform4fv(m->shadeRect, 1, s.shadeRect);
-            glUniform1f(m->cell, s.cell);
             glUniform4fv(m->maskRect, 1, maskRect);
             const Vec2 apex = list.playerCone.valid ? list.playerCone.xz[0] : Vec2(1e6f, 1e6f);
             glUniform2f(m->apex, apex.x, apex.y);

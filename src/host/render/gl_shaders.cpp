@@ -75,7 +75,6 @@ uniform float uOutline;
 uniform sampler2D uTex;
 uniform sampler2D uShade;
 uniform vec4 uShadeRect;
-uniform float uCell;
 uniform vec3 uEye;
 uniform vec3 uSun;
 uniform vec3 uSunColor;
@@ -121,8 +120,6 @@ void main() {
 #ifdef FLOOR
     vec2 st = (vWorld.xz - uShadeRect.xy) / uShadeRect.zw;
     col *= texture(uShade, vec2(st.x, 1.0 - st.y)).r;
-    vec2 cell = floor(vWorld.xz / uCell);
-    col *= 1.0 - 0.045 * mod(cell.x + cell.y, 2.0);
 #endif
     col += base.rgb * (uGlow + vPulse * 0.35);
 #ifdef HUNT
