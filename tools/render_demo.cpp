@@ -29,10 +29,12 @@ int main(int argc, char** argv) {
         bool hunt;
         bool busy;
         int w, h;
+        bool closeUp = false;  // the effects and characters from near by
     };
-    for (auto [hunt, busy, w, h] : {Shot{true, false, 540, 960}, Shot{true, false, 1280, 720},
-                                    Shot{false, false, 540, 960}, Shot{false, false, 1280, 720},
-                                    Shot{false, true, 1280, 720}, Shot{true, false, 360, 640}}) {
+    for (auto [hunt, busy, w, h, closeUp] :
+         {Shot{true, false, 540, 960}, Shot{true, false, 1280, 720}, Shot{false, false, 540, 960},
+          Shot{false, false, 1280, 720}, Shot{false, true, 1280, 720}, Shot{true, false, 360, 640},
+          Shot{false, false, 800, 600, true}}) {
         {
             // Shots are looked at closely: smooth edges even on a software rasteriser.
             auto backend = render::GlBackend::Create(&error, 4);
@@ -46,10 +48,16 @@ int main(int argc, char** argv) {
             world.Start(std::move(backend));
             world.Build({.hunt = hunt, .busy = busy},
                         std::string(VORLA_ASSETS_DIR) + "/effects.json");
+            if (closeUp) {
+                const Vec3 focus = world.hiderInside->Position() + Vec3(0.5f, -0.4f, 0);
+                const Vec3 eye = focus + Vec3(0, 3.2f, -3.6f);
+                world.camera->SetPositionAndRotation(eye, Quat::LookRotation(focus - eye));
+            }
             world.PlayEffects();
-            const std::string name = std::string(busy   ? "busy_"
-                                                 : hunt ? "seek_"
-                                                        : "hide_") +
+            const std::string name = std::string(closeUp ? "closeup_"
+                                                 : busy  ? "busy_"
+                                                 : hunt  ? "seek_"
+                                                         : "hide_") +
                                      std::to_string(w) + "x" + std::to_string(h) + ".png";
             if (!render::WritePng((out / name).string(), w, h, target.ReadPixels())) {
                 std::fprintf(stderr, "vorla_render_demo: %s: cannot be written\n",

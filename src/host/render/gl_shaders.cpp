@@ -223,12 +223,14 @@ void main() {
     float a = 0.0;
     float added = 0.0;
     if (vShape == 0) {
-        a = 1.0 - smoothstep(0.78, 1.0, r);
-        col *= 0.85 + 0.3 * clamp(0.5 - p.y * 0.5 - p.x * 0.2, 0.0, 1.0);
+        // A round puff lit from the top left, with a slightly darker edge like an ink wash.
+        a = 1.0 - smoothstep(0.86, 1.0, r);
+        col *= 0.85 + 0.3 * clamp(0.5 + p.y * 0.5 - p.x * 0.2, 0.0, 1.0);
+        col *= 1.0 - 0.18 * smoothstep(0.6, 0.95, r);
     } else if (vShape == 1) {
         float t = atan(p.y, p.x) + 1.5707963;
         float star = 0.5 + 0.5 * pow(abs(cos(t * 2.5)), 3.0);
-        a = 1.0 - smoothstep(star - 0.08, star, r);
+        a = 1.0 - smoothstep(star - 0.06, star, r);
         col = mix(col, vec3(1.0), 0.35 * (1.0 - r));
     } else if (vShape == 2) {
         float d = abs(p.x) + abs(p.y);
