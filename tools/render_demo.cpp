@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
                 const Vec3 focus = world.hiderInside->Position() + Vec3(0.5f, -0.4f, 0);
                 const Vec3 eye = focus + Vec3(0, 3.2f, -3.6f);
                 world.camera->SetPositionAndRotation(eye, Quat::LookRotation(focus - eye));
+                // The ghost booster's look, on the hider beside the one in the cone.
+                SceneObject* ghost = world.hiders[2];
+                ghost->SetPosition(world.hiderInside->Position() + Vec3(-1.3f, 0, 0.4f));
+                ghost->GetComponent<MeshRenderer>()->SetSharedMaterial(world.ghost);
             }
             world.PlayEffects();
             const std::string name = std::string(closeUp ? "closeup_"

@@ -114,7 +114,10 @@ void main() {
     col *= ambient + uSunColor * band;
     float facing = abs(dot(N, V));
     float edge = 1.0 - facing;
-    col += uRim.rgb * (edge * edge * edge * uRim.a * 0.55);
+    float rim = edge * edge * edge * uRim.a;
+    col += uRim.rgb * (rim * 0.55);
+    // See-through surfaces thicken toward their edges, so a ghost keeps a bright outline.
+    alpha = min(1.0, alpha + rim * 0.45);
     col = mix(col, col * vec3(0.22, 0.16, 0.3), uOutline * (1.0 - smoothstep(0.18, 0.32, facing)));
 #endif
 #ifdef FLOOR
