@@ -1,5 +1,5 @@
 // The renderer on a busy map seen whole (hide mode: every character, every seeker bot's
-// cone, pickups, effects) at 1280 x 720.
+// cone, pickups, effects), at the sizes the arguments give.
 //
 // BM_RenderList: our code only, through the null back end: walking the scene into the
 // render list and stepping the particles; the time is one frame's. `allocs_per_frame`.
@@ -64,9 +64,6 @@ void BM_RenderList(benchmark::State& state) {
         benchmark::DoNotOptimize(f.list.draws.data());
     }
     state.counters["draws"] = static_cast<double>(f.list.draws.size());
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
