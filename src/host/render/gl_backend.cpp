@@ -644,8 +644,10 @@ void GlBackend::Draw(const FrameInput& frame) {
         s.keys.push_back(pass << 62 | uint64_t{d.material.id} << 32 | meshKey);
         s.order.push_back(i);
     }
-    std::sort(s.order.begin(), s.order.end(),
-              [&](uint32_t a, uint32_t b) { return s.keys[a] < s.keys[b]; });
+    // Ties keep the scene's order, so see-through instances do not swap from frame to frame.
+    std::sort(s.order.begin(), s.order.end(), [&](uint32_t a, uint32_t b) {
+        return s.keys[a] != s.keys[b] ? s.keys[a] < s.keys[b] : a < b;
+    });
     s.instanceData.resize(s.order.size() * kInstanceFloats);
     s.groups.clear();
     for (uint32_t n = 0; n < s.order.size(); ++n) {
