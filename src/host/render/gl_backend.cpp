@@ -235,24 +235,19 @@ namespace {
 
 void Stream(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (bytes > capacity) {
-        capacity = std::max(bytes, capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan, so the driver need not wait for last frame's draws to finish with it.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    // A fresh store every frame, so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-void BuildWorld(GlBackend::Impl& s, const MapGrid& g, const FrameInput& frame) {
+void BuildWorld(GlBackend::Impl& s, const MapGrid& g) {
     Free(s.floor);
     Free(s.wall);
     Free(s.crate);
     s.wallCount = s.crateCount = 0;
     s.hasFloor = g.columns > 0 && g.rows > 0;
     if (!s.hasFloor) return;
-    (void)frame;
     models::MeshData floor;
     std::vector<float> inst;
     std::vector<float> crates;
@@ -567,7 +562,7 @@ void GlBackend::Draw(const FrameInput& frame) {
         s.textures.push_back(id);
     }
     if (s.gridRevision != frame.gridRevision) {
-        BuildWorld(s, frame.grid, frame);
+        BuildWorld(s, frame.grid);
         s.gridRevision = frame.gridRevision;
     }
 

@@ -173,6 +173,8 @@ void ParticleSystem::Step(const RenderList& list) {
         for (int i = 0; i < r->count; ++i)
             Spawn(*r, b.position, false);
     }
+    for (auto& c : trails_)
+        c.fed = false;
     for (const TrailItem& t : list.trails) {
         const EffectRecipe* r = Find(t.source->effect);
         if (r == nullptr || !r->trail) continue;
@@ -182,12 +184,22 @@ void ParticleSystem::Step(const RenderList& list) {
         }
         if (clock == nullptr) {
             if (trails_.size() == trails_.capacity()) continue;
-            trails_.push_back({t.source, 0});
+            trails_.push_back({t.source, 0, false});
             clock = &trails_.back();
         }
+        clock->fed = true;
         clock->owed += r->rate * dt;
         for (; clock->owed >= 1; clock->owed -= 1)
             Spawn(*r, t.position, true);
+    }
+    // A trail that stopped emitting (or whose object is gone) gives its clock back.
+    for (size_t i = 0; i < trails_.size();) {
+        if (trails_[i].fed) {
+            ++i;
+        } else {
+            trails_[i] = trails_.back();
+            trails_.pop_back();
+        }
     }
     instances_.clear();
     for (size_t i = 0; i < alive_;) {

@@ -77,6 +77,7 @@ private:
     struct TrailClock {
         const void* source = nullptr;
         float owed = 0;
+        bool fed = false;
     };
 
     void Spawn(const EffectRecipe& r, Vec3 at, bool fromTrail);

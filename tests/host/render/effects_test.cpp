@@ -75,6 +75,20 @@ TEST(Effects, EachPlayBurstsOnceAndTrailsEmitWhileOn) {
     }
     // A second of fog at 30 a second, beside the bursts that have just died away.
     EXPECT_NEAR(static_cast<double>(system.Alive()), 30, 1);
+    // Trails come and go all match long (every hider's fog, every scene load): stopped ones
+    // must not use up room that later ones need.
+    ParticleSystem lasting;
+    EffectRecipe lastingFog = trail;
+    lastingFog.lifetime = 1000;
+    lasting.SetRecipes({lastingFog});
+    std::vector<ParticleEffect> passing(200);
+    for (auto& p : passing) {
+        p.effect = "Fog";
+        list.trails.assign(1, {&p, {}});
+        lasting.Step(list);
+    }
+    EXPECT_EQ(lasting.Alive(), 600u) << "three a step from every trail, the last ones too";
+
     // A burst name on a trail (or a name nobody knows) spawns nothing.
     ParticleEffect stranger;
     stranger.effect = "Nobody";
