@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "host/render/gl_shaders.h"
 #include "host/render/primitives.h"
@@ -143,6 +144,18 @@ void Fill(GpuMesh& g, const float* verts, size_t vertBytes, const uint32_t* idx,
         g.iboBytes = idxBytes;
     }
     g.count = static_cast<GLsizei>(count);
+}
+
+// Indices the GPU would follow out of the vertex buffer: such a mesh is drawn as nothing.
+template <class Index>
+size_t DrawableIndexCount(const std::vector<Index>& indices, size_t vertices) {
+    for (Index i : indices) {
+        if constexpr (std::is_signed_v<Index>) {
+            if (i < 0) return 0;
+        }
+        if (static_cast<size_t>(i) >= vertices) return 0;
+    }
+    return indices.size() - indices.size() % 3;
 }
 
 void Free(GpuMesh& g) {
@@ -534,7 +547,7 @@ void GlBackend::Draw(const FrameInput& frame) {
         GpuMesh g;
         Interleave(*m, s.scratch);
         Fill(g, s.scratch.data(), s.scratch.size() * sizeof(float), m->indices.data(),
-             m->indices.size());
+             DrawableIndexCount(m->indices, m->vertices.size()));
         s.assetMeshes.push_back(g);
         Vec3 lo{1e30f, 1e30f, 1e30f};
         Vec3 hi{-1e30f, -1e30f, -1e30f};
@@ -619,7 +632,7 @@ void GlBackend::Draw(const FrameInput& frame) {
                 }
                 s.scratchIdx.assign(rm.Triangles().begin(), rm.Triangles().end());
                 Fill(s.runtimeMeshes[slot], s.scratch.data(), s.scratch.size() * sizeof(float),
-                     s.scratchIdx.data(), s.scratchIdx.size());
+                     s.scratchIdx.data(), DrawableIndexCount(rm.Triangles(), rm.Vertices().size()));
                 ++stats_.runtimeUploads;
             }
             meshKey = (uint64_t{1} << 31) | slot;

@@ -164,6 +164,19 @@ TEST_F(GlRender, AHiderOutsideTheConeIsNotDrawnAndOneInsideIs) {
     EXPECT_LT(Difference(withOutside, w.At(outside)), 0.02f) << "the one outside does not";
 }
 
+TEST_F(GlRender, AMeshWithIndicesPastItsVerticesDrawsNothing) {
+    GlWorld w(false);
+    const ScreenPoint ahead = w.Project(w.cone->TransformPoint({-0.3f, 0, 1.8f}));
+    const Color lit = w.At(ahead);
+    w.coneMesh->SetTriangles(std::vector<int>{0, 1, 2, 0, 2, 40, -1, 3, 4});
+    w.Shoot();
+    const Color broken = w.At(ahead);
+    w.cone->SetActive(false);
+    w.Shoot();
+    EXPECT_LT(Difference(broken, w.At(ahead)), 0.02f);
+    EXPECT_GT(Difference(lit, w.At(ahead)), 0.05f);
+}
+
 TEST_F(GlRender, EveryShaderBuildsForDesktopGlAndForGlEs) {
     auto desktop = GlBackend::Create();
     ASSERT_NE(desktop, nullptr);
