@@ -1,5 +1,6 @@
-// The renderer on a busy map seen whole (hide mode: every character, every seeker bot's
-// cone, pickups, effects), at the sizes the arguments give.
+// The renderer on the busiest map, Map 30, seen whole as a hide match shows it: a character
+// on every spawn point, every seeker bot's cone, the pickups, the pads and the effects; at
+// the sizes the arguments give.
 //
 // BM_RenderList: our code only, through the null back end: walking the scene into the
 // render list and stepping the particles; the time is one frame's. `allocs_per_frame`.
@@ -16,8 +17,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include "allocation_counter.h"
+#include "host/maps/map_text.h"
 #include "host/render/gl_backend.h"
 #include "host/render/null_backend.h"
 #include "host/render/offscreen.h"
@@ -35,6 +39,16 @@ double ThreadSeconds() {
 
 const std::string kEffects = std::string(VORLA_ASSETS_DIR) + "/effects.json";
 
+std::vector<std::string> Map30() {
+    const std::string file = std::string(VORLA_ASSETS_DIR) + "/maps/Map 30.map";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    MapText map;
+    if (ParseMapText(file, text.str(), map)) return showcase::BusyMap();
+    return map.rows;
+}
+
 // One frame of the render path, as the frame's render step runs it, timed in its parts.
 struct Frame {
     render::RenderList list;
@@ -50,7 +64,7 @@ struct Frame {
 void BM_RenderList(benchmark::State& state) {
     showcase::World w;
     w.Start(std::make_unique<render::NullBackend>());
-    w.Build({.hunt = false, .busy = true}, kEffects);
+    w.BuildFromMap(Map30(), kEffects);
     w.PlayEffects();
     Frame f;
     f.particles.SetRecipes({*w.graphics->Particles().Find("FogTrail")});
@@ -89,7 +103,7 @@ void BM_RenderGl(benchmark::State& state) {
     gl->SetTarget(target.Framebuffer(), kW, kH);
     showcase::World w;
     w.Start(std::move(backend));
-    w.Build({.hunt = false, .busy = true}, kEffects);
+    w.BuildFromMap(Map30(), kEffects);
     w.PlayEffects(3);
     Frame f;
     std::vector<render::EffectRecipe> recipes;

@@ -1,14 +1,35 @@
 // Renders the showcase world offscreen to PNG files, for looking at the renderer's look:
 //   vorla_render_demo OUT_DIR
-// writes seek_ and hide_ shots at 540x960 and 1280x720, the benchmark's busy map, and the
+// writes seek_ and hide_ shots at 540x960 and 1280x720, Map 30 as the benchmark draws it, and the
 // small seek shot of docs/.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "host/maps/map_text.h"
 #include "host/render/gl_backend.h"
 #include "host/render/offscreen.h"
 #include "host/render/showcase.h"
+
+namespace {
+
+// The busiest level, as its file draws it.
+std::vector<std::string> Map30() {
+    const std::string file = std::string(VORLA_ASSETS_DIR) + "/maps/Map 30.map";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    vorla::MapText map;
+    if (auto err = vorla::ParseMapText(file, text.str(), map)) {
+        std::fprintf(stderr, "vorla_render_demo: %s\n", err->c_str());
+        return vorla::showcase::BusyMap();
+    }
+    return map.rows;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace vorla;
@@ -46,8 +67,12 @@ int main(int argc, char** argv) {
             backend->SetTarget(target.Framebuffer(), w, h);
             showcase::World world;
             world.Start(std::move(backend));
-            world.Build({.hunt = hunt, .busy = busy},
-                        std::string(VORLA_ASSETS_DIR) + "/effects.json");
+            const std::string effects = std::string(VORLA_ASSETS_DIR) + "/effects.json";
+            if (busy) {
+                world.BuildFromMap(Map30(), effects);
+            } else {
+                world.Build({.hunt = hunt}, effects);
+            }
             if (closeUp) {
                 const Vec3 focus = world.hiderInside->Position() + Vec3(0.5f, -0.4f, 0);
                 const Vec3 eye = focus + Vec3(0, 3.2f, -3.6f);

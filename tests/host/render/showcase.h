@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/camera.h"
@@ -87,6 +88,7 @@ inline render::MapGrid GridFrom(const std::vector<std::string>& rows) {
         for (char c : r) {
             g.cells.push_back(c == '#'   ? render::Cell::Wall
                               : c == 'o' ? render::Cell::Crate
+                              : c == ' ' ? render::Cell::Outside
                                          : render::Cell::Floor);
         }
     }
@@ -349,6 +351,71 @@ struct World {
         const Vec3 eye = focus + Vec3(0, opt.busy ? 26.0f : 19.0f, opt.busy ? -18.0f : -13.5f);
         camera->SetPositionAndRotation(eye, Quat::LookRotation(focus - eye));
         camera->AddComponent<Camera>()->fieldOfView = opt.busy ? 55 : 50;
+    }
+
+    // A level map's text rows as a match in hide mode shows it: its walls and crates, a
+    // character on every spawn cell (the seeker bots with their cones), a pickup on every
+    // pickup cell, the teleport pads, the bursts and a fog trail on the player's hider, and
+    // a camera that sees the whole map.
+    void BuildFromMap(const std::vector<std::string>& rows, const std::string& effectsFile) {
+        Build({.hunt = false}, effectsFile);
+        auto& assets = graphics->Assets();
+        const render::MapGrid grid = GridFrom(rows);
+        graphics->SetMapGrid(grid);
+        // Build's own characters stand where the small map had them: clear them away.
+        for (const auto& o : rt->Objects()) {
+            if (o->GetComponent<Camera>() == nullptr &&
+                o->GetComponent<ParticleEffect>() == nullptr)
+                rt->Destroy(o.get());
+        }
+        hiders.clear();
+        const MaterialHandle coneMat = graphics->FindMaterial("BotCone");
+        int n = 0;
+        for (int r = 0; r < grid.rows; ++r) {
+            for (int c = 0; c < grid.columns; ++c) {
+                const char k = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+                const Vec3 at = grid.CellCentre(c, r);
+                const float yaw = static_cast<float>((c * 7 + r * 13) % 8) * 45;
+                ++n;
+                if (k == 'H' || k == 'P') {
+                    SceneObject* h =
+                        Place("Hider", assets.FindMesh("Hider" + std::to_string(n % 5)), character,
+                              at + Vec3(0, 0.6f, 0), yaw, 0.55f);
+                    hiders.push_back(h);
+                    if (k == 'P') {
+                        trail->Object().SetPosition(at);
+                        bursts[1]->Object().SetPosition(at + Vec3(1, 0, 1));
+                    }
+                } else if (k == 'B' || k == 'S') {
+                    Place("Seeker", assets.FindMesh("Seeker"), character, at + Vec3(0, 0.85f, 0),
+                          yaw, 0.7f);
+                    SceneObject* bot = rt->CreateObject("BotCone");
+                    const Quat turn = Quat::Euler(0, yaw, 0);
+                    bot->SetPositionAndRotation(at + Vec3(0, 0.02f, 0), turn);
+                    auto mesh = std::make_shared<Mesh>();
+                    BuildCone(*mesh, grid, at, turn);
+                    bot->AddComponent<MeshFilter>()->SetMesh(mesh);
+                    auto* botCone = bot->AddComponent<MeshRenderer>();
+                    botCone->material = coneMat;
+                    botCone->cone = ConeRole::BotCone;
+                } else if (std::string_view("ckvwgb").find(k) != std::string_view::npos) {
+                    auto* p = Place("Pickup", assets.FindMesh("Coin"),
+                                    graphics->FindMaterial("Coin"), at, 0, 0.3f)
+                                  ->GetComponent<MeshRenderer>();
+                    p->motion = IdleMotion::BobSpin;
+                    bursts[0]->Object().SetPosition(at);
+                } else if (k >= '1' && k <= '9') {
+                    Place("Pad", assets.FindMesh("Pad"), graphics->FindMaterial("Pad"), at, 0, 0)
+                        ->GetComponent<MeshRenderer>()
+                        ->motion = IdleMotion::Pulse;
+                }
+            }
+        }
+        const Vec3 focus(0, 0, -grid.HalfDepth() * 0.12f);
+        const Vec3 eye = focus + Vec3(0, grid.HalfDepth() * 1.55f, -grid.HalfDepth() * 1.1f);
+        camera->SetPositionAndRotation(eye, Quat::LookRotation(focus - eye));
+        camera->GetComponent<Camera>()->fieldOfView = 55;
+        rt->RunFrame();
     }
 
     // Plays the bursts and lets them spread for a few frames, as a still would catch them.
