@@ -27,8 +27,8 @@ constexpr int kMaskSize = 512;
 // (saturated, rimmed) differ in lightness as well as hue.
 constexpr Color kClear{0.38f, 0.47f, 0.70f, 1};
 constexpr Color kFloorColor{0.97f, 0.91f, 0.80f, 1};
-constexpr Color kWallSide{0.33f, 0.38f, 0.66f, 1};
-constexpr Color kWallTop{0.62f, 0.68f, 0.95f, 1};
+constexpr Color kWallSide{0.27f, 0.30f, 0.55f, 1};
+constexpr Color kWallTop{0.44f, 0.48f, 0.78f, 1};
 constexpr Color kCrateSide{0.90f, 0.55f, 0.26f, 1};
 constexpr Color kCrateTop{1.0f, 0.76f, 0.42f, 1};
 constexpr Vec3 kSunColor{0.50f, 0.47f, 0.42f};

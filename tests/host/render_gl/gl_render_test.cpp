@@ -96,6 +96,8 @@ TEST_F(GlRender, WallTopsShowWallColourAndOpenFloorShowsFloor) {
                 if (!w.OnScreen(p)) continue;
                 const Color col = w.At(p);
                 EXPECT_GT(col.b, col.r + 0.1f) << "wall cell " << c << "," << r;
+                // Darker than the floor by far, not only bluer: the palette reads without hue.
+                EXPECT_LT(Lightness(col), 0.58f) << "wall cell " << c << "," << r;
                 ++walls;
             } else if (k == Cell::Floor) {
                 // Open floor with nothing standing on it and no wall in front of it.
@@ -108,7 +110,7 @@ TEST_F(GlRender, WallTopsShowWallColourAndOpenFloorShowsFloor) {
                 if (!clear || !w.OnScreen(p)) continue;
                 const Color col = w.At(p);
                 EXPECT_GT(col.r, col.b) << "floor cell " << c << "," << r;
-                EXPECT_GT(Lightness(col), 0.6f) << "floor cell " << c << "," << r;
+                EXPECT_GT(Lightness(col), 0.72f) << "floor cell " << c << "," << r;
                 ++floors;
             }
         }
