@@ -129,7 +129,9 @@ void main() {
     // The seeker carries a little light of its own, so the player always sees the hunter.
     float lit = max(texture(uMask, (vWorld.xz - uMaskRect.xy) / uMaskRect.zw).r,
                     1.0 - smoothstep(1.2, 2.2, distance(vWorld.xz, uApex)));
-    vec3 night = vec3(dot(col, vec3(0.3, 0.59, 0.11))) * vec3(0.48, 0.53, 0.72);
+    // Night keeps a little of each colour, so crates and walls still tell apart in the dark.
+    vec3 night = mix(vec3(dot(col, vec3(0.3, 0.59, 0.11))) * vec3(0.48, 0.53, 0.72), col * 0.5,
+                     0.35);
     col = mix(night, col, lit);
 #endif
 #endif
