@@ -3,6 +3,7 @@
 // renderer owns (a model's part, a pickup) or, when that is empty, the runtime mesh of a
 // MeshFilter on the same object (the vision cone's fan, rebuilt in place). A model is a tree
 // of such renderers, one per part, each on the object of the bone it hangs on.
+#include <cstdint>
 #include <string>
 
 #include "core/component.h"
