@@ -1,0 +1,15 @@
+#pragma once
+// Turns one part's distance field into a closed triangle mesh with naive surface nets: one
+// vertex per grid cell the surface crosses, pulled onto the surface, with its normal from the
+// field's gradient; one quad per grid edge the surface crosses.
+#include "host/models/mesh_data.h"
+#include "host/models/model_desc.h"
+
+namespace vorla::models {
+
+// `cell` is the grid spacing wanted; a small part gets a finer grid so that it still has
+// enough cells across to look round, a large one a coarser grid so that it stays cheap.
+// Vertices come out in model space.
+void MeshPart(const PartDesc& part, float cell, MeshData& out);
+
+}  // namespace vorla::models

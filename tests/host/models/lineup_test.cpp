@@ -1,0 +1,62 @@
+// The shipped catalogue, drawn. Besides checking it, this is how the line-up picture in
+// docs/ is made: VORLA_LINEUP=docs/lineup.png writes it, and VORLA_MODEL_SHOTS=DIR writes
+// a close-up of every model there, front and three-quarter, to look at while shaping them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/models/catalogue.h"
+#include "host/models/preview.h"
+
+namespace vorla::models {
+namespace {
+
+const Catalogue& Shipped() {
+    static Catalogue catalogue;
+    static bool loaded = false;
+    if (!loaded) {
+        ModelCache cache;
+        auto e = LoadCatalogue(std::filesystem::path(VORLA_ASSETS_DIR) / "models", cache, catalogue);
+        EXPECT_FALSE(e) << e->Line();
+        loaded = true;
+    }
+    return catalogue;
+}
+
+TEST(Lineup, DrawsEveryModelOfTheCatalogue) {
+    const Catalogue& c = Shipped();
+    ASSERT_FALSE(c.bodies.empty());
+    const int cell = 110;
+    const Image lineup = RenderLineup(c, cell);
+    if (const char* out = std::getenv("VORLA_LINEUP")) {
+        EXPECT_TRUE(WritePng(lineup, out));
+    }
+    if (const char* dir = std::getenv("VORLA_MODEL_SHOTS")) {
+        std::filesystem::create_directories(dir);
+        auto shoot = [&](const Model& m, const Model* hat, const std::string& name) {
+            Image front = RenderModel(m, hat, 360, 0, 8);
+            Image side = RenderModel(m, hat, 360, -35, 20);
+            EXPECT_TRUE(WritePng(front, std::filesystem::path(dir) / (name + "_front.png")));
+            EXPECT_TRUE(WritePng(side, std::filesystem::path(dir) / (name + "_side.png")));
+        };
+        for (const auto* group : {&c.seekers, &c.bodies, &c.props}) {
+            for (const auto& m : *group) shoot(*m, nullptr, m->name);
+        }
+        for (const auto& h : c.hats) shoot(*c.bodies.front(), h.get(), h->name);
+    }
+    // Every occupied cell of the grid shows a model, which a mesh with inward faces or one
+    // drawn off its cell would not.
+    const size_t rows = lineup.height / cell;
+    EXPECT_GE(rows, 4u);
+    for (size_t r = 0; r < rows; ++r) {
+        int covered = 0;
+        for (int y = int(r) * cell; y < int(r + 1) * cell; ++y) {
+            for (int x = 0; x < cell; ++x) covered += lineup.Covered(x, y);
+        }
+        EXPECT_GT(covered, cell * cell / 20) << "row " << r;
+    }
+}
+
+}  // namespace
+}  // namespace vorla::models
