@@ -49,8 +49,9 @@ Color Shade(Color base, Vec3 n, const Frame& f) {
 void Triangle(Image& img, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
               const Frame& f) {
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    // Counter-clockwise seen from outside is clockwise on a screen whose y grows downward.
-    if (area >= 0) return;
+    // Screen x runs along the camera's right and y down its up, a half turn of the view
+    // plane, so a face turned toward the camera keeps its counter-clockwise (positive) area.
+    if (area <= 0) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
     const int x1 = std::min(img.width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
     const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
@@ -241,7 +242,7 @@ Image RenderLineup(const Catalogue& catalogue, int cell) {
     const int w = columns * cell * ss, h = static_cast<int>(rows.size()) * cell * ss;
     Image img(w, h, {0.97f, 0.95f, 0.89f, 1});
     // Characters share one scale, so the seekers stand taller than the hiders as in play.
-    const float characterScale = cell * ss / 2.6f;
+    const float characterScale = cell * ss / 2.35f;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t c = 0; c < rows[r].size(); ++c) {
             const Entry& e = rows[r][c];
