@@ -36,11 +36,14 @@ std::optional<ContentError> LoadCatalogue(const std::filesystem::path& dir, Mode
     std::vector<Job> jobs;
     std::set<std::string> seen;
     const std::pair<const char*, std::vector<std::shared_ptr<const Model>>*> groups[] = {
-        {"seekers", &out.seekers}, {"bodies", &out.bodies}, {"hats", &out.hats},
+        {"seekers", &out.seekers},
+        {"bodies", &out.bodies},
+        {"hats", &out.hats},
         {"props", &out.props}};
     for (const auto& [key, value] : list.items()) {
         bool known = false;
-        for (const auto& g : groups) known = known || key == g.first;
+        for (const auto& g : groups)
+            known = known || key == g.first;
         if (!known) return ContentError{listFile, "", "unknown key \"" + key + "\""};
     }
     for (const auto& [key, into] : groups) {
@@ -76,9 +79,11 @@ std::optional<ContentError> LoadCatalogue(const std::filesystem::path& dir, Mode
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
     work();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 
     for (Job& j : jobs) {
         if (j.error) {

@@ -30,7 +30,7 @@ float Polygon(const std::vector<Vec2>& v, Vec2 p) {
         const float t = Clamp(Vec2::Dot(w, e) / std::max(Vec2::Dot(e, e), 1e-12f), 0, 1);
         const Vec2 b = w - e * t;
         d = std::min(d, Vec2::Dot(b, b));
-        const bool c0 = p.y >= v[i].y, c1 = p.y < v[j].y, c2 = e.x * w.y > e.y * w.x;
+        const bool c0 = p.y >= v[i].y, c1 = p.y<v[j].y, c2 = e.x * w.y> e.y * w.x;
         if ((c0 && c1 && c2) || (!c0 && !c1 && !c2)) s = -s;
     }
     return s * std::sqrt(d);
@@ -64,12 +64,14 @@ float ShapeDistance(const Shape& s, Vec3 p) {
     if (s.rotated) q = s.toLocal * q;
     if (s.flipX) q.x = -q.x;
     switch (s.kind) {
-        case ShapeKind::Sphere: return q.Magnitude() - s.radius;
+        case ShapeKind::Sphere:
+            return q.Magnitude() - s.radius;
         case ShapeKind::Ellipsoid: {
             // Not exact off the surface, but close enough near it and never wildly off.
             const Vec3 r = s.size;
             const float k0 = Vec3(q.x / r.x, q.y / r.y, q.z / r.z).Magnitude();
-            const float k1 = Vec3(q.x / (r.x * r.x), q.y / (r.y * r.y), q.z / (r.z * r.z)).Magnitude();
+            const float k1 =
+                Vec3(q.x / (r.x * r.x), q.y / (r.y * r.y), q.z / (r.z * r.z)).Magnitude();
             if (k1 < 1e-9f) return -std::min({r.x, r.y, r.z});
             return k0 * (k0 - 1.0f) / k1;
         }
@@ -79,15 +81,18 @@ float ShapeDistance(const Shape& s, Vec3 p) {
             const Vec3 o{std::max(d.x, 0.0f), std::max(d.y, 0.0f), std::max(d.z, 0.0f)};
             return o.Magnitude() + std::min(std::max({d.x, d.y, d.z}), 0.0f) - s.round;
         }
-        case ShapeKind::Torus: return Len2(Len2(q.x, q.z) - s.radius, q.y) - s.radius2;
-        case ShapeKind::Lathe: return Polygon(s.outline, {Len2(q.x, q.z), q.y}) - s.round;
+        case ShapeKind::Torus:
+            return Len2(Len2(q.x, q.z) - s.radius, q.y) - s.radius2;
+        case ShapeKind::Lathe:
+            return Polygon(s.outline, {Len2(q.x, q.z), q.y}) - s.round;
         case ShapeKind::Extrude: {
             const float d = Polygon(s.outline, {q.x, q.y});
             const float wz = std::fabs(q.z) - s.depth * 0.5f;
             return std::min(std::max(d, wz), 0.0f) + Len2(std::max(d, 0.0f), std::max(wz, 0.0f)) -
                    s.round;
         }
-        case ShapeKind::Capsule: break;
+        case ShapeKind::Capsule:
+            break;
     }
     return 1e9f;
 }

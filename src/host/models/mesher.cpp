@@ -9,10 +9,8 @@
 namespace vorla::models {
 namespace {
 
-constexpr int kMinCells = 16;
-constexpr int kMaxCells = 80;
-// Cells across the smallest shape of a part, so that a pupil or a button is round too.
-constexpr float kCellsAcrossSmallest = 8;
+constexpr int kMinCells = 12;
+constexpr int kMaxCells = 40;
 // Cells per side of the blocks that are culled whole when the surface is far from them.
 constexpr int kBlock = 4;
 
@@ -39,18 +37,16 @@ void MeshPart(const PartDesc& part, float cell, MeshData& out) {
     const PartField field(part);
 
     float maxBlend = part.blend;
-    float smallest = 1e9f;
     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
     for (size_t i = 0; i < part.shapes.size(); ++i) {
         const Shape& s = part.shapes[i];
         maxBlend = std::max(maxBlend, field.Blend(static_cast<int>(i)));
         if (s.cut) continue;
-        smallest = std::min(smallest, std::max({s.hi.x - s.lo.x, s.hi.y - s.lo.y, s.hi.z - s.lo.z}));
         lo = {std::min(lo.x, s.lo.x), std::min(lo.y, s.lo.y), std::min(lo.z, s.lo.z)};
         hi = {std::max(hi.x, s.hi.x), std::max(hi.y, s.hi.y), std::max(hi.z, s.hi.z)};
     }
     const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
-    float h = std::min(cell, smallest / kCellsAcrossSmallest);
+    float h = cell;
     if (extent / h < kMinCells) h = extent / kMinCells;
     if (extent / h > kMaxCells) h = extent / kMaxCells;
     // Blending can swell a seam a little past the shapes' boxes; two cells of air beyond that

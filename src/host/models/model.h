@@ -15,7 +15,20 @@ namespace vorla::models {
 // "hat", "hand.L", "hand.R", "foot.L", "foot.R", "ear.L", "ear.R", "tail", "jaw", "eyes".
 // Any other bone keeps its rest place.
 enum class BoneRole : uint8_t {
-    None, Root, Body, Head, Hat, HandL, HandR, FootL, FootR, EarL, EarR, Tail, Jaw, Eyes
+    None,
+    Root,
+    Body,
+    Head,
+    Hat,
+    HandL,
+    HandR,
+    FootL,
+    FootR,
+    EarL,
+    EarR,
+    Tail,
+    Jaw,
+    Eyes
 };
 
 struct Bone {

@@ -9,10 +9,10 @@ namespace {
 
 BoneRole RoleOf(const std::string& name) {
     static const std::pair<const char*, BoneRole> kRoles[] = {
-        {"root", BoneRole::Root},    {"body", BoneRole::Body},     {"head", BoneRole::Head},
-        {"hat", BoneRole::Hat},      {"hand.L", BoneRole::HandL},  {"hand.R", BoneRole::HandR},
-        {"foot.L", BoneRole::FootL}, {"foot.R", BoneRole::FootR},  {"ear.L", BoneRole::EarL},
-        {"ear.R", BoneRole::EarR},   {"tail", BoneRole::Tail},     {"jaw", BoneRole::Jaw},
+        {"root", BoneRole::Root},    {"body", BoneRole::Body},    {"head", BoneRole::Head},
+        {"hat", BoneRole::Hat},      {"hand.L", BoneRole::HandL}, {"hand.R", BoneRole::HandR},
+        {"foot.L", BoneRole::FootL}, {"foot.R", BoneRole::FootR}, {"ear.L", BoneRole::EarL},
+        {"ear.R", BoneRole::EarR},   {"tail", BoneRole::Tail},    {"jaw", BoneRole::Jaw},
         {"eyes", BoneRole::Eyes},
     };
     for (const auto& [n, role] : kRoles) {
@@ -32,7 +32,8 @@ int Model::BoneIndex(const std::string& boneName) const {
 
 size_t Model::TriangleCount() const {
     size_t n = 0;
-    for (const Part& p : parts) n += p.mesh.indices.size() / 3;
+    for (const Part& p : parts)
+        n += p.mesh.indices.size() / 3;
     return n;
 }
 
@@ -50,7 +51,8 @@ Model BuildModel(const std::string& name, const ModelDesc& desc) {
         if (b.parent >= 0) {
             const Bone& p = m.bones[b.parent];
             float s = 1;  // the parent's scale, all the way up
-            for (int a = b.parent; a >= 0; a = m.bones[a].parent) s *= m.bones[a].restScale;
+            for (int a = b.parent; a >= 0; a = m.bones[a].parent)
+                s *= m.bones[a].restScale;
             bone.restPosition = (b.at - p.pivot) / s;
         } else {
             bone.restPosition = b.at;
@@ -69,7 +71,8 @@ Model BuildModel(const std::string& name, const ModelDesc& desc) {
         // The bone's scale applies when it is drawn, so the mesh is kept at the inverse
         // size; at rest the part then stands exactly where its description put it.
         float scale = 1;
-        for (int a = pd.bone; a >= 0; a = m.bones[a].parent) scale *= m.bones[a].restScale;
+        for (int a = pd.bone; a >= 0; a = m.bones[a].parent)
+            scale *= m.bones[a].restScale;
         for (Vertex& v : part.mesh.vertices) {
             m.boundsMin = {std::min(m.boundsMin.x, v.position.x),
                            std::min(m.boundsMin.y, v.position.y),

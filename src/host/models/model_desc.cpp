@@ -26,7 +26,8 @@ struct Reader {
         if (!j.is_object()) return Fail(where, "expected an object");
         for (const auto& [key, value] : j.items()) {
             bool known = false;
-            for (const char* k : keys) known = known || key == k;
+            for (const char* k : keys)
+                known = known || key == k;
             if (!known) return Fail(where, "unknown key \"" + key + "\"");
         }
         return true;
@@ -48,8 +49,7 @@ struct Reader {
         return true;
     }
 
-    bool Vector(const json& j, const std::string& where, Vec3& out,
-                float limit = kMaxCoordinate) {
+    bool Vector(const json& j, const std::string& where, Vec3& out, float limit = kMaxCoordinate) {
         if (!j.is_array() || j.size() != 3) return Fail(where, "expected [x, y, z]");
         float v[3];
         for (int i = 0; i < 3; ++i) {
@@ -86,7 +86,8 @@ struct Reader {
             if (s.size() == 7 && s[0] == '#') {
                 int v[6];
                 bool ok = true;
-                for (int i = 0; i < 6; ++i) ok = ok && (v[i] = hex(s[1 + i])) >= 0;
+                for (int i = 0; i < 6; ++i)
+                    ok = ok && (v[i] = hex(s[1 + i])) >= 0;
                 if (ok) {
                     out = {(v[0] * 16 + v[1]) / 255.0f, (v[2] * 16 + v[3]) / 255.0f,
                            (v[4] * 16 + v[5]) / 255.0f, 1};
@@ -134,10 +135,18 @@ Vec3 FlipX(Vec3 v) {
 void Bound(Shape& s) {
     Vec3 ext;
     switch (s.kind) {
-        case ShapeKind::Sphere: ext = {s.radius, s.radius, s.radius}; break;
-        case ShapeKind::Ellipsoid: ext = s.size; break;
-        case ShapeKind::Box: ext = s.size * 0.5f; break;
-        case ShapeKind::Torus: ext = {s.radius + s.radius2, s.radius2, s.radius + s.radius2}; break;
+        case ShapeKind::Sphere:
+            ext = {s.radius, s.radius, s.radius};
+            break;
+        case ShapeKind::Ellipsoid:
+            ext = s.size;
+            break;
+        case ShapeKind::Box:
+            ext = s.size * 0.5f;
+            break;
+        case ShapeKind::Torus:
+            ext = {s.radius + s.radius2, s.radius2, s.radius + s.radius2};
+            break;
         case ShapeKind::Lathe: {
             float r = 0, y = 0;
             for (Vec2 p : s.outline) {
@@ -221,9 +230,10 @@ bool ReadShape(Reader& r, const json& j, const std::string& w, Color partColour,
     s.kind = kind->kind;
     s.color = partColour;
     for (const auto& [key, value] : j.items()) {
-        bool known = key == "type" || key == "color" || key == "cut" || key == "blend" ||
-                     key == "mirror";
-        for (const char* k : kind->keys) known = known || key == k;
+        bool known =
+            key == "type" || key == "color" || key == "cut" || key == "blend" || key == "mirror";
+        for (const char* k : kind->keys)
+            known = known || key == k;
         if (!known) return r.Fail(w, "unknown key \"" + key + "\" for a " + type);
     }
     auto need = [&](const char* key) {
@@ -436,7 +446,8 @@ std::optional<ContentError> ParseModelDesc(const std::string& file, const std::s
             PartDesc twin = part;
             twin.name = EndsWith(part.name, ".L") ? Twin(part.name) : part.name + ".R";
             twin.bone = part.bone + 1;
-            for (Shape& s : twin.shapes) s = Mirrored(s);
+            for (Shape& s : twin.shapes)
+                s = Mirrored(s);
             out.parts.push_back(twin);
         }
     }

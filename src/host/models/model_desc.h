@@ -25,9 +25,9 @@ struct Shape {
     bool flipX = false;
     Vec3 from, to;
     float radius = 0, radius2 = 0;
-    Vec3 size;          // box: full size; ellipsoid: radii
-    float round = 0;    // box, lathe, extrude: edge rounding
-    float depth = 0;    // extrude: thickness along local z
+    Vec3 size;                  // box: full size; ellipsoid: radii
+    float round = 0;            // box, lathe, extrude: edge rounding
+    float depth = 0;            // extrude: thickness along local z
     std::vector<Vec2> outline;  // lathe: (radius, y) profile; extrude: (x, y) polygon
     Color color;
     bool cut = false;
@@ -53,7 +53,7 @@ struct BoneDesc {
 struct ModelDesc {
     std::string name;
     // Grid spacing of the mesher in model units; small parts get a finer grid of their own.
-    float cell = 0.02f;
+    float cell = 0.045f;
     std::vector<BoneDesc> bones;
     std::vector<PartDesc> parts;
 };

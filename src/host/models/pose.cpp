@@ -186,10 +186,18 @@ void ClipDeltas(Clip clip, float t, float length, Deltas& d) {
     if (length <= 0) length = DefaultClipLength(clip);
     const float p = ClipLoops(clip) ? t / length - std::floor(t / length) : 0;
     switch (clip) {
-        case Clip::Idle: Idle(p, d); break;
-        case Clip::Run: Run(p, d); break;
-        case Clip::Attack: Attack(t, d); break;
-        case Clip::Scare: Scare(p, d); break;
+        case Clip::Idle:
+            Idle(p, d);
+            break;
+        case Clip::Run:
+            Run(p, d);
+            break;
+        case Clip::Attack:
+            Attack(t, d);
+            break;
+        case Clip::Scare:
+            Scare(p, d);
+            break;
         case Clip::ScareExit: {
             Deltas from{}, to{};
             Scare(0, from);
@@ -197,7 +205,9 @@ void ClipDeltas(Clip clip, float t, float length, Deltas& d) {
             Blend(from, to, BackOut(t / length), d);
             break;
         }
-        case Clip::Die: Die(std::min(t, DefaultClipLength(Clip::Die)), d); break;
+        case Clip::Die:
+            Die(std::min(t, DefaultClipLength(Clip::Die)), d);
+            break;
         case Clip::Revive: {
             Deltas from{}, to{};
             Die(DefaultClipLength(Clip::Die), from);
@@ -205,8 +215,12 @@ void ClipDeltas(Clip clip, float t, float length, Deltas& d) {
             Blend(from, to, BackOut(t / length), d);
             break;
         }
-        case Clip::Win: Win(p, d); break;
-        case Clip::Lose: Lose(p, d); break;
+        case Clip::Win:
+            Win(p, d);
+            break;
+        case Clip::Lose:
+            Lose(p, d);
+            break;
     }
 }
 
@@ -226,7 +240,8 @@ Affine Multiply(const Affine& a, const Affine& b) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 4; ++j) {
             float v = j == 3 ? a.m[i][3] : 0;
-            for (int k = 0; k < 3; ++k) v += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 3; ++k)
+                v += a.m[i][k] * b.m[k][j];
             r.m[i][j] = v;
         }
     }
@@ -237,10 +252,11 @@ Affine Multiply(const Affine& a, const Affine& b) {
 
 std::optional<Clip> ClipFromName(std::string_view name) {
     static const std::pair<const char*, Clip> kNames[] = {
-        {"Idle", Clip::Idle},   {"Run", Clip::Run},   {"Attack", Clip::Attack},
-        {"Scare", Clip::Scare}, {"ScareExit", Clip::ScareExit},
-        {"Die", Clip::Die},     {"Revive", Clip::Revive},
-        {"Win", Clip::Win},     {"Lose", Clip::Lose},
+        {"Idle", Clip::Idle},           {"Run", Clip::Run},
+        {"Attack", Clip::Attack},       {"Scare", Clip::Scare},
+        {"ScareExit", Clip::ScareExit}, {"Die", Clip::Die},
+        {"Revive", Clip::Revive},       {"Win", Clip::Win},
+        {"Lose", Clip::Lose},
     };
     for (const auto& [n, c] : kNames) {
         if (name == n) return c;
@@ -250,15 +266,24 @@ std::optional<Clip> ClipFromName(std::string_view name) {
 
 float DefaultClipLength(Clip clip) {
     switch (clip) {
-        case Clip::Idle: return 1.2f;
-        case Clip::Run: return 0.5f;
-        case Clip::Attack: return 0.9f;
-        case Clip::Scare: return 0.8f;
-        case Clip::ScareExit: return 0.35f;
-        case Clip::Die: return 1.0f;
-        case Clip::Revive: return 0.6f;
-        case Clip::Win: return 1.5f;
-        case Clip::Lose: return 1.5f;
+        case Clip::Idle:
+            return 1.2f;
+        case Clip::Run:
+            return 0.5f;
+        case Clip::Attack:
+            return 0.9f;
+        case Clip::Scare:
+            return 0.8f;
+        case Clip::ScareExit:
+            return 0.35f;
+        case Clip::Die:
+            return 1.0f;
+        case Clip::Revive:
+            return 0.6f;
+        case Clip::Win:
+            return 1.5f;
+        case Clip::Lose:
+            return 1.5f;
     }
     return 1;
 }

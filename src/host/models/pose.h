@@ -38,8 +38,7 @@ struct Affine {
 
 // `out` has at least one entry per bone. `seconds` is time since the clip began; loops take
 // their phase from `length` (<= 0: the default length).
-void PoseBones(const Model& model, Clip clip, float seconds, float length,
-               std::span<BonePose> out);
+void PoseBones(const Model& model, Clip clip, float seconds, float length, std::span<BonePose> out);
 void RestPose(const Model& model, std::span<BonePose> out);
 // Per bone, w = 0 gives a and w = 1 gives b; the two may be the same span as out.
 void BlendPoses(std::span<const BonePose> a, std::span<const BonePose> b, float w,

@@ -89,7 +89,8 @@ void BlobShadow(Image& img, float cx, float cy, float rx, float ry) {
             if (d >= 1) continue;
             const float k = 1 - 0.22f * (1 - d * d);
             uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] * k);
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(p[c] * k);
         }
     }
 }
@@ -127,8 +128,8 @@ bool Image::Covered(int x, int y) const {
     return depth[static_cast<size_t>(y) * width + x] != kNothing;
 }
 
-void DrawModel(Image& image, const Model& model, std::span<const Affine> bones,
-               const Affine& place, const PreviewCamera& camera) {
+void DrawModel(Image& image, const Model& model, std::span<const Affine> bones, const Affine& place,
+               const PreviewCamera& camera) {
     const Frame f = FrameOf(camera);
     std::vector<ScreenVertex> screen;
     for (const Part& part : model.parts) {
@@ -167,7 +168,8 @@ void InkOutlines(Image& image, float depthJump) {
     }
     for (size_t i = 0; i < ink.size(); ++i) {
         if (!ink[i]) continue;
-        for (int c = 0; c < 3; ++c) image.rgba[i * 4 + c] = image.rgba[i * 4 + c] * 3 / 10;
+        for (int c = 0; c < 3; ++c)
+            image.rgba[i * 4 + c] = image.rgba[i * 4 + c] * 3 / 10;
     }
 }
 
@@ -181,12 +183,14 @@ Image Downsample(const Image& image, int factor) {
                 for (int dx = 0; dx < factor; ++dx) {
                     const size_t i =
                         static_cast<size_t>(y * factor + dy) * image.width + x * factor + dx;
-                    for (int c = 0; c < 4; ++c) sum[c] += image.rgba[i * 4 + c];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += image.rgba[i * 4 + c];
                     depth = std::max(depth, image.depth[i]);
                 }
             }
             const size_t o = static_cast<size_t>(y) * out.width + x;
-            for (int c = 0; c < 4; ++c) out.rgba[o * 4 + c] = sum[c] / (factor * factor);
+            for (int c = 0; c < 4; ++c)
+                out.rgba[o * 4 + c] = sum[c] / (factor * factor);
             out.depth[o] = depth;
         }
     }
@@ -204,9 +208,9 @@ Image RenderModel(const Model& model, const Model* hat, int size, float yawDeg, 
     Image img(size * ss, size * ss, {0.96f, 0.94f, 0.88f, 1});
     const Vec3 lo = model.boundsMin, hi = model.boundsMax;
     const float tall = std::max({hi.y - lo.y + (hat ? 0.5f : 0.0f), hi.x - lo.x, hi.z - lo.z});
-    PreviewCamera cam{yawDeg, pitchDeg, size * ss * 0.8f / tall, size * ss * 0.5f,
-                      size * ss * 0.5f + (hi.y + lo.y + (hat ? 0.5f : 0.0f)) * 0.5f *
-                                             (size * ss * 0.8f / tall)};
+    PreviewCamera cam{
+        yawDeg, pitchDeg, size * ss * 0.8f / tall, size * ss * 0.5f,
+        size * ss * 0.5f + (hi.y + lo.y + (hat ? 0.5f : 0.0f)) * 0.5f * (size * ss * 0.8f / tall)};
     DrawPosed(img, model, hat, cam, clip, seconds);
     InkOutlines(img, 0.08f);
     return Downsample(img, ss);
@@ -227,13 +231,16 @@ Image RenderLineup(const Catalogue& catalogue, int cell) {
         }
     };
     std::vector<Entry> seekers, bodies, hats, props;
-    for (const auto& m : catalogue.seekers) seekers.push_back({m.get(), nullptr, true});
-    for (const auto& m : catalogue.bodies) bodies.push_back({m.get(), nullptr, true});
+    for (const auto& m : catalogue.seekers)
+        seekers.push_back({m.get(), nullptr, true});
+    for (const auto& m : catalogue.bodies)
+        bodies.push_back({m.get(), nullptr, true});
     const Model* wearer = catalogue.bodies.empty() ? nullptr : catalogue.bodies.front().get();
     for (const auto& m : catalogue.hats) {
         if (wearer) hats.push_back({wearer, m.get(), true});
     }
-    for (const auto& m : catalogue.props) props.push_back({m.get(), nullptr, false});
+    for (const auto& m : catalogue.props)
+        props.push_back({m.get(), nullptr, false});
     add(seekers);
     add(bodies);
     add(hats);
@@ -273,7 +280,8 @@ std::vector<uint8_t> FrontSilhouette(const Model& model, int size, float unitsAc
     DrawPosed(img, model, nullptr, cam, Clip::Idle, 0);
     std::vector<uint8_t> mask(static_cast<size_t>(size) * size);
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) mask[static_cast<size_t>(y) * size + x] = img.Covered(x, y);
+        for (int x = 0; x < size; ++x)
+            mask[static_cast<size_t>(y) * size + x] = img.Covered(x, y);
     }
     return mask;
 }

@@ -32,8 +32,8 @@ struct PreviewCamera {
 };
 
 // Draws the model's parts through their bones' transforms, then through `place`.
-void DrawModel(Image& image, const Model& model, std::span<const Affine> bones,
-               const Affine& place, const PreviewCamera& camera);
+void DrawModel(Image& image, const Model& model, std::span<const Affine> bones, const Affine& place,
+               const PreviewCamera& camera);
 // Darkens the pixels at the border of what was drawn and where the depth jumps.
 void InkOutlines(Image& image, float depthJump);
 // Averages each factor x factor block into one pixel.

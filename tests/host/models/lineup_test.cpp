@@ -17,7 +17,8 @@ const Catalogue& Shipped() {
     static bool loaded = false;
     if (!loaded) {
         ModelCache cache;
-        auto e = LoadCatalogue(std::filesystem::path(VORLA_ASSETS_DIR) / "models", cache, catalogue);
+        auto e =
+            LoadCatalogue(std::filesystem::path(VORLA_ASSETS_DIR) / "models", cache, catalogue);
         EXPECT_FALSE(e) << e->Line();
         loaded = true;
     }
@@ -41,9 +42,11 @@ TEST(Lineup, DrawsEveryModelOfTheCatalogue) {
             EXPECT_TRUE(WritePng(side, std::filesystem::path(dir) / (name + "_side.png")));
         };
         for (const auto* group : {&c.seekers, &c.bodies, &c.props}) {
-            for (const auto& m : *group) shoot(*m, nullptr, m->name);
+            for (const auto& m : *group)
+                shoot(*m, nullptr, m->name);
         }
-        for (const auto& h : c.hats) shoot(*c.bodies.front(), h.get(), h->name);
+        for (const auto& h : c.hats)
+            shoot(*c.bodies.front(), h.get(), h->name);
     }
     // Every occupied cell of the grid shows a model, which a mesh with inward faces or one
     // drawn off its cell would not.
@@ -52,7 +55,8 @@ TEST(Lineup, DrawsEveryModelOfTheCatalogue) {
     for (size_t r = 0; r < rows; ++r) {
         int covered = 0;
         for (int y = int(r) * cell; y < int(r + 1) * cell; ++y) {
-            for (int x = 0; x < cell; ++x) covered += lineup.Covered(x, y);
+            for (int x = 0; x < cell; ++x)
+                covered += lineup.Covered(x, y);
         }
         EXPECT_GT(covered, cell * cell / 20) << "row " << r;
     }

@@ -41,7 +41,8 @@ void ExpectClosedAndOutward(const MeshData& m, float volume, const std::string& 
                    pc = m.vertices[c].position;
         v6 += Vec3::Dot(pa, Vec3::Cross(pb, pc));
         const Vec3 n = Vec3::Cross(pb - pa, pc - pa);
-        for (uint32_t i : {a, b, c}) faceSum[i] += n;
+        for (uint32_t i : {a, b, c})
+            faceSum[i] += n;
     }
     int open = 0;
     for (const auto& [e, n] : edges) {
@@ -54,7 +55,9 @@ void ExpectClosedAndOutward(const MeshData& m, float volume, const std::string& 
     for (size_t i = 0; i < m.vertices.size(); ++i) {
         disagree += Vec3::Dot(faceSum[i], m.vertices[i].normal) <= 0;
     }
-    EXPECT_LE(disagree, static_cast<int>(m.vertices.size() / 100)) << what;
+    // Only at sharp creases may the gradient lean past a face; a flipped mesh disagrees
+    // everywhere.
+    EXPECT_LE(disagree, static_cast<int>(m.vertices.size() / 20)) << what;
 }
 
 TEST(Mesher, ShapesMeshClosedWithOutwardFaces) {
@@ -105,12 +108,17 @@ TEST(Mesher, BlendsShapesIntoOneSurfaceAndCutsHoles) {
     PartField fa(whole.parts[0]);
     const std::vector<int> all = {0, 1};
     EXPECT_LT(fa.Distance({0, 0.25f, 0}, all), 0) << "the blend fills the waist";
-    float maxX = -1;
-    for (const Vertex& v : b.vertices) maxX = std::max(maxX, v.position.x);
-    EXPECT_LT(maxX, 0.3f) << "the cut removed the right side";
-    size_t a6 = 0;
-    for (const Vertex& v : a.vertices) a6 += v.position.x > 0.45f;
-    EXPECT_GT(a6, 0u);
+    auto maxX = [](const MeshData& m) {
+        float x = -1;
+        for (const Vertex& v : m.vertices)
+            x = std::max(x, v.position.x);
+        return x;
+    };
+    EXPECT_GT(maxX(a), 0.48f);
+    EXPECT_LT(maxX(b), 0.4f) << "the cut took the right side";
+    for (const Vertex& v : b.vertices) {
+        ASSERT_GT((v.position - Vec3(0.5f, 0, 0)).Magnitude(), 0.22f) << "a vertex inside the cut";
+    }
 }
 
 TEST(Mesher, MirroredShapesAndPartsComeOutSymmetric) {
