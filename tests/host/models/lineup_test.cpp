@@ -45,6 +45,19 @@ TEST(Lineup, DrawsEveryModelOfTheCatalogue) {
             for (const auto& m : *group)
                 shoot(*m, nullptr, m->name);
         }
+        // Each clip at a telling moment, for the first seeker and the first body.
+        const std::pair<Clip, float> moments[] = {
+            {Clip::Idle, 0.3f},  {Clip::Run, 0.12f},  {Clip::Attack, 0.25f}, {Clip::Attack, 0.4f},
+            {Clip::Scare, 0.1f}, {Clip::Die, 0.3f},   {Clip::Die, 1.0f},     {Clip::Win, 0.12f},
+            {Clip::Lose, 0.4f},  {Clip::Revive, 0.3f}};
+        for (const Model* m : {c.seekers.front().get(), c.bodies.front().get()}) {
+            int n = 0;
+            for (const auto& [clip, t] : moments) {
+                const auto path =
+                    std::filesystem::path(dir) / (m->name + "_pose" + std::to_string(n++) + ".png");
+                EXPECT_TRUE(WritePng(RenderModel(*m, nullptr, 200, -60, 10, clip, t), path));
+            }
+        }
         for (const auto& h : c.hats)
             shoot(*c.bodies.front(), h.get(), h->name);
     }
