@@ -37,17 +37,19 @@ void MeshPart(const PartDesc& part, float cell, MeshData& out) {
     const PartField field(part);
 
     float maxBlend = part.blend;
+    float largest = 0;  // the largest single shape, not the pair a mirror makes
     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
     for (size_t i = 0; i < part.shapes.size(); ++i) {
         const Shape& s = part.shapes[i];
         maxBlend = std::max(maxBlend, field.Blend(static_cast<int>(i)));
         if (s.cut) continue;
+        largest = std::max({largest, s.hi.x - s.lo.x, s.hi.y - s.lo.y, s.hi.z - s.lo.z});
         lo = {std::min(lo.x, s.lo.x), std::min(lo.y, s.lo.y), std::min(lo.z, s.lo.z)};
         hi = {std::max(hi.x, s.hi.x), std::max(hi.y, s.hi.y), std::max(hi.z, s.hi.z)};
     }
     const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
     float h = cell;
-    if (extent / h < kMinCells) h = extent / kMinCells;
+    if (largest / h < kMinCells) h = largest / kMinCells;
     if (extent / h > kMaxCells) h = extent / kMaxCells;
     // Blending can swell a seam a little past the shapes' boxes; two cells of air beyond that
     // keep the surface off the grid's border, which is what closes the mesh.

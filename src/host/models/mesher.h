@@ -7,8 +7,9 @@
 
 namespace vorla::models {
 
-// `cell` is the grid spacing wanted; a small part gets a finer grid so that it still has
-// enough cells across to look round, a large one a coarser grid so that it stays cheap.
+// `cell` is the grid spacing wanted; a part of small shapes (a pair of pupils) gets a finer
+// grid so that each still has enough cells across to look round, a large part a coarser one
+// so that it stays cheap.
 // Vertices come out in model space.
 void MeshPart(const PartDesc& part, float cell, MeshData& out);
 

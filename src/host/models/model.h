@@ -45,6 +45,8 @@ struct Bone {
 struct Part {
     std::string name;
     int bone = 0;
+    // Not drawn while the character wears a hat.
+    bool hiddenByHat = false;
     // Vertices relative to the bone's pivot, unscaled by the bones.
     MeshData mesh;
 };

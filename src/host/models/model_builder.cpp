@@ -66,6 +66,7 @@ Model BuildModel(const std::string& name, const ModelDesc& desc) {
         Part part;
         part.name = pd.name;
         part.bone = pd.bone;
+        part.hiddenByHat = pd.hiddenByHat;
         MeshPart(pd, desc.cell, part.mesh);
         const Vec3 pivot = m.bones[pd.bone].pivot;
         // The bone's scale applies when it is drawn, so the mesh is kept at the inverse

@@ -398,7 +398,9 @@ std::optional<ContentError> ParseModelDesc(const std::string& file, const std::s
     for (size_t i = 0; i < j["parts"].size(); ++i) {
         const json& pj = j["parts"][i];
         const std::string w = "parts[" + std::to_string(i) + "]";
-        if (!r.Keys(pj, w, {"name", "bone", "color", "blend", "shapes"})) return r.error;
+        if (!r.Keys(pj, w, {"name", "bone", "color", "blend", "hiddenByHat", "shapes"})) {
+            return r.error;
+        }
         PartDesc part;
         Color colour = Color::White();
         std::string bone;
@@ -417,6 +419,10 @@ std::optional<ContentError> ParseModelDesc(const std::string& file, const std::s
         }
         if (pj.contains("color") && !r.Colour(pj["color"], w + ".color", colour)) return r.error;
         if (pj.contains("blend") && !r.Number(pj["blend"], w + ".blend", 0, 1, part.blend)) {
+            return r.error;
+        }
+        if (pj.contains("hiddenByHat") &&
+            !r.Flag(pj["hiddenByHat"], w + ".hiddenByHat", part.hiddenByHat)) {
             return r.error;
         }
         if (!pj.contains("shapes") || !pj["shapes"].is_array() || pj["shapes"].empty()) {

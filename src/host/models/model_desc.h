@@ -40,6 +40,8 @@ struct PartDesc {
     std::string name;
     int bone = 0;
     float blend = 0;
+    // A leaf or a tuft that a hat would poke through.
+    bool hiddenByHat = false;
     std::vector<Shape> shapes;
 };
 

@@ -101,8 +101,8 @@ void DrawPosed(Image& img, const Model& model, const Model* hat, const PreviewCa
     std::vector<Affine> bones(model.bones.size());
     PoseBones(model, clip, seconds, 0, local);
     ComposeBones(model, local, bones);
-    DrawModel(img, model, bones, Affine{}, cam);
     const int seat = model.BoneIndex("hat");
+    DrawModel(img, model, bones, Affine{}, cam, hat && seat >= 0);
     if (hat && seat >= 0) {
         std::vector<BonePose> hatLocal(hat->bones.size());
         std::vector<Affine> hatBones(hat->bones.size());
@@ -129,10 +129,11 @@ bool Image::Covered(int x, int y) const {
 }
 
 void DrawModel(Image& image, const Model& model, std::span<const Affine> bones, const Affine& place,
-               const PreviewCamera& camera) {
+               const PreviewCamera& camera, bool wearsHat) {
     const Frame f = FrameOf(camera);
     std::vector<ScreenVertex> screen;
     for (const Part& part : model.parts) {
+        if (wearsHat && part.hiddenByHat) continue;
         const Affine& bone = bones[part.bone];
         screen.clear();
         for (const Vertex& v : part.mesh.vertices) {
@@ -249,12 +250,12 @@ Image RenderLineup(const Catalogue& catalogue, int cell) {
     const int w = columns * cell * ss, h = static_cast<int>(rows.size()) * cell * ss;
     Image img(w, h, {0.97f, 0.95f, 0.89f, 1});
     // Characters share one scale, so the seekers stand taller than the hiders as in play.
-    const float characterScale = cell * ss / 2.35f;
+    const float characterScale = cell * ss / 2.55f;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t c = 0; c < rows[r].size(); ++c) {
             const Entry& e = rows[r][c];
             const float cx = (c + 0.5f) * cell * ss;
-            const float floorY = (r + 0.88f) * cell * ss;
+            const float floorY = (r + 0.92f) * cell * ss;
             float scale = characterScale;
             float cy = floorY;
             if (!e.character) {

@@ -31,9 +31,10 @@ struct PreviewCamera {
     float centreX = 0, centreY = 0;
 };
 
-// Draws the model's parts through their bones' transforms, then through `place`.
+// Draws the model's parts through their bones' transforms, then through `place`; the parts a
+// hat hides are left out when `wearsHat`.
 void DrawModel(Image& image, const Model& model, std::span<const Affine> bones, const Affine& place,
-               const PreviewCamera& camera);
+               const PreviewCamera& camera, bool wearsHat = false);
 // Darkens the pixels at the border of what was drawn and where the depth jumps.
 void InkOutlines(Image& image, float depthJump);
 // Averages each factor x factor block into one pixel.
