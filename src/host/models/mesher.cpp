@@ -9,8 +9,8 @@
 namespace vorla::models {
 namespace {
 
-constexpr int kMinCells = 12;
-constexpr int kMaxCells = 40;
+constexpr int kMinCells = 8;
+constexpr int kMaxCells = 64;
 // Cells per side of the blocks that are culled whole when the surface is far from them.
 constexpr int kBlock = 4;
 
@@ -38,18 +38,22 @@ void MeshPart(const PartDesc& part, float cell, MeshData& out) {
 
     float maxBlend = part.blend;
     float largest = 0;  // the largest single shape, not the pair a mirror makes
+    float thinnest = 1e9f;
     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
     for (size_t i = 0; i < part.shapes.size(); ++i) {
         const Shape& s = part.shapes[i];
         maxBlend = std::max(maxBlend, field.Blend(static_cast<int>(i)));
         if (s.cut) continue;
         largest = std::max({largest, s.hi.x - s.lo.x, s.hi.y - s.lo.y, s.hi.z - s.lo.z});
+        thinnest = std::min(thinnest, s.thin);
         lo = {std::min(lo.x, s.lo.x), std::min(lo.y, s.lo.y), std::min(lo.z, s.lo.z)};
         hi = {std::max(hi.x, s.hi.x), std::max(hi.y, s.hi.y), std::max(hi.z, s.hi.z)};
     }
     const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
     float h = cell;
     if (largest / h < kMinCells) h = largest / kMinCells;
+    // Two cells through the thinnest shape, or a brim or a band comes out torn.
+    h = std::min(h, thinnest / 2);
     if (extent / h > kMaxCells) h = extent / kMaxCells;
     // Blending can swell a seam a little past the shapes' boxes; two cells of air beyond that
     // keep the surface off the grid's border, which is what closes the mesh.

@@ -131,8 +131,40 @@ Vec3 FlipX(Vec3 v) {
     return {-v.x, v.y, v.z};
 }
 
+// Twice the area over the perimeter: the width of a thin strip, the diameter of a disc.
+float PolygonThickness(const std::vector<Vec2>& v) {
+    float area = 0, perimeter = 0;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        area += v[j].x * v[i].y - v[i].x * v[j].y;
+        perimeter += (v[i] - v[j]).Magnitude();
+    }
+    return perimeter > 0 ? 2 * std::fabs(area * 0.5f) / perimeter : 0;
+}
+
+float Thickness(const Shape& s) {
+    switch (s.kind) {
+        case ShapeKind::Sphere:
+            return 2 * s.radius;
+        case ShapeKind::Ellipsoid:
+            return 2 * std::min({s.size.x, s.size.y, s.size.z});
+        // A tapered capsule may end in a point (a claw, a horn) that no grid resolves.
+        case ShapeKind::Capsule:
+            return 2 * std::max(s.radius, s.radius2);
+        case ShapeKind::Box:
+            return std::min({s.size.x, s.size.y, s.size.z});
+        case ShapeKind::Torus:
+            return 2 * s.radius2;
+        case ShapeKind::Lathe:
+            return PolygonThickness(s.outline) + 2 * s.round;
+        case ShapeKind::Extrude:
+            return std::min(PolygonThickness(s.outline), s.depth) + 2 * s.round;
+    }
+    return 0;
+}
+
 // The axis-aligned box around a shape, from its local extent turned into model space.
 void Bound(Shape& s) {
+    s.thin = Thickness(s);
     Vec3 ext;
     switch (s.kind) {
         case ShapeKind::Sphere:

@@ -32,8 +32,10 @@ struct Shape {
     Color color;
     bool cut = false;
     float blend = -1;  // < 0: the part's blend
-    // Model-space bounds, filled by the parser.
+    // Model-space bounds, and about how thick the shape is where it is thinnest, filled by
+    // the parser: the mesher needs cells finer than that or the shape falls between them.
     Vec3 lo, hi;
+    float thin = 0;
 };
 
 struct PartDesc {

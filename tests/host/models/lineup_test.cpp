@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "host/models/catalogue.h"
+#include "host/models/mesh_checks.h"
 #include "host/models/preview.h"
 
 namespace vorla::models {
@@ -23,6 +24,16 @@ const Catalogue& Shipped() {
         loaded = true;
     }
     return catalogue;
+}
+
+TEST(Lineup, EveryPartOfEveryModelIsClosedAndFacesOut) {
+    const Catalogue& c = Shipped();
+    for (const auto* group : {&c.seekers, &c.bodies, &c.hats, &c.props}) {
+        for (const auto& m : *group) {
+            for (const Part& p : m->parts)
+                ExpectClosedAndOutward(p.mesh, 0, m->name + " " + p.name);
+        }
+    }
 }
 
 TEST(Lineup, DrawsEveryModelOfTheCatalogue) {

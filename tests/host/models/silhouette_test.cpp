@@ -1,7 +1,10 @@
-// Two looks that differ only in colour would be one look to a player who tells hues apart
-// poorly, and at a glance to everyone on a small screen: their outlines must differ.
+// Telling the looks apart. Two looks that differ only in colour would be one look to a player
+// who tells hues apart poorly, and at a glance to everyone on a small screen: their outlines
+// must differ. And for the same players seekers, walls, hiders and floor must differ in
+// lightness, not only in hue.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "host/models/catalogue.h"
@@ -31,11 +34,58 @@ void ExpectOutlinesDiffer(const std::vector<std::shared_ptr<const Model>>& looks
     }
 }
 
+const Catalogue& Shipped() {
+    static Catalogue catalogue;
+    static bool loaded = false;
+    if (!loaded) {
+        ModelCache cache;
+        auto e =
+            LoadCatalogue(std::filesystem::path(VORLA_ASSETS_DIR) / "models", cache, catalogue);
+        EXPECT_FALSE(e) << e->Line();
+        loaded = true;
+    }
+    return catalogue;
+}
+
+// CIE lightness, 0 (black) to 100 (white), averaged over the vertices of the parts named.
+float Lightness(const Model& m, std::initializer_list<const char*> parts) {
+    auto linear = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    double sum = 0;
+    size_t n = 0;
+    for (const Part& p : m.parts) {
+        bool wanted = false;
+        for (const char* name : parts)
+            wanted = wanted || p.name == name;
+        if (!wanted) continue;
+        for (const Vertex& v : p.mesh.vertices) {
+            const float y = 0.2126f * linear(v.color.r) + 0.7152f * linear(v.color.g) +
+                            0.0722f * linear(v.color.b);
+            sum += y > 0.008856f ? 116 * std::cbrt(y) - 16 : 903.3f * y;
+            ++n;
+        }
+    }
+    return n ? static_cast<float>(sum / n) : -1;
+}
+
+TEST(Looks, SeekersWallsHidersAndFloorStandApartInLightness) {
+    const Catalogue& c = Shipped();
+    ASSERT_TRUE(c.Prop("wall") && c.Prop("floor"));
+    const float wall = Lightness(*c.Prop("wall"), {"block"});
+    const float floor = Lightness(*c.Prop("floor"), {"tile", "inset"});
+    for (const auto& m : c.seekers) {
+        EXPECT_LT(Lightness(*m, {"body", "head"}), wall - 12) << m->name << " against the walls";
+    }
+    for (const auto& m : c.bodies) {
+        const float l = Lightness(*m, {"body", "head"});
+        EXPECT_GT(l, wall + 15) << m->name << " against the walls";
+        EXPECT_LT(l, floor - 7) << m->name << " against the floor";
+    }
+}
+
 TEST(Silhouettes, EveryBodyAndEverySeekerLookHasItsOwnOutline) {
-    ModelCache cache;
-    Catalogue c;
-    auto e = LoadCatalogue(std::filesystem::path(VORLA_ASSETS_DIR) / "models", cache, c);
-    ASSERT_FALSE(e) << e->Line();
+    const Catalogue& c = Shipped();
     EXPECT_EQ(c.seekers.size(), 4u);
     EXPECT_EQ(c.bodies.size(), 13u);
     EXPECT_EQ(c.hats.size(), 10u);
