@@ -99,7 +99,7 @@ void MeshPart(const PartDesc& part, float cell, MeshData& out) {
                 const std::span<const int> shapes(near.data() + first, near.size() - first);
                 const Vec3 centre = (blo + bhi) * 0.5f;
                 // The ellipsoid's distance is only nearly one, hence the margin.
-                if (std::fabs(field.Distance(centre, shapes)) > 1.5f * halfDiagonal + h) {
+                if (std::fabs(field.Distance(centre, shapes)) > 1.15f * halfDiagonal + h) {
                     near.resize(first);
                     continue;
                 }
