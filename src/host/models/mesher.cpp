@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <meshoptimizer.h>
+
 #include "host/models/field.h"
 
 namespace vorla::models {
@@ -13,6 +15,8 @@ constexpr int kMinCells = 8;
 constexpr int kMaxCells = 64;
 // Cells per side of the blocks that are culled whole when the surface is far from them.
 constexpr int kBlock = 4;
+// How far, in cells, a simplified surface may stray from the meshed one.
+constexpr float kSimplifyError = 0.1f;
 
 struct Grid {
     Vec3 origin;
@@ -212,6 +216,28 @@ void MeshPart(const PartDesc& part, float cell, MeshData& out) {
             }
         }
     }
+
+    // A surface net spends as many triangles on a flat face as on a curved one; merging those
+    // that stay within a fraction of a cell of the surface leaves the look and halves the
+    // count, most of all on the boxes of the world.
+    std::vector<uint32_t> simplified(out.indices.size());
+    const float scale =
+        meshopt_simplifyScale(&out.vertices[0].position.x, out.vertices.size(), sizeof(Vertex));
+    if (out.indices.empty() || scale <= 0) return;
+    simplified.resize(meshopt_simplify(simplified.data(), out.indices.data(), out.indices.size(),
+                                       &out.vertices[0].position.x, out.vertices.size(),
+                                       sizeof(Vertex), 0, kSimplifyError * h / scale));
+    std::vector<uint32_t> remap(out.vertices.size());
+    const size_t kept = meshopt_optimizeVertexFetchRemap(remap.data(), simplified.data(),
+                                                         simplified.size(), out.vertices.size());
+    std::vector<Vertex> vertices(kept);
+    for (size_t i = 0; i < remap.size(); ++i) {
+        if (remap[i] != ~0u) vertices[remap[i]] = out.vertices[i];
+    }
+    for (uint32_t& i : simplified)
+        i = remap[i];
+    out.vertices = std::move(vertices);
+    out.indices = std::move(simplified);
 }
 
 }  // namespace vorla::models
