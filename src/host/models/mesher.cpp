@@ -15,8 +15,6 @@ constexpr int kMinCells = 8;
 constexpr int kMaxCells = 64;
 // Cells per side of the blocks that are culled whole when the surface is far from them.
 constexpr int kBlock = 4;
-// How far, in cells, a simplified surface may stray from the meshed one.
-constexpr float kSimplifyError = 0.1f;
 
 struct Grid {
     Vec3 origin;
@@ -35,7 +33,7 @@ bool Overlaps(const Shape& s, Vec3 lo, Vec3 hi, float pad) {
 
 }  // namespace
 
-void MeshPart(const PartDesc& part, float cell, MeshData& out) {
+float MeshPart(const PartDesc& part, float cell, MeshData& out) {
     out.vertices.clear();
     out.indices.clear();
     const PartField field(part);
@@ -217,27 +215,28 @@ void MeshPart(const PartDesc& part, float cell, MeshData& out) {
         }
     }
 
-    // A surface net spends as many triangles on a flat face as on a curved one; merging those
-    // that stay within a fraction of a cell of the surface leaves the look and halves the
-    // count, most of all on the boxes of the world.
-    std::vector<uint32_t> simplified(out.indices.size());
+    return h;
+}
+
+void SimplifyMesh(MeshData& mesh, float maxError) {
     const float scale =
-        meshopt_simplifyScale(&out.vertices[0].position.x, out.vertices.size(), sizeof(Vertex));
-    if (out.indices.empty() || scale <= 0) return;
-    simplified.resize(meshopt_simplify(simplified.data(), out.indices.data(), out.indices.size(),
-                                       &out.vertices[0].position.x, out.vertices.size(),
-                                       sizeof(Vertex), 0, kSimplifyError * h / scale));
-    std::vector<uint32_t> remap(out.vertices.size());
+        meshopt_simplifyScale(&mesh.vertices[0].position.x, mesh.vertices.size(), sizeof(Vertex));
+    if (mesh.indices.empty() || scale <= 0) return;
+    std::vector<uint32_t> simplified(mesh.indices.size());
+    simplified.resize(meshopt_simplify(simplified.data(), mesh.indices.data(), mesh.indices.size(),
+                                       &mesh.vertices[0].position.x, mesh.vertices.size(),
+                                       sizeof(Vertex), 0, maxError / scale));
+    std::vector<uint32_t> remap(mesh.vertices.size());
     const size_t kept = meshopt_optimizeVertexFetchRemap(remap.data(), simplified.data(),
-                                                         simplified.size(), out.vertices.size());
+                                                         simplified.size(), mesh.vertices.size());
     std::vector<Vertex> vertices(kept);
     for (size_t i = 0; i < remap.size(); ++i) {
-        if (remap[i] != ~0u) vertices[remap[i]] = out.vertices[i];
+        if (remap[i] != ~0u) vertices[remap[i]] = mesh.vertices[i];
     }
     for (uint32_t& i : simplified)
         i = remap[i];
-    out.vertices = std::move(vertices);
-    out.indices = std::move(simplified);
+    mesh.vertices = std::move(vertices);
+    mesh.indices = std::move(simplified);
 }
 
 }  // namespace vorla::models

@@ -67,7 +67,9 @@ Model BuildModel(const std::string& name, const ModelDesc& desc) {
         part.name = pd.name;
         part.bone = pd.bone;
         part.hiddenByHat = pd.hiddenByHat;
-        MeshPart(pd, desc.cell, part.mesh);
+        const float spacing = MeshPart(pd, desc.cell, part.mesh);
+        // A tenth of a cell keeps the outline as smooth as the grid made it.
+        if (desc.simplify) SimplifyMesh(part.mesh, 0.1f * spacing);
         const Vec3 pivot = m.bones[pd.bone].pivot;
         // The bone's scale applies when it is drawn, so the mesh is kept at the inverse
         // size; at rest the part then stands exactly where its description put it.

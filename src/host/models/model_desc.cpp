@@ -356,7 +356,10 @@ std::optional<ContentError> ParseModelDesc(const std::string& file, const std::s
     if (auto e = ParseJsonText(file, text, j)) return e;
     Reader r{file, std::nullopt};
     out = ModelDesc{};
-    if (!r.Keys(j, "", {"cell", "bones", "parts"})) return r.error;
+    if (!r.Keys(j, "", {"cell", "simplify", "bones", "parts"})) return r.error;
+    if (j.contains("simplify") && !r.Flag(j["simplify"], "simplify", out.simplify)) {
+        return r.error;
+    }
     if (j.contains("cell") && !r.Number(j["cell"], "cell", 0.005f, 0.2f, out.cell)) {
         return r.error;
     }

@@ -58,6 +58,8 @@ struct ModelDesc {
     std::string name;
     // Grid spacing of the mesher in model units; small parts get a finer grid of their own.
     float cell = 0.045f;
+    // Off for a box whose big flat faces must not take their shading from its rounded edges.
+    bool simplify = true;
     std::vector<BoneDesc> bones;
     std::vector<PartDesc> parts;
 };

@@ -32,6 +32,8 @@ TEST(ModelDesc, RefusesBadFilesNamingWhereAndWhy) {
          "m.json: bones[0].mirror: a mirrored bone's name ends in \".L\""},
         {R"({"bones": [{"name": "a", "at": [0, 0, 0]}], "parts": [], "colour": 1})",
          "m.json: unknown key \"colour\""},
+        {R"({"simplify": 0, "bones": [], "parts": []})",
+         "m.json: simplify: expected true or false"},
         {WithPart(R"({"name": "p", "bone": "head", "shapes": []})"),
          "m.json: parts[0].bone: no bone \"head\""},
         {WithPart(R"({"name": "p", "bone": "root", "shapes": []})"),
