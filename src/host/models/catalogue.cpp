@@ -16,6 +16,27 @@ const Model* Catalogue::Prop(const std::string& name) const {
     return nullptr;
 }
 
+namespace {
+
+const Model* ById(const std::vector<std::shared_ptr<const Model>>& models, int id, bool first) {
+    if (id >= 1 && static_cast<size_t>(id) <= models.size()) return models[id - 1].get();
+    return first && !models.empty() ? models.front().get() : nullptr;
+}
+
+}  // namespace
+
+const Model* Catalogue::Seeker(int id) const {
+    return ById(seekers, id, true);
+}
+
+const Model* Catalogue::Body(int id) const {
+    return ById(bodies, id, true);
+}
+
+const Model* Catalogue::Hat(int id) const {
+    return ById(hats, id, false);
+}
+
 std::optional<ContentError> LoadCatalogue(const std::filesystem::path& dir, ModelCache& cache,
                                           Catalogue& out, unsigned threads) {
     out = Catalogue{};

@@ -18,6 +18,12 @@ struct Catalogue {
 
     // A prop by its model's name, or null.
     const Model* Prop(const std::string& name) const;
+    // By 1-based skin id. A stored id may come from an older or tampered store, so one
+    // outside the catalogue (0, negative, past the end) gives the first seeker look and the
+    // first body rather than nothing, and no hat.
+    const Model* Seeker(int id) const;
+    const Model* Body(int id) const;
+    const Model* Hat(int id) const;
 };
 
 // Reads the catalogue and every model it names from `dir` and builds them through the

@@ -84,6 +84,24 @@ TEST(Looks, SeekersWallsHidersAndFloorStandApartInLightness) {
     }
 }
 
+TEST(Looks, SkinIdsOutsideTheCatalogueFallBackToTheFirstLookAndNoHat) {
+    const Catalogue& c = Shipped();
+    struct Case {
+        int id;
+        size_t index;  // into the list; past the end for no model
+    };
+    const Case cases[] = {{1, 0}, {2, 1}, {13, 12}, {0, 99}, {-1, 99}, {14, 99}, {1 << 30, 99}};
+    for (const Case& k : cases) {
+        const bool inBodies = k.index < c.bodies.size();
+        EXPECT_EQ(c.Body(k.id), (inBodies ? c.bodies[k.index] : c.bodies[0]).get()) << k.id;
+        const bool inHats = k.index < c.hats.size() && k.id <= 10;
+        EXPECT_EQ(c.Hat(k.id), inHats ? c.hats[k.index].get() : nullptr) << k.id;
+    }
+    EXPECT_EQ(c.Seeker(4), c.seekers[3].get());
+    EXPECT_EQ(c.Seeker(5), c.seekers[0].get());
+    EXPECT_EQ(c.Seeker(0), c.seekers[0].get());
+}
+
 TEST(Silhouettes, EveryBodyAndEverySeekerLookHasItsOwnOutline) {
     const Catalogue& c = Shipped();
     EXPECT_EQ(c.seekers.size(), 4u);
