@@ -71,6 +71,11 @@ struct Reader {
             }
             out.push_back(p);
         }
+        float area = 0;
+        for (size_t i = 0, k = out.size() - 1; i < out.size(); k = i, ++i) {
+            area += out[k].x * out[i].y - out[i].x * out[k].y;
+        }
+        if (std::fabs(area) < 1e-8f) return Fail(where, "the points enclose no area");
         return true;
     }
 

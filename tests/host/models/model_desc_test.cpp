@@ -56,6 +56,8 @@ TEST(ModelDesc, RefusesBadFilesNamingWhereAndWhy) {
          "m.json: parts[0].shapes[0].profile: expected at least 3 points"},
         {WithShape(R"({"type": "lathe", "at": [0, 0, 0], "profile": [[0, 0], [-1, 1], [0, 1]]})"),
          "m.json: parts[0].shapes[0].profile[1]: must be from 0 to 50"},
+        {WithShape(R"({"type": "lathe", "at": [0, 0, 0], "profile": [[0, 0], [0, 1], [0, 2]]})"),
+         "m.json: parts[0].shapes[0].profile: the points enclose no area"},
         {WithShape(R"({"type": "sphere", "at": [0, 0, 0], "radius": 1, "color": "red"})"),
          "m.json: parts[0].shapes[0].color: expected a colour \"#rrggbb\""},
         {WithShape(R"({"type": "sphere", "at": [0, 0, 0], "radius": 1, "cut": true})"),
