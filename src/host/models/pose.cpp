@@ -10,9 +10,10 @@ constexpr float kTau = 6.2831853f;
 constexpr int kRoles = static_cast<int>(BoneRole::Eyes) + 1;
 
 // The turn, shift and squash a clip gives one kind of bone, on top of its rest transform.
-// Angles in degrees: x tips forward, y turns right, z rolls. Right-side bones get the
-// values of their own role, so a clip says for itself whether the two sides mirror or swing
-// in turn.
+// Angles in degrees: x tips forward, y turns right, z rolls (on the left side a positive roll
+// swings what hangs below the pivot outward and what stands above it inward). Right-side
+// bones get the values of their own role, so a clip says for itself whether the two sides
+// mirror or swing in turn.
 struct Delta {
     Vec3 offset;
     Vec3 euler;
@@ -90,7 +91,7 @@ void Run(float p, Deltas& d) {
     At(d, BoneRole::FootR).offset = {0, 0.05f * std::max(0.0f, -s), 0};
     At(d, BoneRole::HandL).euler = {45 * s, 0, 12};
     At(d, BoneRole::HandR).euler = {-45 * s, 0, -12};
-    Sides(d, BoneRole::EarL, BoneRole::EarR, {-25 + 10 * step, 0, 8});
+    Sides(d, BoneRole::EarL, BoneRole::EarR, {-25 + 10 * step, 0, -8});
     At(d, BoneRole::Tail).euler = {-20, 25 * s, 0};
 }
 
@@ -103,14 +104,14 @@ void Attack(float t, Deltas& d) {
     At(windup, BoneRole::Head).euler = {-10, 0, 0};
     At(windup, BoneRole::Jaw).euler = {28, 0, 0};
     Sides(windup, BoneRole::HandL, BoneRole::HandR, {-150, 0, 20});
-    Sides(windup, BoneRole::EarL, BoneRole::EarR, {-20, 0, -10});
+    Sides(windup, BoneRole::EarL, BoneRole::EarR, {-20, 0, 10});
 
     At(strike, BoneRole::Root).euler = {22, 0, 0};
     At(strike, BoneRole::Root).offset = {0, 0, 0.35f};
     At(strike, BoneRole::Body).scale = Squash(0.9f);
     At(strike, BoneRole::Head).euler = {8, 0, 0};
     Sides(strike, BoneRole::HandL, BoneRole::HandR, {-35, 0, -10});
-    Sides(strike, BoneRole::EarL, BoneRole::EarR, {25, 0, 15});
+    Sides(strike, BoneRole::EarL, BoneRole::EarR, {25, 0, -15});
     At(strike, BoneRole::Eyes).scale = {1.1f, 0.7f, 1};
 
     if (t < 0.28f) {
@@ -132,9 +133,9 @@ void Scare(float p, Deltas& d) {
     At(d, BoneRole::Body).scale = Squash(0.88f);
     At(d, BoneRole::Head).offset = {0, -0.05f, 0};
     At(d, BoneRole::Head).euler = {12, 0, 3 * shiver};
-    // Paws up over the face.
-    Sides(d, BoneRole::HandL, BoneRole::HandR, {-150, 0, -25});
-    Sides(d, BoneRole::EarL, BoneRole::EarR, {30, 0, 35});
+    // Paws flung up and out: a raised paw straight overhead would vanish into the head.
+    Sides(d, BoneRole::HandL, BoneRole::HandR, {55, 0, 100 + 6 * shiver});
+    Sides(d, BoneRole::EarL, BoneRole::EarR, {30, 0, -35});
     At(d, BoneRole::Tail).euler = {30, 0, 0};
     At(d, BoneRole::Eyes).scale = {1.2f, 1.25f, 1};
 }
@@ -150,7 +151,7 @@ void Die(float t, Deltas& d) {
     At(d, BoneRole::Head).euler = {0, 0, 16 * fall};
     Sides(d, BoneRole::HandL, BoneRole::HandR, {-30 * fall, 0, 55 * fall});
     Sides(d, BoneRole::FootL, BoneRole::FootR, {-20 * fall, 0, 25 * fall});
-    Sides(d, BoneRole::EarL, BoneRole::EarR, {0, 0, 40 * fall});
+    Sides(d, BoneRole::EarL, BoneRole::EarR, {0, 0, -40 * fall});
     At(d, BoneRole::Tail).euler = {40 * fall, 0, 0};
     At(d, BoneRole::Eyes).scale = {1, 1 - 0.88f * Span(t, 0.5f, 0.7f), 1};
 }
@@ -161,11 +162,11 @@ void Win(float p, Deltas& d) {
     At(d, BoneRole::Root).offset = {0, 0.28f * hop, 0};
     At(d, BoneRole::Root).euler = {0, 360 * Smooth(p), 0};
     At(d, BoneRole::Body).scale = Squash(1 + 0.08f * hop - 0.1f * land);
+    // Arms out to the sides and waving, where the head cannot hide them.
     const float wave = 18 * std::sin(kTau * 4 * p);
-    At(d, BoneRole::HandL).euler = {-165, 0, 15 + wave};
-    At(d, BoneRole::HandR).euler = {-165, 0, -15 - wave};
+    Sides(d, BoneRole::HandL, BoneRole::HandR, {-15, 0, 115 + wave});
     Sides(d, BoneRole::FootL, BoneRole::FootR, {0, 0, 10 * hop});
-    Sides(d, BoneRole::EarL, BoneRole::EarR, {-20 * hop, 0, 10});
+    Sides(d, BoneRole::EarL, BoneRole::EarR, {-20 * hop, 0, -10});
     At(d, BoneRole::Tail).euler = {-30, 30 * std::sin(kTau * 4 * p), 0};
     At(d, BoneRole::Eyes).scale = {1.05f, 0.55f, 1};
 }
@@ -177,7 +178,7 @@ void Lose(float p, Deltas& d) {
     At(d, BoneRole::Head).euler = {24, 0, 7 * sway};
     At(d, BoneRole::Head).offset = {0, -0.03f, 0};
     Sides(d, BoneRole::HandL, BoneRole::HandR, {12, 0, -4});
-    Sides(d, BoneRole::EarL, BoneRole::EarR, {35, 0, 40});
+    Sides(d, BoneRole::EarL, BoneRole::EarR, {35, 0, -40});
     At(d, BoneRole::Tail).euler = {45, 0, 0};
     At(d, BoneRole::Eyes).scale = {1, 0.65f, 1};
 }
