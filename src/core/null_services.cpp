@@ -6,6 +6,7 @@
 #include "core/analytics.h"
 #include "core/attribution.h"
 #include "core/engine.h"
+#include "core/graphics.h"
 #include "core/navigation.h"
 #include "core/physics.h"
 #include "core/pool.h"
@@ -53,6 +54,20 @@ public:
     }
     bool HasMesh() const override { return false; }
     std::unique_ptr<NavAgentBackend> AttachAgent(NavMeshAgent&) override { return nullptr; }
+};
+
+// Nothing is drawn, so nothing is found: every handle is none.
+class NullGraphics final : public Graphics {
+public:
+    MaterialHandle CreateMaterial(const MaterialDesc&) override { return {}; }
+    MaterialHandle DefineMaterial(std::string_view, const MaterialDesc&) override { return {}; }
+    MaterialHandle FindMaterial(std::string_view) const override { return {}; }
+    MeshHandle FindMesh(std::string_view) const override { return {}; }
+    void SetHuntView(bool on) override { hunt_ = on; }
+    bool HuntView() const override { return hunt_; }
+
+private:
+    bool hunt_ = false;
 };
 
 class NullPools final : public ObjectPools {
@@ -153,6 +168,11 @@ Physics& NullService<Physics>() {
 template <>
 Navigation& NullService<Navigation>() {
     static NullNavigation s;
+    return s;
+}
+template <>
+Graphics& NullService<Graphics>() {
+    static NullGraphics s;
     return s;
 }
 template <>

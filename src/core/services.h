@@ -12,6 +12,7 @@ namespace vorla {
 
 class Physics;
 class Navigation;
+class Graphics;
 class ObjectPools;
 class Prefs;
 struct AdSettings;
@@ -27,9 +28,21 @@ struct ServiceList {
     static constexpr bool Has = (std::is_same_v<T, S> || ...);
 };
 
-using GameServices =
-    ServiceList<Physics, Navigation, ObjectPools, Prefs, AdSettings, AdMediation, AppOpenAds,
-                AttributionService, AnalyticsService, RemoteConfigService>;
+// One a line, so that a service joins with a line of its own.
+// clang-format off
+using GameServices = ServiceList<
+    Physics,
+    Navigation,
+    Graphics,
+    ObjectPools,
+    Prefs,
+    AdSettings,
+    AdMediation,
+    AppOpenAds,
+    AttributionService,
+    AnalyticsService,
+    RemoteConfigService>;
+// clang-format on
 
 template <class S>
 concept GameService = GameServices::Has<S>;
