@@ -9,7 +9,7 @@ namespace vorla {
 inline constexpr float kSpeedBoosterRate = 1.3f;
 inline constexpr float kSpeedX2BoosterRate = 1.6f;
 
-// Shows the collect effect at the pickup and removes it.
+// Shows the collect effect at the pickup, plays its sound and removes it.
 void TakePickup(SceneObject& pickup);
 
 // Collects a coin, key or speed booster: false, with nothing changed, for any other tag.

@@ -380,6 +380,8 @@ void Runtime::OpenURL(std::string_view url) {
 
 void Runtime::SetAppPaused(bool paused) {
     trace_.Emit("app_pause", {{"paused", paused}});
+    for (const auto& step : onAppPause)
+        step(paused);
     frame_list_.clear();
     for (auto& obj : objects_)
         frame_list_.push_back(obj.get());
