@@ -1,6 +1,7 @@
 #include "core/audio.h"
 
 #include "core/engine.h"
+#include "core/scene_object.h"
 
 namespace vorla {
 
@@ -16,7 +17,12 @@ AudioSource::~AudioSource() {
 void AudioSource::OnCreate() {
     audio_ = Engine::Get().Service<Audio>();
     if (audio_ == nullptr) return;
-    source_ = audio_->CreateSource(Object().name);
+    // The trace names a source by its path, so the manager's sources stand apart from the
+    // pool's items of the same name.
+    std::string label = Object().name;
+    for (SceneObject* p = Object().Parent(); p != nullptr; p = p->Parent())
+        label = p->name + "/" + label;
+    source_ = audio_->CreateSource(label);
     audio_->SetVolume(source_, volume);
     audio_->SetLoop(source_, loop);
 }

@@ -9,7 +9,32 @@ namespace vorla::synth {
 
 namespace {
 constexpr double kTau = 6.283185307179586;
+
+// A sine table with linear interpolation: within a millionth of std::sin, at a fraction of
+// its cost, which matters with thousands of notes to render at start-up.
+constexpr int kSineSize = 4096;
+struct SineTable {
+    float v[kSineSize + 1];
+    SineTable() {
+        for (int i = 0; i <= kSineSize; ++i)
+            v[i] = static_cast<float>(std::sin(kTau * i / kSineSize));
+    }
+};
+const SineTable& Sines() {
+    static const SineTable table;
+    return table;
 }
+
+// `phase` in turns, any value.
+inline float Sine(double phase) {
+    double p = phase - std::floor(phase);
+    double x = p * kSineSize;
+    int i = static_cast<int>(x);
+    float f = static_cast<float>(x - i);
+    const float* t = Sines().v;
+    return t[i] + (t[i + 1] - t[i]) * f;
+}
+}  // namespace
 
 bool ParseWave(std::string_view name, Wave* out) {
     static constexpr std::pair<std::string_view, Wave> kWaves[] = {
@@ -27,7 +52,10 @@ bool ParseWave(std::string_view name, Wave* out) {
 
 void InitOscillators() {
     static std::once_flag once;
-    std::call_once(once, [] { hexwave_init(32, 16, nullptr); });
+    std::call_once(once, [] {
+        hexwave_init(32, 16, nullptr);
+        Sines();
+    });
 }
 
 Oscillator::Oscillator(Wave wave, float shape, uint32_t seed)
@@ -55,7 +83,7 @@ void Oscillator::Generate(float* out, int n, float hz, float index) {
         case Wave::Sine: {
             const double step = hz / kSampleRate;
             for (int i = 0; i < n; ++i) {
-                out[i] = static_cast<float>(std::sin(kTau * phase_));
+                out[i] = Sine(phase_);
                 phase_ += step;
                 if (phase_ >= 1) phase_ -= 1;
             }
@@ -65,8 +93,8 @@ void Oscillator::Generate(float* out, int n, float hz, float index) {
             const double step = hz / kSampleRate;
             const double modStep = step * shape_;
             for (int i = 0; i < n; ++i) {
-                double mod = index * std::sin(kTau * modPhase_);
-                out[i] = static_cast<float>(std::sin(kTau * phase_ + mod));
+                double mod = index * Sine(modPhase_) / kTau;
+                out[i] = Sine(phase_ + mod);
                 phase_ += step;
                 modPhase_ += modStep;
                 if (phase_ >= 1) phase_ -= 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace vorla::synth {
@@ -29,8 +30,10 @@ std::optional<std::string> ReadEffectLayer(const nlohmann::json& j, EffectLayer&
         auto it = j.find(key);
         if (it == j.end()) return std::nullopt;
         if (!it->is_number() || !(it->get<double>() >= lo && it->get<double>() <= hi)) {
-            return std::string(key) + ": expected a number from " + std::to_string(lo) + " to " +
-                   std::to_string(hi) + ", got " + it->dump();
+            char range[64];
+            std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+            return std::string(key) + ": expected a number from " + range + ", got " +
+                   it->dump();
         }
         out = it->get<double>();
         return std::nullopt;

@@ -342,38 +342,64 @@ Error ParseSong(const Json& j, const std::map<std::string, Kit>& kits, Song& out
     return std::nullopt;
 }
 
-std::vector<float> RenderTrack(const Song& song, size_t index, uint32_t seed) {
+TrackPiece RenderTrackNotes(const Song& song, size_t index, size_t begin, size_t end,
+                            uint32_t seed) {
     const SongTrack& track = song.tracks[index];
-    std::vector<float> out(static_cast<size_t>(std::llround(song.length * kSampleRate)), 0.0f);
-    uint32_t n = 0;
-    for (const auto& [tone, note] : track.notes) {
-        RenderNote(track.tones[static_cast<size_t>(tone)], note, seed + 104729u * ++n, out, true);
+    end = std::min(end, track.notes.size());
+    TrackPiece piece;
+    if (begin >= end) return piece;
+    double from = INFINITY, to = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const auto& [tone, note] = track.notes[i];
+        from = std::min(from, note.start);
+        to = std::max(to, note.start + NoteLength(track.tones[static_cast<size_t>(tone)], note));
     }
-    if (track.echo.delay > 0 && !out.empty()) {
-        // The echo runs round the loop, so the repeats of the last bar land in the first.
-        const size_t size = out.size();
-        const size_t d = static_cast<size_t>(std::llround(track.echo.delay * kSampleRate)) % size;
-        std::vector<float> wet(size, 0.0f);
-        float level = track.echo.mix;
-        for (size_t k = 1; k <= 4 && d > 0; ++k, level *= track.echo.feedback) {
-            size_t shift = (k * d) % size;
-            for (size_t i = 0; i < size; ++i)
-                wet[(i + shift) % size] += level * out[i];
-        }
-        for (size_t i = 0; i < size; ++i)
-            out[i] += wet[i];
+    piece.offset = std::llround(from * kSampleRate);
+    piece.samples.assign(static_cast<size_t>(std::ceil(to * kSampleRate)) + 2 -
+                             static_cast<size_t>(piece.offset),
+                         0.0f);
+    for (size_t i = begin; i < end; ++i) {
+        const auto& [tone, note] = track.notes[i];
+        RenderNote(track.tones[static_cast<size_t>(tone)], note,
+                   seed + 104729u * static_cast<uint32_t>(i + 1), piece.samples, false,
+                   piece.offset);
     }
-    return out;
+    return piece;
 }
 
-std::vector<float> RenderSong(const Song& song, uint32_t seed) {
-    std::vector<float> mix(static_cast<size_t>(std::llround(song.length * kSampleRate)), 0.0f);
-    for (size_t t = 0; t < song.tracks.size(); ++t) {
-        std::vector<float> one = RenderTrack(song, t, seed + static_cast<uint32_t>(t) * 31u);
-        for (size_t i = 0; i < mix.size(); ++i)
-            mix[i] += one[i];
+void AddPiece(const TrackPiece& piece, std::vector<float>& loop) {
+    if (loop.empty()) return;
+    const size_t size = loop.size();
+    size_t at = static_cast<size_t>(piece.offset) % size;
+    for (float x : piece.samples) {
+        loop[at] += x;
+        if (++at == size) at = 0;
     }
-    return mix;
+}
+
+void ApplyEcho(const Echo& echo, std::vector<float>& out) {
+    if (echo.delay <= 0 || out.empty()) return;
+    // The echo runs round the loop, so the repeats of the last bar land in the first.
+    const size_t size = out.size();
+    const size_t d = static_cast<size_t>(std::llround(echo.delay * kSampleRate)) % size;
+    std::vector<float> wet(size, 0.0f);
+    float level = echo.mix;
+    for (size_t k = 1; k <= 4 && d > 0; ++k, level *= echo.feedback) {
+        size_t shift = (k * d) % size;
+        for (size_t i = 0; i + shift < size; ++i)
+            wet[i + shift] += level * out[i];
+        for (size_t i = size - shift; i < size; ++i)
+            wet[i + shift - size] += level * out[i];
+    }
+    for (size_t i = 0; i < size; ++i)
+        out[i] += wet[i];
+}
+
+std::vector<float> RenderTrack(const Song& song, size_t index, uint32_t seed) {
+    std::vector<float> out(static_cast<size_t>(std::llround(song.length * kSampleRate)), 0.0f);
+    AddPiece(RenderTrackNotes(song, index, 0, song.tracks[index].notes.size(), seed), out);
+    ApplyEcho(song.tracks[index].echo, out);
+    return out;
 }
 
 }  // namespace vorla::synth

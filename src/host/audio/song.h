@@ -39,8 +39,20 @@ std::optional<std::string> ParseKit(const nlohmann::json& j, Kit& out);
 // `kits` are the kits a song may name. Error text is "WHERE: REASON".
 std::optional<std::string> ParseSong(const nlohmann::json& j,
                                      const std::map<std::string, Kit>& kits, Song& out);
-// One track's loop, echo included: tracks render apart so they can go to different threads.
+// Notes [begin, end) of one track, without the echo: pieces of a track render apart so they
+// can go to different threads. The piece covers only where its notes sound, from sample
+// `offset` of the loop on; it may run past the loop's end, where it wraps round.
+struct TrackPiece {
+    int64_t offset = 0;
+    std::vector<float> samples;
+};
+TrackPiece RenderTrackNotes(const Song& song, size_t track, size_t begin, size_t end,
+                            uint32_t seed);
+// Adds a piece into a loop of the song's length, wrapping what runs past its end.
+void AddPiece(const TrackPiece& piece, std::vector<float>& loop);
+// The track's echo over the sum of its notes.
+void ApplyEcho(const Echo& echo, std::vector<float>& samples);
+// One track's loop, echo included.
 std::vector<float> RenderTrack(const Song& song, size_t track, uint32_t seed);
-std::vector<float> RenderSong(const Song& song, uint32_t seed);
 
 }  // namespace vorla::synth

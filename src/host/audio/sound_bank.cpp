@@ -69,15 +69,15 @@ void ParallelFor(size_t count, int threads, const std::function<void(size_t)>& j
 
 double Loudness(const std::vector<float>& s, double window) {
     if (s.empty()) return -INFINITY;
-    size_t w = std::min(s.size(), static_cast<size_t>(window * synth::kSampleRate));
+    size_t w = std::max<size_t>(
+        1, std::min(s.size(), static_cast<size_t>(window * synth::kSampleRate)));
     size_t hop = std::max<size_t>(1, w / 4);
+    std::vector<double> prefix(s.size() + 1, 0.0);
+    for (size_t i = 0; i < s.size(); ++i)
+        prefix[i + 1] = prefix[i] + static_cast<double>(s[i]) * s[i];
     double best = 0;
-    for (size_t start = 0; start + w <= s.size(); start += hop) {
-        double sum = 0;
-        for (size_t i = start; i < start + w; ++i)
-            sum += static_cast<double>(s[i]) * s[i];
-        best = std::max(best, sum / static_cast<double>(w));
-    }
+    for (size_t start = 0; start + w <= s.size(); start += hop)
+        best = std::max(best, (prefix[start + w] - prefix[start]) / static_cast<double>(w));
     return best > 0 ? 10 * std::log10(best) : -INFINITY;
 }
 
@@ -145,66 +145,88 @@ int SoundBank::Find(std::string_view name) const {
 }
 
 std::vector<float> SoundBank::Render(size_t index) const {
-    synth::InitOscillators();
-    const BankClip& c = clips_[index];
-    std::vector<float> s =
-        c.song ? synth::RenderSong(c.music, c.seed) : synth::RenderEffect(c.effect, c.seed);
-    Level(s, c.song ? kSongLoudness : kEffectLoudness);
-    return s;
+    return std::move(RenderClips({index}, 1).front());
 }
 
 std::vector<std::vector<float>> SoundBank::RenderAll(int threads) const {
+    std::vector<size_t> all(clips_.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    return RenderClips(all, threads);
+}
+
+std::vector<std::vector<float>> SoundBank::RenderClips(const std::vector<size_t>& which,
+                                                       int threads) const {
     synth::InitOscillators();
-    // Songs are the long ones: their tracks are jobs of their own, so no thread waits on a
-    // whole song while the others sit idle.
+    // A song's notes go out in small batches, so a long pad or a busy arpeggio never leaves
+    // the other threads idle at the end.
+    constexpr size_t kBatch = 6;
     struct Job {
-        size_t clip;
-        size_t track;  // for songs
+        size_t slot;  // into `which`
+        size_t track;
+        size_t begin, end;  // notes
+        double cost;
     };
     std::vector<Job> jobs;
-    for (size_t i = 0; i < clips_.size(); ++i) {
-        if (clips_[i].song) {
-            for (size_t t = 0; t < clips_[i].music.tracks.size(); ++t)
-                jobs.push_back({i, t});
-        } else {
-            jobs.push_back({i, 0});
+    for (size_t w = 0; w < which.size(); ++w) {
+        const BankClip& c = clips_[which[w]];
+        if (!c.song) {
+            jobs.push_back({w, 0, 0, 0, c.length});
+            continue;
         }
-    }
-    // Longest first, so the last job to start is a short one.
-    auto cost = [&](const Job& j) {
-        const BankClip& c = clips_[j.clip];
-        return c.song ? static_cast<double>(c.music.tracks[j.track].notes.size()) * 0.3 : c.length;
-    };
-    std::stable_sort(jobs.begin(), jobs.end(),
-                     [&](const Job& a, const Job& b) { return cost(a) > cost(b); });
-    std::vector<std::vector<float>> parts(jobs.size());
-    ParallelFor(jobs.size(), threads, [&](size_t k) {
-        const Job& j = jobs[k];
-        const BankClip& c = clips_[j.clip];
-        parts[k] = c.song ? synth::RenderTrack(c.music, j.track,
-                                               c.seed + static_cast<uint32_t>(j.track) * 31u)
-                          : synth::RenderEffect(c.effect, c.seed);
-    });
-    // Tracks add up in their own order, as RenderSong adds them, so both give the same samples.
-    std::vector<std::vector<size_t>> partsOf(clips_.size());
-    for (size_t k = 0; k < jobs.size(); ++k) {
-        auto& list = partsOf[jobs[k].clip];
-        if (list.size() <= jobs[k].track) list.resize(jobs[k].track + 1);
-        list[jobs[k].track] = k;
-    }
-    std::vector<std::vector<float>> out(clips_.size());
-    for (size_t c = 0; c < clips_.size(); ++c) {
-        for (size_t k : partsOf[c]) {
-            if (out[c].empty()) {
-                out[c] = std::move(parts[k]);
-            } else {
-                for (size_t i = 0; i < out[c].size(); ++i)
-                    out[c][i] += parts[k][i];
+        for (size_t t = 0; t < c.music.tracks.size(); ++t) {
+            const synth::SongTrack& track = c.music.tracks[t];
+            for (size_t b = 0; b < std::max<size_t>(1, track.notes.size()); b += kBatch) {
+                double cost = 0;
+                for (size_t i = b; i < std::min(b + kBatch, track.notes.size()); ++i) {
+                    const auto& [tone, note] = track.notes[i];
+                    cost += synth::NoteLength(track.tones[static_cast<size_t>(tone)], note) *
+                            track.tones[static_cast<size_t>(tone)].unison;
+                }
+                jobs.push_back({w, t, b, b + kBatch, cost});
             }
         }
     }
-    ParallelFor(out.size(), threads,
-                [&](size_t i) { Level(out[i], clips_[i].song ? kSongLoudness : kEffectLoudness); });
+    // Dearest first, so the last job to start is a cheap one.
+    std::vector<size_t> order(jobs.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return jobs[a].cost > jobs[b].cost; });
+    std::vector<synth::TrackPiece> parts(jobs.size());
+    ParallelFor(order.size(), threads, [&](size_t k) {
+        const Job& j = jobs[order[k]];
+        const BankClip& c = clips_[which[j.slot]];
+        if (c.song) {
+            parts[order[k]] = synth::RenderTrackNotes(
+                c.music, j.track, j.begin, j.end, c.seed + static_cast<uint32_t>(j.track) * 31u);
+        } else {
+            parts[order[k]].samples = synth::RenderEffect(c.effect, c.seed);
+        }
+    });
+    // Parts add up in the order they were listed, whatever thread made them, so the samples
+    // are the same for any number of threads.
+    std::vector<std::vector<float>> out(which.size());
+    size_t k = 0;
+    for (size_t w = 0; w < which.size(); ++w) {
+        const BankClip& c = clips_[which[w]];
+        if (!c.song) {
+            out[w] = std::move(parts[k++].samples);
+            continue;
+        }
+        out[w].assign(static_cast<size_t>(std::llround(c.music.length * synth::kSampleRate)), 0);
+        for (size_t t = 0; t < c.music.tracks.size(); ++t) {
+            std::vector<float> sum(out[w].size(), 0.0f);
+            while (k < jobs.size() && jobs[k].slot == w && jobs[k].track == t)
+                synth::AddPiece(parts[k++], sum);
+            synth::ApplyEcho(c.music.tracks[t].echo, sum);
+            for (size_t i = 0; i < sum.size(); ++i)
+                out[w][i] += sum[i];
+        }
+    }
+    ParallelFor(out.size(), threads, [&](size_t w) {
+        Level(out[w], clips_[which[w]].song ? kSongLoudness : kEffectLoudness);
+    });
     return out;
 }
 

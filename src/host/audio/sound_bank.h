@@ -45,6 +45,8 @@ public:
     std::vector<std::vector<float>> RenderAll(int threads) const;
 
 private:
+    std::vector<std::vector<float>> RenderClips(const std::vector<size_t>& which,
+                                                int threads) const;
     std::vector<BankClip> clips_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vorla::synth {
 
@@ -14,8 +15,10 @@ std::optional<std::string> Number(const nlohmann::json& j, const char* key, floa
     if (!it->is_number()) return std::string(key) + ": expected a number";
     double v = it->get<double>();
     if (!(v >= lo && v <= hi)) {
-        return std::string(key) + ": expected " + std::to_string(lo) + " to " + std::to_string(hi) +
-               ", got " + it->dump();
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", static_cast<double>(lo),
+                      static_cast<double>(hi));
+        return std::string(key) + ": expected " + range + ", got " + it->dump();
     }
     out = static_cast<float>(v);
     return std::nullopt;
@@ -74,11 +77,11 @@ double NoteLength(const Tone& tone, const Note& note) {
 }
 
 void RenderNote(const Tone& tone, const Note& note, uint32_t seed, std::vector<float>& out,
-                bool wrap) {
+                bool wrap, int64_t offset) {
     if (out.empty()) return;
     constexpr int kChunk = 32;
     const double length = NoteLength(tone, note);
-    const int64_t first = std::llround(note.start * kSampleRate);
+    const int64_t first = std::llround(note.start * kSampleRate) - offset;
     const int64_t count = static_cast<int64_t>(std::ceil(length * kSampleRate));
     const int64_t size = static_cast<int64_t>(out.size());
     const float slideTime = note.slideTime >= 0 ? note.slideTime : static_cast<float>(note.held);
@@ -122,13 +125,18 @@ void RenderNote(const Tone& tone, const Note& note, uint32_t seed, std::vector<f
                 }
                 filter.Set(tone.filter, cutoff, tone.q);
             }
+            // The envelope is exact at the chunk's ends and straight between: a chunk is
+            // under a millisecond, shorter than any attack worth hearing.
+            const float held = static_cast<float>(note.held);
+            float e0 = EnvelopeAt(tone.envelope, t, held);
+            float e1 = EnvelopeAt(tone.envelope, static_cast<float>(done + n) / kSampleRate, held);
             for (int i = 0; i < n; ++i) {
-                float ti = static_cast<float>(done + i) / kSampleRate;
-                chunk[i] = filter.Process(voice[i]) *
-                           EnvelopeAt(tone.envelope, ti, static_cast<float>(note.held)) * gain;
+                float e = e0 + (e1 - e0) * static_cast<float>(i) / static_cast<float>(n);
+                chunk[i] = filter.Process(voice[i]) * e * gain;
             }
             for (int i = 0; i < n; ++i) {
                 int64_t at = first + done + i;
+                if (at < 0) continue;
                 if (at >= size) {
                     if (!wrap) break;
                     at %= size;

@@ -45,10 +45,11 @@ struct Note {
 // key are left for the caller, which lists them in `known` when it has read them itself.
 std::optional<std::string> ReadTone(const nlohmann::json& j, Tone& tone);
 
-// Adds the note to `out`. With `wrap`, what runs past the end comes in again at the start,
-// so a loop's last notes ring into its first beat as they would when it repeats.
+// Adds the note to `out`, whose first sample is `offset` samples into the clip. With `wrap`,
+// what runs past the end comes in again at the start, so a loop's last notes ring into its
+// first beat as they would when it repeats.
 void RenderNote(const Tone& tone, const Note& note, uint32_t seed, std::vector<float>& out,
-                bool wrap);
+                bool wrap, int64_t offset = 0);
 
 // Seconds a note sounds including its release.
 double NoteLength(const Tone& tone, const Note& note);
