@@ -21,9 +21,9 @@ protected:
     // A run that taps to start at 3 s and plays no further, on the stored level.
     std::vector<Heard> Play(int level) {
         std::string data = (dir_ / "data").string();
-        EXPECT_EQ(RunProgram("prefs set Level " + std::to_string(level) + " --data-dir " + data)
-                      .status,
-                  0);
+        EXPECT_EQ(
+            RunProgram("prefs set Level " + std::to_string(level) + " --data-dir " + data).status,
+            0);
         auto script = Write("s.jsonl",
                             R"({"t": 3, "kind": "call", "target": "GameManager.OnTapToStartLevel"})"
                             "\n");

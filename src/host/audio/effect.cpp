@@ -32,8 +32,7 @@ std::optional<std::string> ReadEffectLayer(const nlohmann::json& j, EffectLayer&
         if (!it->is_number() || !(it->get<double>() >= lo && it->get<double>() <= hi)) {
             char range[64];
             std::snprintf(range, sizeof range, "%g to %g", lo, hi);
-            return std::string(key) + ": expected a number from " + range + ", got " +
-                   it->dump();
+            return std::string(key) + ": expected a number from " + range + ", got " + it->dump();
         }
         out = it->get<double>();
         return std::nullopt;

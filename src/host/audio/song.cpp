@@ -355,9 +355,9 @@ TrackPiece RenderTrackNotes(const Song& song, size_t index, size_t begin, size_t
         to = std::max(to, note.start + NoteLength(track.tones[static_cast<size_t>(tone)], note));
     }
     piece.offset = std::llround(from * kSampleRate);
-    piece.samples.assign(static_cast<size_t>(std::ceil(to * kSampleRate)) + 2 -
-                             static_cast<size_t>(piece.offset),
-                         0.0f);
+    piece.samples.assign(
+        static_cast<size_t>(std::ceil(to * kSampleRate)) + 2 - static_cast<size_t>(piece.offset),
+        0.0f);
     for (size_t i = begin; i < end; ++i) {
         const auto& [tone, note] = track.notes[i];
         RenderNote(track.tones[static_cast<size_t>(tone)], note,

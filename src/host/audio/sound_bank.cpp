@@ -69,8 +69,8 @@ void ParallelFor(size_t count, int threads, const std::function<void(size_t)>& j
 
 double Loudness(const std::vector<float>& s, double window) {
     if (s.empty()) return -INFINITY;
-    size_t w = std::max<size_t>(
-        1, std::min(s.size(), static_cast<size_t>(window * synth::kSampleRate)));
+    size_t w =
+        std::max<size_t>(1, std::min(s.size(), static_cast<size_t>(window * synth::kSampleRate)));
     size_t hop = std::max<size_t>(1, w / 4);
     std::vector<double> prefix(s.size() + 1, 0.0);
     for (size_t i = 0; i < s.size(); ++i)

@@ -358,7 +358,8 @@ bool Runtime::IsScheduled(const Component& owner, std::string_view name) const {
 }
 
 void Runtime::Log(std::string_view text) {
-    trace_.Emit("log", {{"text", text}});
+    // A line nobody reads costs no allocation: the sound manager logs in the middle of a match.
+    if (trace_.Wants("log")) trace_.Emit("log", {{"text", text}});
     if (logSink) logSink(false, text);
 }
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <fstream>
 #include <set>
-#include <unistd.h>
 
 #include "host/audio/audio_fixture.h"
 
@@ -133,8 +133,7 @@ TEST(SoundBank, BadDescriptionsAreRefusedWithFileWhereAndReason) {
              "voices": {"v": {}},
              "tracks": [{"play": "bass", "voice": "v", "patterns": ["1 . 4 ."]}]})",
          "songs/S.json: tracks[0]: patterns[0] step 3: expected a chord tone"},
-        {"songs/S.json",
-         R"({"tempo": 100, "root": "C4", "progression": [8], "tracks": []})",
+        {"songs/S.json", R"({"tempo": 100, "root": "C4", "progression": [8], "tracks": []})",
          "songs/S.json: progression[0]: expected a degree 1 to 7"},
         {"songs/S.json",
          R"({"tempo": 100, "root": "C4", "progression": [1], "kit": "none", "tracks": []})",
