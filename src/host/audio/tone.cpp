@@ -105,7 +105,7 @@ void RenderNote(const Tone& tone, const Note& note, uint32_t seed, std::vector<f
             }
             if (!note.arpeggio.empty()) {
                 size_t step = static_cast<size_t>(t / std::max(0.005, note.arpStep));
-                midi += note.arpeggio[step % note.arpeggio.size()];
+                midi += note.arpeggio[std::min(step, note.arpeggio.size() - 1)];
             }
             if (tone.vibratoDepth > 0 && t > tone.vibratoDelay) {
                 float ramp = std::min(1.0f, (t - tone.vibratoDelay) / 0.15f);

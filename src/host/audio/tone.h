@@ -36,7 +36,7 @@ struct Note {
     float midi = 69;
     float slideTo = -1;           // < 0: no slide
     float slideTime = -1;         // < 0: over the held time
-    std::vector<float> arpeggio;  // semitone offsets cycled every `arpStep` seconds
+    std::vector<float> arpeggio;  // semitone offsets, one every `arpStep` seconds; the last stays
     double arpStep = 0.06;
     float velocity = 1;
 };
