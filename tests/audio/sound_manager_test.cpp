@@ -65,13 +65,9 @@ struct SoundFixture {
                                *f.content, specs);
         ASSERT_FALSE(error) << error->Line();
         pools = InstallPools(*f.rt, specs);
-        if (backend) {
-            audio = std::make_unique<HostAudio>(bank, bank.RenderAll(8), std::move(backend),
-                                                f.trace, 0);
-            f.rt->AddService<Audio>(audio.get());
-        } else {
-            audio = InstallAudio(*f.rt, bank, AudioOutput::Silent, 0);
-        }
+        audio = InstallAudio(*f.rt, bank, AudioOutput::Silent, 0);
+        // As a window does once it is up: the device takes over before the first frame.
+        if (backend) audio->UseBackend(std::move(backend), bank.RenderAll(8));
         f.Frames(1);
     }
     SoundManager& Sm() { return *SoundManager::instance; }
@@ -246,6 +242,30 @@ TEST(SoundManager, HeardThroughOpenAlNothingSoundsWithSoundAndMusicOff) {
             EXPECT_EQ(peak, 0.0f);
         }
     }
+}
+
+TEST(SoundManager, HeardThroughOpenAlTheGameIsSilentInTheBackground) {
+    std::string error;
+    auto backend = OpenAlBackend::OpenLoopback(44100, &error);
+    ASSERT_TRUE(backend) << error;
+    OpenAlBackend* al = backend.get();
+    SoundFixture sf;
+    sf.Make(true, true, std::move(backend));
+    auto peak = [&] {
+        std::vector<float> mix(44100 / 5 * 2);
+        al->RenderLoopback(mix.data(), 44100 / 5);
+        float p = 0;
+        // Past the first 50 ms, where the device ramps to its new gain.
+        for (size_t i = 44100 / 20 * 2; i < mix.size(); ++i)
+            p = std::max(p, std::fabs(mix[i]));
+        return p;
+    };
+    EXPECT_GT(peak(), 0.05f) << "the home music";
+    sf.f.rt->SetAppPaused(true);
+    sf.Sm().PlaySoundWin();
+    EXPECT_EQ(peak(), 0.0f);
+    sf.f.rt->SetAppPaused(false);
+    EXPECT_GT(peak(), 0.05f) << "music and the win go on where they are";
 }
 
 }  // namespace

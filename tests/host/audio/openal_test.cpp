@@ -89,17 +89,5 @@ TEST(OpenAl, ALoopHasNoClickAtItsSeam) {
     EXPECT_TRUE(lb.audio->IsPlaying(src));
 }
 
-TEST(OpenAl, TheBackgroundMutesWithoutStoppingAnything) {
-    Loopback lb;
-    ASSERT_TRUE(lb.audio);
-    int src = lb.audio->CreateSource("fx");
-    lb.audio->PlayOneShot(src, lb.audio->FindClip("A4"));
-    lb.audio->SetMuted(true);
-    EXPECT_LT(Rms(lb.Render(0.2), kRate / 20, kRate / 5), 1e-4);
-    EXPECT_TRUE(lb.audio->IsPlaying(src));
-    lb.audio->SetMuted(false);
-    EXPECT_GT(Rms(lb.Render(0.1), kRate / 50, kRate / 10), 0.05);
-}
-
 }  // namespace
 }  // namespace vorla::testing
