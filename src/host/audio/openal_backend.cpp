@@ -67,7 +67,11 @@ bool OpenAlBackend::Start(ALCdevice* device, const ALCint* attributes, std::stri
     }
     sources_.reserve(64);
     volumes_.reserve(64);
-    return alGetError() == AL_NO_ERROR || (*error = "OpenAL refused its sources", false);
+    if (alGetError() != AL_NO_ERROR) {
+        *error = "OpenAL refused its sources";
+        return false;
+    }
+    return true;
 }
 
 OpenAlBackend::~OpenAlBackend() {

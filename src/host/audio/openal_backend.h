@@ -6,7 +6,6 @@
 #include <AL/alc.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace vorla {
 
 class OpenAlBackend final : public AudioBackend {
 public:
-    // The default output device, or nullopt with the reason when there is none.
+    // The default output device, or null with the reason in `error` when there is none.
     static std::unique_ptr<OpenAlBackend> OpenDevice(std::string* error);
     // A device that plays into memory: RenderLoopback pulls the mix. Needs no sound card.
     static std::unique_ptr<OpenAlBackend> OpenLoopback(int sampleRate, std::string* error);
