@@ -27,10 +27,11 @@ const SineTable& Sines() {
 
 // `phase` in turns, any value.
 inline float Sine(double phase) {
-    double p = phase - std::floor(phase);
-    double x = p * kSineSize;
-    int i = static_cast<int>(x);
-    float f = static_cast<float>(x - i);
+    double x = (phase - std::floor(phase)) * kSineSize;
+    double whole = std::floor(x);
+    // A phase a hair below a whole turn rounds up to kSineSize: that is index 0 again.
+    int i = static_cast<int>(whole) & (kSineSize - 1);
+    float f = static_cast<float>(x - whole);
     const float* t = Sines().v;
     return t[i] + (t[i + 1] - t[i]) * f;
 }
