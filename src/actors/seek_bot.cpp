@@ -1,6 +1,7 @@
 #include "actors/seek_bot.h"
 
 #include "actors/actor_support.h"
+#include "actors/sight_trace.h"
 
 #include "audio/sound_manager.h"
 #include "core/engine.h"
@@ -128,7 +129,9 @@ void SeekBot::TakeDamage() {
     // Only who the cone shows at this very moment is hit; there is no later pass.
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* e = EntityOf(c);
-        if (Catchable(e)) e->OnTakenDamage();
+        if (!Catchable(e)) continue;
+        TraceSight(SightKind::Kill, *radar, *c);
+        e->OnTakenDamage();
     }
 }
 

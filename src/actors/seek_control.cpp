@@ -1,6 +1,7 @@
 #include "actors/seek_control.h"
 #include "actors/actor_support.h"
 #include "actors/pickups.h"
+#include "actors/sight_trace.h"
 
 #include "audio/sound_manager.h"
 #include "core/engine.h"
@@ -72,7 +73,9 @@ void SeekControl::HitPass() {
     // Ghosts are not spared here: a hider in the cone at the hit moment dies either way.
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* entity = EntityOf(c);
-        if (entity != nullptr && !entity->IsDie) entity->OnTakenDamage();
+        if (entity == nullptr || entity->IsDie) continue;
+        TraceSight(SightKind::Kill, *radar, *c);
+        entity->OnTakenDamage();
     }
 }
 
