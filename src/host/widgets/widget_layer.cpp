@@ -1,0 +1,327 @@
+#include "host/widgets/widget_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/scene_object.h"
+
+namespace vorla {
+
+void WidgetLayer::SetWindow(Vec2 pixels, SafeInsets safe) {
+    tree_.SetWindow(pixels, safe);
+}
+
+const WidgetTree& WidgetLayer::Refresh() {
+    rootList_.clear();
+    if (roots_) roots_(rootList_);
+    tree_.Layout(rootList_);
+    return tree_;
+}
+
+WidgetLayer::Pointer* WidgetLayer::Find(int id, bool create) {
+    for (auto& p : pointers_) {
+        if (p.id == id) return &p;
+    }
+    if (!create) return nullptr;
+    for (auto& p : pointers_) {
+        if (p.id < 0 || !p.down) {
+            p = Pointer{};
+            p.id = id;
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+void WidgetLayer::SetHover(Button* b) {
+    if (hover_.get() == b) return;
+    if (Button* old = hover_.get()) old->hovered = false;
+    hover_ = b;
+    if (b != nullptr) b->hovered = true;
+}
+
+bool WidgetLayer::PointerDown(int id, Vec2 screen) {
+    Refresh();
+    Pointer* p = Find(id, true);
+    if (p == nullptr) return false;  // more fingers than anyone plays with
+    *p = Pointer{};
+    p->id = id;
+    p->down = true;
+    p->start = screen;
+    const int h = tree_.HandlerAt(screen);
+    TextInput* tappedInput = h >= 0 ? tree_.Nodes()[static_cast<size_t>(h)].input : nullptr;
+    if (editing_ && editing_.get() != tappedInput) EndEdit();
+    if (h < 0) return false;
+    const WidgetNode& n = tree_.Nodes()[static_cast<size_t>(h)];
+    if (n.button != nullptr) {
+        p->button = n.button;
+        n.button->pressed = true;
+    }
+    // A press inside a grid may still become a scroll of it.
+    for (int i = h; i >= 0; i = tree_.Nodes()[static_cast<size_t>(i)].parent) {
+        if (ScrollGrid* g = tree_.Nodes()[static_cast<size_t>(i)].grid) {
+            p->grid = g;
+            p->startScroll = g->scroll;
+            break;
+        }
+    }
+    if (tappedInput != nullptr) StartEdit(tappedInput);
+    return true;
+}
+
+void WidgetLayer::PointerMove(int id, Vec2 screen) {
+    Refresh();
+    Pointer* p = Find(id, false);
+    if (p == nullptr || !p->down) {
+        const int h = tree_.HandlerAt(screen);
+        SetHover(h >= 0 ? tree_.Nodes()[static_cast<size_t>(h)].button : nullptr);
+        return;
+    }
+    const float units = tree_.GetCanvas().scale;
+    const Vec2 moved = (screen - p->start) / units;
+    if (ScrollGrid* g = p->grid.get(); g != nullptr) {
+        if (!p->dragging && std::abs(moved.y) >= kDragThreshold) {
+            p->dragging = true;
+            if (Button* b = p->button.get()) b->pressed = false;
+            p->button = nullptr;
+        }
+        if (p->dragging) g->scroll = p->startScroll - moved.y;
+        return;
+    }
+    // The pressed look follows the finger on and off its button.
+    if (Button* b = p->button.get()) {
+        const int h = tree_.HandlerAt(screen);
+        b->pressed = h >= 0 && tree_.Nodes()[static_cast<size_t>(h)].button == b;
+    }
+}
+
+bool WidgetLayer::PointerUp(int id, Vec2 screen) {
+    Refresh();
+    Pointer* p = Find(id, false);
+    if (p == nullptr || !p->down) return false;
+    Button* b = p->button.get();
+    const bool dragged = p->dragging;
+    *p = Pointer{};
+    if (b == nullptr || dragged) return false;
+    b->pressed = false;
+    const int h = tree_.HandlerAt(screen);
+    if (h < 0 || tree_.Nodes()[static_cast<size_t>(h)].button != b) return false;
+    b->Click();
+    return true;
+}
+
+void WidgetLayer::PointerCancel(int id) {
+    Pointer* p = Find(id, false);
+    if (p == nullptr) return;
+    if (Button* b = p->button.get()) b->pressed = false;
+    *p = Pointer{};
+}
+
+void WidgetLayer::Wheel(Vec2 screen, float amount) {
+    Refresh();
+    for (int i = tree_.HitTest(screen); i >= 0; i = tree_.Nodes()[static_cast<size_t>(i)].parent) {
+        if (ScrollGrid* g = tree_.Nodes()[static_cast<size_t>(i)].grid) {
+            g->scroll += amount;
+            Refresh();  // keeps the scroll in range
+            return;
+        }
+    }
+}
+
+void WidgetLayer::StartEdit(TextInput* input) {
+    if (editing_.get() == input) return;
+    EndEdit();
+    editing_ = input;
+    input->editing = true;
+    SetFocus(input);
+}
+
+void WidgetLayer::EndEdit() {
+    TextInput* t = editing_.get();
+    editing_ = nullptr;
+    if (t == nullptr) return;
+    t->editing = false;
+    if (t->onEndEdit) t->onEndEdit(t->text);
+}
+
+void WidgetLayer::Text(std::string_view utf8) {
+    if (TextInput* t = editing_.get()) t->Type(utf8);
+}
+
+void WidgetLayer::SetFocus(Component* c) {
+    if (auto* old = dynamic_cast<Button*>(focus_.get())) old->focused = false;
+    focus_ = c;
+    if (auto* b = dynamic_cast<Button*>(c)) b->focused = true;
+}
+
+void WidgetLayer::Focusables(std::vector<int>& out) const {
+    out.clear();
+    const auto& nodes = tree_.Nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const WidgetNode& n = nodes[i];
+        if (n.button == nullptr && n.input == nullptr) continue;
+        // Only what a tap at its centre would reach: a popup on top hides the screen below.
+        const Vec2 c = n.bounds.Center();
+        if (tree_.HandlerAt(c) == static_cast<int>(i)) out.push_back(static_cast<int>(i));
+    }
+    // Reading order: rows from the top, left to right within a row. Two widgets share a row
+    // when their centres are closer in height than half the smaller of them.
+    std::sort(out.begin(), out.end(), [&](int a, int b) {
+        return nodes[static_cast<size_t>(a)].bounds.Center().y <
+               nodes[static_cast<size_t>(b)].bounds.Center().y;
+    });
+    size_t rowStart = 0;
+    for (size_t i = 1; i <= out.size(); ++i) {
+        bool newRow = i == out.size();
+        if (!newRow) {
+            const Box& first = nodes[static_cast<size_t>(out[rowStart])].bounds;
+            const Box& cur = nodes[static_cast<size_t>(out[i])].bounds;
+            const float tolerance = 0.5f * std::min(first.Size().y, cur.Size().y);
+            newRow = cur.Center().y - first.Center().y > tolerance;
+        }
+        if (newRow) {
+            std::stable_sort(out.begin() + static_cast<long>(rowStart),
+                             out.begin() + static_cast<long>(i), [&](int a, int b) {
+                                 return nodes[static_cast<size_t>(a)].bounds.Center().x <
+                                        nodes[static_cast<size_t>(b)].bounds.Center().x;
+                             });
+            rowStart = i;
+        }
+    }
+}
+
+void WidgetLayer::MoveFocus(NavKey key) {
+    Focusables(scratch_);
+    if (scratch_.empty()) {
+        SetFocus(nullptr);
+        return;
+    }
+    const auto& nodes = tree_.Nodes();
+    int at = -1;
+    for (size_t i = 0; i < scratch_.size(); ++i) {
+        const WidgetNode& n = nodes[static_cast<size_t>(scratch_[i])];
+        Component* c = n.button != nullptr ? static_cast<Component*>(n.button) : n.input;
+        if (c == focus_.get()) at = static_cast<int>(i);
+    }
+    auto component = [&](int idx) -> Component* {
+        const WidgetNode& n = nodes[static_cast<size_t>(scratch_[static_cast<size_t>(idx)])];
+        return n.button != nullptr ? static_cast<Component*>(n.button) : n.input;
+    };
+    const int count = static_cast<int>(scratch_.size());
+    if (at < 0) {
+        SetFocus(component(key == NavKey::Up || key == NavKey::Left ? count - 1 : 0));
+        return;
+    }
+    if (key == NavKey::Left || key == NavKey::Right) {
+        const int step = key == NavKey::Right ? 1 : -1;
+        SetFocus(component((at + step + count) % count));
+        return;
+    }
+    // Up and down go to the nearest row above or below, and there to the closest column, so
+    // a grid of items is walked as it looks.
+    const Box& from = nodes[static_cast<size_t>(scratch_[static_cast<size_t>(at)])].bounds;
+    const float dir = key == NavKey::Down ? 1.0f : -1.0f;
+    int best = -1;
+    float bestDy = 0, bestDx = 0;
+    for (int i = 0; i < count; ++i) {
+        const Box& b = nodes[static_cast<size_t>(scratch_[static_cast<size_t>(i)])].bounds;
+        const float dy = (b.Center().y - from.Center().y) * dir;
+        if (dy <= 0.5f * std::min(from.Size().y, b.Size().y)) continue;
+        const float dx = std::abs(b.Center().x - from.Center().x);
+        if (best < 0 || dy < bestDy - 0.5f * b.Size().y ||
+            (std::abs(dy - bestDy) <= 0.5f * b.Size().y && dx < bestDx)) {
+            best = i;
+            bestDy = dy;
+            bestDx = dx;
+        }
+    }
+    if (best >= 0) SetFocus(component(best));
+}
+
+bool WidgetLayer::Key(NavKey key) {
+    Refresh();
+    if (TextInput* t = editing_.get()) {
+        switch (key) {
+            case NavKey::Backspace:
+                t->Backspace();
+                return true;
+            case NavKey::Press:
+            case NavKey::Back:
+                EndEdit();
+                return true;
+            default:
+                EndEdit();
+                break;
+        }
+    }
+    switch (key) {
+        case NavKey::Up:
+        case NavKey::Down:
+        case NavKey::Left:
+        case NavKey::Right:
+            MoveFocus(key);
+            return focus_.get() != nullptr;
+        case NavKey::Press: {
+            Component* c = focus_.get();
+            if (c == nullptr) return false;
+            const int node = tree_.Find(&c->Object());
+            if (node < 0 || tree_.HandlerAt(tree_.Nodes()[static_cast<size_t>(node)].bounds.Center()) != node)
+                return false;
+            if (auto* b = dynamic_cast<Button*>(c)) {
+                b->Click();
+                return true;
+            }
+            if (auto* t = dynamic_cast<TextInput*>(c)) {
+                StartEdit(t);
+                return true;
+            }
+            return false;
+        }
+        case NavKey::Back: {
+            // The topmost back button that a tap could reach right now.
+            const auto& nodes = tree_.Nodes();
+            for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {
+                const WidgetNode& n = nodes[static_cast<size_t>(i)];
+                if (n.button == nullptr || !n.button->back || !n.button->interactable) continue;
+                if (tree_.HandlerAt(n.bounds.Center()) != i) continue;
+                n.button->Click();
+                return true;
+            }
+            return false;
+        }
+        case NavKey::Backspace:
+            return false;
+    }
+    return false;
+}
+
+bool WidgetLayer::BoxOf(const SceneObject& object, ScreenBox& out) const {
+    const int i = tree_.Find(&object);
+    if (i < 0) return false;
+    const Box& b = tree_.Nodes()[static_cast<size_t>(i)].bounds;
+    out = {b.min, b.max};
+    return true;
+}
+
+namespace {
+// Script and test taps use a finger of their own, well clear of real ones.
+constexpr int kTapPointer = 1000;
+}  // namespace
+
+bool WidgetLayer::TapAt(Vec2 screen) {
+    const bool took = PointerDown(kTapPointer, screen);
+    const bool clicked = PointerUp(kTapPointer, screen);
+    return clicked || (took && editing_);
+}
+
+bool WidgetLayer::Tap(const SceneObject& object) {
+    Refresh();
+    const int i = tree_.Find(&object);
+    if (i < 0) return false;
+    const WidgetNode& n = tree_.Nodes()[static_cast<size_t>(i)];
+    const Vec2 at = n.bounds.Center();
+    if (tree_.HandlerAt(at) != i) return false;
+    return TapAt(at);
+}
+
+}  // namespace vorla

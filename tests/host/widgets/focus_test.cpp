@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "core/widget_button.h"
+#include "core/widget_image.h"
+#include "widget_fixture.h"
+
+namespace vorla {
+namespace {
+
+struct Panel : testing::WidgetFixture {
+    std::vector<std::string> pressed;
+    Button* Make(const std::string& name, SceneObject* parent, Vec2 at, Vec2 size = {100, 60}) {
+        SceneObject* o = Add(name, parent, at, size);
+        With<Image>(o);
+        auto* b = With<Button>(o);
+        b->AddListener([this, name] { pressed.push_back(name); });
+        return b;
+    }
+    std::string Focus() const {
+        Component* c = layer.Focused();
+        return c ? c->Object().name : "";
+    }
+};
+
+// A home screen: a row of three slightly uneven buttons under a wide one, and a settings
+// button alone at the bottom.
+TEST(Focus, ArrowsWalkInReadingOrderAndByRows) {
+    Panel p;
+    p.Make("Settings", nullptr, {400, 800});
+    p.Make("Shop", nullptr, {20, 300}, {100, 60});
+    p.Make("Spin", nullptr, {220, 310}, {100, 60});  // a little lower, same row
+    p.Make("Box", nullptr, {420, 295}, {100, 60});
+    p.Make("Play", nullptr, {20, 100}, {500, 120});
+
+    struct Step {
+        NavKey key;
+        const char* focus;
+    };
+    const Step steps[] = {
+        {NavKey::Right, "Play"},    {NavKey::Right, "Shop"},     {NavKey::Right, "Spin"},
+        {NavKey::Right, "Box"},     {NavKey::Right, "Settings"}, {NavKey::Right, "Play"},
+        {NavKey::Left, "Settings"}, {NavKey::Up, "Box"},         {NavKey::Left, "Spin"},
+        {NavKey::Up, "Play"},       {NavKey::Up, "Play"},        {NavKey::Down, "Spin"},
+        {NavKey::Down, "Settings"},
+    };
+    for (const Step& s : steps) {
+        p.layer.Key(s.key);
+        EXPECT_EQ(p.Focus(), s.focus);
+    }
+    EXPECT_TRUE(p.layer.Key(NavKey::Press));
+    EXPECT_EQ(p.pressed, std::vector<std::string>{"Settings"});
+}
+
+TEST(Focus, PopupOnTopTakesFocusAndBack) {
+    Panel p;
+    p.Make("Play", nullptr, {20, 100});
+    Button* homeBack = p.Make("Quit", nullptr, {20, 800});
+    homeBack->back = true;
+    SceneObject* popup = p.Add("Popup", nullptr, {0, 0}, {540, 960});
+    p.With<Image>(popup);
+    p.Make("Claim", popup, {200, 400});
+    p.Make("Close", popup, {400, 100})->back = true;
+
+    p.layer.Key(NavKey::Down);
+    EXPECT_EQ(p.Focus(), "Close") << "buttons under the popup cannot take the focus";
+    p.layer.Key(NavKey::Down);
+    EXPECT_EQ(p.Focus(), "Claim");
+    EXPECT_TRUE(p.layer.Key(NavKey::Back));
+    EXPECT_EQ(p.pressed, std::vector<std::string>{"Close"});
+
+    popup->SetActive(false);
+    EXPECT_FALSE(p.layer.Key(NavKey::Press)) << "the focused button went away with its popup";
+    EXPECT_TRUE(p.layer.Key(NavKey::Back));
+    EXPECT_EQ(p.pressed.back(), "Quit");
+    homeBack->interactable = false;
+    EXPECT_FALSE(p.layer.Key(NavKey::Back));
+}
+
+}  // namespace
+}  // namespace vorla
