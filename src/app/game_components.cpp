@@ -10,6 +10,7 @@
 #include "actors/teleport.h"
 #include "core/callables.h"
 #include "core/mesh.h"
+#include "core/widget_components.h"
 #include "flow/game_manager.h"
 #include "flow/level_control.h"
 #include "flow/loading.h"
@@ -35,6 +36,7 @@ void RegisterMatchComponents(ComponentRegistry& registry) {
 void RegisterGameComponents(ComponentRegistry& registry) {
     // The game's components register here as they arrive.
     RegisterMatchComponents(registry);
+    RegisterWidgetComponents(registry);
     registry.Register<BoosterControl>("BoosterControl");
     registry.Register<Teleport>("Teleport");
     registry.Register<RadarView>("RadarView");

@@ -1,0 +1,181 @@
+#include "host/widgets/widget_painter.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "host/widgets/sprites.h"
+
+namespace vorla {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kButtonLip = 8;  // reference units, as the button sprite draws it
+
+ImU32 ToU32(const Color& c) {
+    return IM_COL32(static_cast<int>(255 * Clamp01(c.r)), static_cast<int>(255 * Clamp01(c.g)),
+                    static_cast<int>(255 * Clamp01(c.b)), static_cast<int>(255 * Clamp01(c.a)));
+}
+
+Color Shade(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+// A disabled button keeps its hue faintly so the player still sees what it is.
+Color Greyed(Color c) {
+    const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    return {grey * 0.8f + c.r * 0.2f, grey * 0.8f + c.g * 0.2f, grey * 0.8f + c.b * 0.2f, c.a};
+}
+
+// A clockwise sweep from twelve o'clock, as fans of at most a quarter turn each so that
+// every piece is convex.
+void Pie(ImDrawList& dl, Vec2 c, float r, float amount, ImU32 col) {
+    const float total = 2 * kPi * Clamp01(amount);
+    const int segments = std::max(2, static_cast<int>(std::ceil(48 * amount)));
+    const float step = total / segments;
+    int done = 0;
+    while (done < segments) {
+        const int n = std::min(12, segments - done);
+        dl.PathLineTo({c.x, c.y});
+        for (int i = 0; i <= n; ++i) {
+            const float a = -kPi / 2 + (done + i) * step;
+            dl.PathLineTo({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
+        }
+        dl.PathFillConvex(col);
+        done += n;
+    }
+}
+
+void TurnVertices(ImDrawList& dl, int from, Vec2 about, float deg) {
+    const float r = deg * kPi / 180;
+    const float c = std::cos(r), s = std::sin(r);
+    for (int i = from; i < dl.VtxBuffer.Size; ++i) {
+        ImVec2& p = dl.VtxBuffer[i].pos;
+        const float x = p.x - about.x, y = p.y - about.y;
+        p = {about.x + c * x - s * y, about.y + s * x + c * y};
+    }
+}
+
+}  // namespace
+
+void DrawOutlinedText(ImDrawList& dl, ImFont* font, float sizePx, Vec2 at, uint32_t color,
+                      uint32_t outline, float outlinePx, const char* begin, const char* end) {
+    const ImVec2 pos{std::round(at.x), std::round(at.y)};
+    if (outlinePx > 0) {
+        // A shadow below, then a ring of copies: 8 are enough for thin borders, thicker ones
+        // need 16 so the corners stay round.
+        const int copies = outlinePx < 2.5f ? 8 : 16;
+        dl.AddText(font, sizePx, {pos.x, pos.y + outlinePx * 1.2f}, outline, begin, end);
+        for (int i = 0; i < copies; ++i) {
+            const float a = 2 * kPi * i / copies;
+            dl.AddText(font, sizePx, {pos.x + std::cos(a) * outlinePx, pos.y + std::sin(a) * outlinePx},
+                       outline, begin, end);
+        }
+    }
+    dl.AddText(font, sizePx, pos, color, begin, end);
+}
+
+void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, ImFont* font) {
+    const auto& nodes = tree.Nodes();
+    states_.resize(nodes.size());
+    const float unit = tree.GetCanvas().scale;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const WidgetNode& n = nodes[i];
+        NodeState st = n.parent >= 0 ? states_[static_cast<size_t>(n.parent)] : NodeState{};
+        const bool isButton = n.button != nullptr;
+        if (isButton && !n.button->interactable) st.disabled = true;
+        if (!n.Visible()) {
+            states_[i] = st;
+            continue;
+        }
+        dl.PushClipRect({n.clip.min.x, n.clip.min.y}, {n.clip.max.x, n.clip.max.y}, false);
+        const int firstVertex = dl.VtxBuffer.Size;
+
+        // The widget upright at its pixel size; turned afterwards about its pivot.
+        const float s = n.place.scale;
+        const Vec2 pivotLocal{n.local.min.x + n.local.Size().x * n.rect->pivot.x,
+                              n.local.min.y + n.local.Size().y * n.rect->pivot.y};
+        const Vec2 pivot = n.place.Apply(pivotLocal) + Vec2{0, st.sink};
+        Box box{pivot + (n.local.min - pivotLocal) * s, pivot + (n.local.max - pivotLocal) * s};
+
+        const bool pressed = isButton && n.button->pressed && !st.disabled;
+        if (n.image != nullptr) {
+            Color tint = n.image->color;
+            if (st.disabled) tint = Greyed(tint);
+            if (pressed && n.image->sprite != "button") tint = Shade(tint, 0.85f);
+            if (isButton && n.button->hovered && !pressed && !st.disabled) tint = Shade(tint, 1.08f);
+            SpriteLook look{tint, pressed, unit * n.rect->scale, n.image->rounding};
+            const float fill = n.image->VisibleFill();
+            const FillMethod method = n.image->fillMethod;
+            if (fill > 0) {
+                bool clipped = false;
+                if (method == FillMethod::Horizontal && fill < 1) {
+                    dl.PushClipRect({box.min.x, box.min.y},
+                                    {box.min.x + box.Size().x * fill, box.max.y}, true);
+                    clipped = true;
+                } else if (method == FillMethod::Vertical && fill < 1) {
+                    dl.PushClipRect({box.min.x, box.max.y - box.Size().y * fill},
+                                    {box.max.x, box.max.y}, true);
+                    clipped = true;
+                }
+                if (method == FillMethod::Radial && fill < 1) {
+                    const bool round = n.image->sprite == "circle";
+                    const float r = round ? 0.5f * std::min(box.Size().x, box.Size().y)
+                                          : 0.5f * box.Size().Magnitude();
+                    if (!round)
+                        dl.PushClipRect({box.min.x, box.min.y}, {box.max.x, box.max.y}, true);
+                    Pie(dl, box.Center(), r, fill, ToU32(tint));
+                    if (!round) dl.PopClipRect();
+                } else if (n.image->sprite.empty() ||
+                           !DrawSprite(dl, n.image->sprite, box, look)) {
+                    DrawPanel(dl, box, tint, n.image->rounding * s);
+                }
+                if (clipped) dl.PopClipRect();
+            }
+        }
+        if (pressed && n.image != nullptr && n.image->sprite == "button")
+            st.sink += kButtonLip * s;
+        if (isButton && n.button->focused && !st.disabled) {
+            const float w = std::max(2.0f, 4 * unit);
+            dl.AddRect({box.min.x - w, box.min.y - w}, {box.max.x + w, box.max.y + w},
+                       IM_COL32(255, 255, 255, 230), 24 * s, 0, w);
+        }
+        if (n.label != nullptr && !n.label->text.empty() && font != nullptr) {
+            const Label& l = *n.label;
+            const float px = l.fontSize * s;
+            const char* b = l.text.data();
+            const char* e = b + l.text.size();
+            const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, b, e);
+            const Vec2 at{box.min.x + (box.Size().x - size.x) * l.alignment.x,
+                          box.min.y + (box.Size().y - size.y) * l.alignment.y};
+            const Color c = st.disabled ? Greyed(l.color) : l.color;
+            DrawOutlinedText(dl, font, px, at, ToU32(c), ToU32(l.outlineColor),
+                             l.outlineWidth * s, b, e);
+        }
+        if (n.input != nullptr && font != nullptr) {
+            const TextInput& t = *n.input;
+            const float px = t.fontSize * s;
+            const bool empty = t.text.empty();
+            const std::string& shown = empty ? t.placeholder : t.text;
+            const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, shown.data(),
+                                                    shown.data() + shown.size());
+            const Vec2 at{box.min.x + 14 * s, box.min.y + (box.Size().y - px) * 0.5f};
+            Color c = t.color;
+            if (empty) c.a *= 0.45f;
+            dl.AddText(font, px, {std::round(at.x), std::round(at.y)}, ToU32(c), shown.data(),
+                       shown.data() + shown.size());
+            if (t.editing) {
+                const float x = at.x + (empty ? 0 : size.x) + 2 * s;
+                dl.AddRectFilled({x, at.y}, {x + std::max(2.0f, 3 * s), at.y + px}, ToU32(t.color));
+            }
+        }
+        if (n.place.Turned()) TurnVertices(dl, firstVertex, pivot, n.place.angleDeg);
+        dl.PopClipRect();
+        states_[i] = st;
+    }
+}
+
+}  // namespace vorla

@@ -1,0 +1,31 @@
+#pragma once
+// Draws a laid-out widget tree into an ImGui draw list: panels, sprites, fills, text with
+// its outline, the looks of pressed, hovered, focused and disabled buttons. Turned widgets
+// are drawn upright and their vertices turned after, so text turns with a wheel.
+#include <cstdint>
+#include <vector>
+
+#include "host/widgets/widget_tree.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace vorla {
+
+class WidgetPainter {
+public:
+    void Paint(const WidgetTree& tree, ImDrawList& dl, ImFont* font);
+
+private:
+    struct NodeState {
+        bool disabled = false;
+        float sink = 0;  // pixels a pressed button's contents move down
+    };
+    std::vector<NodeState> states_;
+};
+
+// Text with the game's chunky outline and a drop shadow; `outlinePx` 0 draws it plain.
+void DrawOutlinedText(ImDrawList& dl, ImFont* font, float sizePx, Vec2 at, uint32_t color,
+                      uint32_t outline, float outlinePx, const char* begin, const char* end);
+
+}  // namespace vorla
