@@ -139,9 +139,9 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, ImFont* font) 
         if (pressed && n.image != nullptr && n.image->sprite == "button")
             st.sink += kButtonLip * s;
         if (isButton && n.button->focused && !st.disabled) {
-            const float w = std::max(2.0f, 4 * unit);
+            const float w = std::max(2.0f, 5 * unit);
             dl.AddRect({box.min.x - w, box.min.y - w}, {box.max.x + w, box.max.y + w},
-                       IM_COL32(255, 255, 255, 230), 24 * s, 0, w);
+                       IM_COL32(255, 196, 40, 255), 24 * s, 0, w);
         }
         if (n.label != nullptr && !n.label->text.empty() && font != nullptr) {
             const Label& l = *n.label;

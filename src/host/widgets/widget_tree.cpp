@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "core/scene_object.h"
 #include "core/widget_mask.h"
@@ -23,23 +24,39 @@ void WidgetTree::Layout(const std::vector<SceneObject*>& roots) {
 
 void WidgetTree::Visit(SceneObject& object, int parent) {
     if (!object.ActiveInHierarchy() || object.IsDestroyed()) return;
-    auto* rect = object.GetComponent<WidgetRect>();
-    if (rect == nullptr || !rect->enabled) {
+    // One pass over the object's components by exact type: the widget kinds are leaves, and
+    // this runs for every widget every frame, where a dynamic_cast per kind showed up.
+    WidgetNode n;
+    bool masked = false;
+    for (const auto& c : object.Components()) {
+        if (!c->enabled) continue;
+        Component* raw = c.get();
+        const std::type_info& t = typeid(*raw);
+        if (t == typeid(WidgetRect)) {
+            n.rect = static_cast<WidgetRect*>(raw);
+        } else if (t == typeid(Image)) {
+            n.image = static_cast<Image*>(raw);
+        } else if (t == typeid(Label)) {
+            n.label = static_cast<Label*>(raw);
+        } else if (t == typeid(Button)) {
+            n.button = static_cast<Button*>(raw);
+        } else if (t == typeid(TextInput)) {
+            n.input = static_cast<TextInput*>(raw);
+        } else if (t == typeid(ScrollGrid)) {
+            n.grid = static_cast<ScrollGrid*>(raw);
+        } else if (t == typeid(Mask)) {
+            masked = true;
+        }
+    }
+    if (n.rect == nullptr) {
         // Plain objects group widgets without taking part in the layout.
         for (SceneObject* child : object.Children())
             Visit(*child, parent);
         return;
     }
-    WidgetNode n;
+    WidgetRect* rect = n.rect;
     n.object = &object;
-    n.rect = rect;
-    auto enabledOnly = [](auto* c) { return c != nullptr && c->enabled ? c : nullptr; };
-    n.image = enabledOnly(object.GetComponent<Image>());
-    n.label = enabledOnly(object.GetComponent<Label>());
-    n.button = enabledOnly(object.GetComponent<Button>());
-    n.input = enabledOnly(object.GetComponent<TextInput>());
-    n.grid = enabledOnly(object.GetComponent<ScrollGrid>());
-    n.mask = enabledOnly(object.GetComponent<Mask>()) != nullptr || n.grid != nullptr;
+    n.mask = masked || n.grid != nullptr;
     n.parent = parent;
 
     Box parentBox;
