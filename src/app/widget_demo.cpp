@@ -187,7 +187,7 @@ void AddDemoPopup(DemoScreen& s, bool landscape) {
                  "video");
     SceneObject* skip = s.At("Popup/Skip", card, {0.5f, 1}, {0, -26}, {200, 36});
     skip->AddComponent<Button>();
-    Text(skip, "No, thanks", 28, {0.45f, 0.38f, 0.55f, 1});
+    Text(skip, "No, thanks", 28, {0.45f, 0.38f, 0.55f, 1})->font = "Medium";
 }
 
 void AddDemoCatalogue(DemoScreen& s, bool landscape) {
@@ -236,7 +236,7 @@ void AddDemoCatalogue(DemoScreen& s, bool landscape) {
     Text(s.At("Catalogue/Level", card, {0, 0}, {448, 250}, {100, 60}), "LV 12", 40, kGold, 4);
     ChunkyButton(s, card, "Catalogue/Focused", {0, 0}, {448, row}, {84, 64}, kPink, "GO")
         ->focused = true;
-    Text(s.At("Catalogue/Plain", card, {0, 0}, {448, 300}, {100, 30}), "plain text", 22, kInk);
+    Text(s.At("Catalogue/Plain", card, {0, 0}, {448, 300}, {100, 30}), "plain text", 22, kInk)->font = "Medium";
 }
 
 }  // namespace vorla

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     WidgetLayer layer([&](std::vector<SceneObject*>& out) { out = screen.roots; });
     layer.SetWindow({static_cast<float>(w), static_cast<float>(h)});
     ImGuiWidgetDrawer drawer;
-    if (auto e = drawer.LoadFont(DefaultFontFile())) std::fprintf(stderr, "%s\n", e->c_str());
+    if (auto e = drawer.LoadFonts(DefaultFontDir())) std::fprintf(stderr, "%s\n", e->c_str());
     std::string error;
     if (!drawer.OpenOffscreen(w, h, error)) {
         std::fprintf(stderr, "vorla_widget_sheet: %s\n", error.c_str());

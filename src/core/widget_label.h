@@ -13,7 +13,8 @@ namespace vorla {
 class Label : public Component {
 public:
     std::string text;
-    // A face of the game's font set; empty is the default face.
+    // A face of the game's font: "" or "ExtraBold" (chunky, the default), "Medium"
+    // (running text).
     std::string font;
     float fontSize = 32;
     Color color = Color::White();

@@ -37,25 +37,31 @@ ImGuiCanvas::~ImGuiCanvas() {
     ImGui::DestroyContext(context_);
 }
 
-std::optional<std::string> ImGuiCanvas::LoadFont(const std::string& fontFile) {
+std::optional<std::string> ImGuiCanvas::LoadFonts(const std::string& dir) {
     CurrentContext current(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
     std::optional<std::string> error;
-    font_ = nullptr;
-    if (std::ifstream(fontFile).good()) {
-        ImFontConfig cfg;
-        cfg.OversampleH = cfg.OversampleV = 1;
-        // Latin-1 covers every text the screens show, with room for names of other lands.
-        static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2022, 0x2022, 0};
-        font_ = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kAtlasPixels, &cfg, kRanges);
-    }
-    if (font_ == nullptr) {
-        error = fontFile + ": cannot read the font; using the built-in face";
-        ImFontConfig cfg;
-        cfg.SizePixels = kAtlasPixels;
-        font_ = io.Fonts->AddFontDefault(&cfg);
-    }
+    auto load = [&](const char* file) -> ImFont* {
+        const std::string path = dir + "/" + file;
+        ImFont* f = nullptr;
+        if (std::ifstream(path).good()) {
+            ImFontConfig cfg;
+            cfg.OversampleH = cfg.OversampleV = 1;
+            // Latin-1 covers every text the screens show, and a bullet for lists.
+            static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2022, 0x2022, 0};
+            f = io.Fonts->AddFontFromFileTTF(path.c_str(), kAtlasPixels, &cfg, kRanges);
+        }
+        if (f == nullptr) {
+            if (!error) error = path + ": cannot read the font; using the built-in face";
+            ImFontConfig cfg;
+            cfg.SizePixels = kAtlasPixels;
+            f = io.Fonts->AddFontDefault(&cfg);
+        }
+        return f;
+    };
+    faces_.extraBold = load("Dosis-ExtraBold.otf");
+    faces_.medium = load("Dosis-Medium.otf");
     io.Fonts->Build();
     return error;
 }
@@ -63,7 +69,7 @@ std::optional<std::string> ImGuiCanvas::LoadFont(const std::string& fontFile) {
 void ImGuiCanvas::BeginFrame(float width, float height) {
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
-    if (font_ == nullptr) LoadFont(DefaultFontFile());
+    if (faces_.extraBold == nullptr) LoadFonts(DefaultFontDir());
     io.DisplaySize = {width, height};
     io.DeltaTime = 1.0f / 60.0f;
     ImGui::NewFrame();
@@ -81,14 +87,14 @@ ImDrawData* ImGuiCanvas::EndFrame() {
     return ImGui::GetDrawData();
 }
 
-std::string DefaultFontFile() {
+std::string DefaultFontDir() {
     namespace fs = std::filesystem;
     if (char* base = SDL_GetBasePath()) {
-        const fs::path p = fs::path(base) / "fonts" / "Dosis-ExtraBold.otf";
+        const fs::path p = fs::path(base) / "fonts";
         SDL_free(base);
-        if (fs::exists(p)) return p.string();
+        if (fs::exists(p / "Dosis-ExtraBold.otf")) return p.string();
     }
-    return std::string(VORLA_FONT_DIR) + "/Dosis-ExtraBold.otf";
+    return VORLA_FONT_DIR;
 }
 
 }  // namespace vorla

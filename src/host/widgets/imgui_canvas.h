@@ -13,6 +13,16 @@ struct ImFont;
 
 namespace vorla {
 
+// The faces of the game's font by the names labels use: "" and "ExtraBold" for the chunky
+// default, "Medium" for running text. An unknown name gets the default.
+struct FontFaces {
+    ImFont* extraBold = nullptr;
+    ImFont* medium = nullptr;
+    ImFont* Get(std::string_view name) const {
+        return name == "Medium" && medium != nullptr ? medium : extraBold;
+    }
+};
+
 class ImGuiCanvas {
 public:
     ImGuiCanvas();
@@ -20,10 +30,10 @@ public:
     ImGuiCanvas(const ImGuiCanvas&) = delete;
     ImGuiCanvas& operator=(const ImGuiCanvas&) = delete;
 
-    // Loads the game's face from `fontFile` through FreeType. An error line names the file
-    // when it cannot be read; ImGui's own face stands in so the screens stay readable.
-    std::optional<std::string> LoadFont(const std::string& fontFile);
-    ImFont* Font() const { return font_; }
+    // Loads the game's faces from `dir` through FreeType. An error line names the file that
+    // cannot be read; ImGui's own face stands in for it so the screens stay readable.
+    std::optional<std::string> LoadFonts(const std::string& dir);
+    const FontFaces& Faces() const { return faces_; }
     // The pixel size the atlas holds the face at; other sizes are scaled from it.
     static constexpr float kAtlasPixels = 64;
 
@@ -34,11 +44,11 @@ public:
 
 private:
     ImGuiContext* context_ = nullptr;
-    ImFont* font_ = nullptr;
+    FontFaces faces_;
     bool inFrame_ = false;
 };
 
-// Where the game's face is: next to the program in fonts/, else in the build tree.
-std::string DefaultFontFile();
+// Where the game's faces are: fonts/ next to the program, else the build tree's.
+std::string DefaultFontDir();
 
 }  // namespace vorla

@@ -26,8 +26,8 @@ public:
 class ImGuiWidgetDrawer final : public WidgetDrawer {
 public:
     ImGuiWidgetDrawer();
-    // An error line when the font could not be read (the built-in face stands in).
-    std::optional<std::string> LoadFont(const std::string& file) { return canvas_.LoadFont(file); }
+    // An error line when a face could not be read (the built-in face stands in).
+    std::optional<std::string> LoadFonts(const std::string& dir) { return canvas_.LoadFonts(dir); }
     // Renders into an offscreen GL surface from now on; false with the reason when no GL.
     bool OpenOffscreen(int width, int height, std::string& error);
     void Draw(const WidgetTree& tree) override;

@@ -3,9 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/scene.h"
 #include "core/scene_object.h"
 
 namespace vorla {
+
+void CollectSceneRoots(const std::vector<std::unique_ptr<Scene>>& scenes,
+                       std::vector<SceneObject*>& out) {
+    for (const auto& scene : scenes) {
+        if (scene == nullptr || scene->Unloading()) continue;
+        for (SceneObject* root : scene->Roots())
+            out.push_back(root);
+    }
+}
 
 void WidgetLayer::SetWindow(Vec2 pixels, SafeInsets safe) {
     tree_.SetWindow(pixels, safe);
@@ -152,6 +162,9 @@ void WidgetLayer::SetFocus(Component* c) {
     if (auto* old = dynamic_cast<Button*>(focus_.get())) old->focused = false;
     focus_ = c;
     if (auto* b = dynamic_cast<Button*>(c)) b->focused = true;
+    const int reveal = pendingReveal_;
+    pendingReveal_ = -1;
+    if (c != nullptr && reveal >= 0) Reveal(reveal);
 }
 
 void WidgetLayer::Focusables(std::vector<int>& out) const {
@@ -161,8 +174,18 @@ void WidgetLayer::Focusables(std::vector<int>& out) const {
         const WidgetNode& n = nodes[i];
         if (n.button == nullptr && n.input == nullptr) continue;
         // Only what a tap at its centre would reach: a popup on top hides the screen below.
+        // Items a grid has scrolled out of sight count while the grid itself is reachable;
+        // focusing one scrolls it in.
         const Vec2 c = n.bounds.Center();
-        if (tree_.HandlerAt(c) == static_cast<int>(i)) out.push_back(static_cast<int>(i));
+        if (tree_.HandlerAt(c) == static_cast<int>(i)) {
+            out.push_back(static_cast<int>(i));
+            continue;
+        }
+        const int grid = GridOf(static_cast<int>(i));
+        if (grid < 0 || n.clip.Contains(c)) continue;
+        const WidgetNode& g = nodes[static_cast<size_t>(grid)];
+        const int atGrid = tree_.HitTest(Intersect(g.clip, g.bounds).Center());
+        if (Within(atGrid, grid)) out.push_back(static_cast<int>(i));
     }
     // Reading order: rows from the top, left to right within a row. Two widgets share a row
     // when their centres are closer in height than half the smaller of them.
@@ -190,6 +213,42 @@ void WidgetLayer::Focusables(std::vector<int>& out) const {
     }
 }
 
+int WidgetLayer::GridOf(int node) const {
+    const auto& nodes = tree_.Nodes();
+    for (int i = nodes[static_cast<size_t>(node)].parent; i >= 0;
+         i = nodes[static_cast<size_t>(i)].parent) {
+        if (nodes[static_cast<size_t>(i)].grid != nullptr) return i;
+    }
+    return -1;
+}
+
+bool WidgetLayer::Within(int node, int ancestor) const {
+    for (int i = node; i >= 0; i = tree_.Nodes()[static_cast<size_t>(i)].parent) {
+        if (i == ancestor) return true;
+    }
+    return false;
+}
+
+void WidgetLayer::Reveal(int node) {
+    const int grid = GridOf(node);
+    if (grid < 0) return;
+    const WidgetNode& g = tree_.Nodes()[static_cast<size_t>(grid)];
+    // The item's cell, in the grid's own units.
+    int cell = node;
+    while (tree_.Nodes()[static_cast<size_t>(cell)].parent != grid)
+        cell = tree_.Nodes()[static_cast<size_t>(cell)].parent;
+    const Box& c = tree_.Nodes()[static_cast<size_t>(cell)].local;
+    const float pad = g.grid->padding.y;
+    if (c.min.y < g.local.min.y) {
+        g.grid->scroll -= g.local.min.y - c.min.y + pad;
+    } else if (c.max.y > g.local.max.y) {
+        g.grid->scroll += c.max.y - g.local.max.y + pad;
+    } else {
+        return;
+    }
+    Refresh();
+}
+
 void WidgetLayer::MoveFocus(NavKey key) {
     Focusables(scratch_);
     if (scratch_.empty()) {
@@ -203,9 +262,13 @@ void WidgetLayer::MoveFocus(NavKey key) {
         Component* c = n.button != nullptr ? static_cast<Component*>(n.button) : n.input;
         if (c == focus_.get()) at = static_cast<int>(i);
     }
+    // Focuses the idx-th focusable and brings it into view inside its grid.
     auto component = [&](int idx) -> Component* {
-        const WidgetNode& n = nodes[static_cast<size_t>(scratch_[static_cast<size_t>(idx)])];
-        return n.button != nullptr ? static_cast<Component*>(n.button) : n.input;
+        const int node = scratch_[static_cast<size_t>(idx)];
+        const WidgetNode& n = nodes[static_cast<size_t>(node)];
+        Component* c = n.button != nullptr ? static_cast<Component*>(n.button) : n.input;
+        pendingReveal_ = node;
+        return c;
     };
     const int count = static_cast<int>(scratch_.size());
     if (at < 0) {

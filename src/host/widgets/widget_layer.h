@@ -5,6 +5,7 @@
 // taps of the Widgets interface, so a test presses exactly what a player would.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,13 @@
 namespace vorla {
 
 enum class NavKey { Up, Down, Left, Right, Press, Back, Backspace };
+
+class Scene;
+
+// The roots of every loaded scene in the runtime's order (the survivors of loads first), for
+// a layer over the running game; scenes on their way out are left off.
+void CollectSceneRoots(const std::vector<std::unique_ptr<Scene>>& scenes,
+                       std::vector<SceneObject*>& out);
 
 class WidgetLayer final : public Widgets {
 public:
@@ -73,6 +81,10 @@ private:
     void EndEdit();
     void SetFocus(Component* c);
     void MoveFocus(NavKey key);
+    int GridOf(int node) const;
+    bool Within(int node, int ancestor) const;
+    // Scrolls the node's grid, if it is in one, so that the node's cell is in view.
+    void Reveal(int node);
     // Buttons and fields a tap could reach right now, in reading order.
     void Focusables(std::vector<int>& out) const;
 
@@ -84,6 +96,7 @@ private:
     Ref<Component> focus_;
     Ref<TextInput> editing_;
     mutable std::vector<int> scratch_;
+    int pendingReveal_ = -1;
 };
 
 }  // namespace vorla

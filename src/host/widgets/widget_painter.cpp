@@ -78,7 +78,7 @@ void DrawOutlinedText(ImDrawList& dl, ImFont* font, float sizePx, Vec2 at, uint3
     dl.AddText(font, sizePx, pos, color, begin, end);
 }
 
-void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, ImFont* font) {
+void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFaces& faces) {
     const auto& nodes = tree.Nodes();
     states_.resize(nodes.size());
     const float unit = tree.GetCanvas().scale;
@@ -143,8 +143,9 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, ImFont* font) 
             dl.AddRect({box.min.x - w, box.min.y - w}, {box.max.x + w, box.max.y + w},
                        IM_COL32(255, 196, 40, 255), 24 * s, 0, w);
         }
-        if (n.label != nullptr && !n.label->text.empty() && font != nullptr) {
+        if (n.label != nullptr && !n.label->text.empty() && faces.Get(n.label->font) != nullptr) {
             const Label& l = *n.label;
+            ImFont* font = faces.Get(l.font);
             const float px = l.fontSize * s;
             const char* b = l.text.data();
             const char* e = b + l.text.size();
@@ -155,8 +156,9 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, ImFont* font) 
             DrawOutlinedText(dl, font, px, at, ToU32(c), ToU32(l.outlineColor),
                              l.outlineWidth * s, b, e);
         }
-        if (n.input != nullptr && font != nullptr) {
+        if (n.input != nullptr && faces.medium != nullptr) {
             const TextInput& t = *n.input;
+            ImFont* font = faces.Get("Medium");
             const float px = t.fontSize * s;
             const bool empty = t.text.empty();
             const std::string& shown = empty ? t.placeholder : t.text;

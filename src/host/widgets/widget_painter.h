@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/widgets/imgui_canvas.h"
 #include "host/widgets/widget_tree.h"
 
 struct ImDrawList;
@@ -14,7 +15,7 @@ namespace vorla {
 
 class WidgetPainter {
 public:
-    void Paint(const WidgetTree& tree, ImDrawList& dl, ImFont* font);
+    void Paint(const WidgetTree& tree, ImDrawList& dl, const FontFaces& faces);
 
 private:
     struct NodeState {

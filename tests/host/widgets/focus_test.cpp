@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/widget_button.h"
+#include "core/widget_grid.h"
 #include "core/widget_image.h"
 #include "widget_fixture.h"
 
@@ -74,6 +75,34 @@ TEST(Focus, PopupOnTopTakesFocusAndBack) {
     EXPECT_EQ(p.pressed.back(), "Quit");
     homeBack->interactable = false;
     EXPECT_FALSE(p.layer.Key(NavKey::Back));
+}
+
+TEST(Focus, WalkingDownAGridScrollsItsItemsIntoView) {
+    Panel p;
+    SceneObject* g = p.Add("Grid", nullptr, {20, 100}, {500, 400});
+    auto* grid = p.With<ScrollGrid>(g);
+    grid->cellSize = {150, 180};
+    grid->columns = 3;
+    for (int i = 0; i < 12; ++i)
+        p.Make("Item" + std::to_string(i), g, {}, {1, 1});
+    p.layer.Key(NavKey::Right);
+    p.layer.Key(NavKey::Right);
+    EXPECT_EQ(p.Focus(), "Item1");
+    for (const char* want : {"Item4", "Item7", "Item10"}) {
+        p.layer.Key(NavKey::Down);
+        EXPECT_EQ(p.Focus(), want);
+        ScreenBox item, area;
+        p.layer.Refresh();
+        ASSERT_TRUE(p.layer.BoxOf(p.layer.Focused()->Object(), item));
+        ASSERT_TRUE(p.layer.BoxOf(*g, area));
+        EXPECT_GE(item.min.y, area.min.y) << want;
+        EXPECT_LE(item.max.y, area.max.y) << want;
+    }
+    EXPECT_GT(grid->scroll, 0);
+    for (int i = 0; i < 3; ++i)
+        p.layer.Key(NavKey::Up);
+    EXPECT_EQ(p.Focus(), "Item1");
+    EXPECT_FLOAT_EQ(grid->scroll, 0);
 }
 
 }  // namespace
