@@ -190,6 +190,17 @@ void AddDemoPopup(DemoScreen& s, bool landscape) {
     Text(skip, "No, thanks", 28, {0.45f, 0.38f, 0.55f, 1})->font = "Medium";
 }
 
+void AddDemoIcons(DemoScreen& s, const std::vector<std::string>& names) {
+    SceneObject* card = s.Make("Icons", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-24, -24}, {});
+    Img(card, "card", Color::White());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const float x = 70.0f + (i % 4) * 130.0f, y = 70.0f + (i / 4) * 150.0f;
+        Img(s.At("Icons/" + names[i], card, {0, 0}, {x, y}, {96, 96}), names[i]);
+        Img(s.At("Icons/" + names[i] + "48", card, {0, 0}, {x - 30, y + 74}, {48, 48}), names[i]);
+        Img(s.At("Icons/" + names[i] + "32", card, {0, 0}, {x + 20, y + 78}, {32, 32}), names[i]);
+    }
+}
+
 void AddDemoCatalogue(DemoScreen& s, bool landscape) {
     SceneObject* card =
         landscape ? s.Make("Catalogue", nullptr, {0, 0}, {0.55f, 1}, {0.5f, 0.5f}, {-24, -200}, {0, 90})

@@ -8,6 +8,7 @@
 #include "app/widget_demo.h"
 #include "core/widget_image.h"
 #include "core/widget_rect.h"
+#include "host/widgets/sprites.h"
 #include "host/widgets/widget_drawer.h"
 #include "host/widgets/widget_layer.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     using namespace vorla;
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fprintf(argc < 2 ? stderr : stdout,
-                     "usage: vorla_widget_sheet OUT.png [WIDTHxHEIGHT] [sheet|hud|shop]\n");
+                     "usage: vorla_widget_sheet OUT.png [WIDTHxHEIGHT] [sheet|hud|shop|icons|icon NAME]\n");
         return argc < 2 ? 2 : 0;
     }
     int w = 540, h = 960;
@@ -34,6 +35,14 @@ int main(int argc, char** argv) {
     const bool landscape = w > h;
     if (what == "shop") {
         AddDemoShop(screen, 30);
+    } else if (what == "icon" && argc >= 5) {
+        SceneObject* big = screen.At("Icon", nullptr, {0.5f, 0.5f}, {}, {500, 500});
+        big->AddComponent<Image>()->sprite = argv[4];
+    } else if (what == "icons") {
+        std::vector<std::string> names;
+        for (auto n : IconNames())
+            names.emplace_back(n);
+        AddDemoIcons(screen, names);
     } else if (what == "hud") {
         AddDemoHud(screen, true);
     } else {

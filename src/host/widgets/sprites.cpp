@@ -31,6 +31,17 @@ ImU32 FromColor(const Color& c, float shade = 1) {
                     static_cast<int>(255 * Clamp01(c.a)));
 }
 
+// ImGui's anti-aliased fill puts its soft fringe outside only for clockwise polygons (on a
+// screen whose y grows downwards); the other way round the fringe eats into the shape.
+void MakeClockwise(ImVec2* px, int n) {
+    float area = 0;
+    for (int i = 0; i < n; ++i) {
+        const ImVec2 a = px[i], b = px[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (area < 0) std::reverse(px, px + n);
+}
+
 // Draws in a unit square mapped onto the icon's box (kept square and centred), with the
 // sticker look: every shape gets the ink border first, then its fill.
 struct Pen {
@@ -65,6 +76,7 @@ struct Pen {
         int n = 0;
         for (const ImVec2& p : pts)
             px[n++] = P(p.x, p.y);
+        MakeClockwise(px, n);
         if (ink) dl.AddPolyline(px, n, Ink(), ImDrawFlags_Closed, W(2 * Border()));
         dl.AddConvexPolyFilled(px, n, C(fill));
     }
@@ -95,38 +107,51 @@ struct Pen {
             pts[i] = {cx + std::cos(a) * rr, cy + std::sin(a) * rr};
         }
         if (ink) {
-            ImVec2 px[10];
-            for (int i = 0; i < 10; ++i)
-                px[i] = P(pts[i].x, pts[i].y);
-            dl.AddPolyline(px, 10, Ink(), ImDrawFlags_Closed, W(2 * Border()));
+            // Rounded tips like every other sticker edge: each point's kite grown by the border.
+            for (int i = 0; i < 10; i += 2) {
+                const ImVec2 kite[4] = {{cx, cy}, pts[(i + 9) % 10], pts[i], pts[i + 1]};
+                InkStamp(kite, 4);
+            }
         }
+        // The fan's inner edges would each get a soft fringe and show as faint spokes, so it
+        // is filled hard and only its outline is smoothed.
+        const ImDrawListFlags flags = dl.Flags;
+        dl.Flags &= ~ImDrawListFlags_AntiAliasedFill;
+        ImVec2 px[10];
         for (int i = 0; i < 10; ++i) {
             const ImVec2 a = pts[i], b = pts[(i + 1) % 10];
             dl.AddTriangleFilled(P(cx, cy), P(a.x, a.y), P(b.x, b.y), C(fill));
+            px[i] = P(a.x, a.y);
         }
+        dl.Flags = flags;
+        dl.AddPolyline(px, 10, C(fill), ImDrawFlags_Closed, 1.0f);
     }
-    // The ink border of a convex piece of a concave shape: the piece stamped all round at
-    // the border's distance, so the joins of the pieces carry no seams or spikes.
+    // The ink border of a convex piece of a concave shape: the piece grown by the border
+    // all round (its edges as thick strokes, its corners as round dots), so sharp tips get a
+    // round cap and the joins between pieces leave no seam.
     void InkStamp(const ImVec2* unitPts, int n) {
         ImVec2 px[16];
-        for (int k = 0; k < 12; ++k) {
-            const float a = 2 * kPi * k / 12;
-            const float dx = std::cos(a) * Border(), dy = std::sin(a) * Border();
-            for (int i = 0; i < n; ++i)
-                px[i] = P(unitPts[i].x + dx, unitPts[i].y + dy);
-            dl.AddConvexPolyFilled(px, n, Ink());
+        for (int i = 0; i < n; ++i)
+            px[i] = P(unitPts[i].x, unitPts[i].y);
+        MakeClockwise(px, n);
+        dl.AddConvexPolyFilled(px, n, Ink());
+        const float b = Border() * s;
+        for (int i = 0; i < n; ++i) {
+            dl.AddLine(px[i], px[(i + 1) % n], Ink(), 2 * b);
+            dl.AddCircleFilled(px[i], b, Ink(), 16);
         }
     }
     void FillPiece(const ImVec2* unitPts, int n, ImU32 fill) {
         ImVec2 px[16];
         for (int i = 0; i < n; ++i)
             px[i] = P(unitPts[i].x, unitPts[i].y);
+        MakeClockwise(px, n);
         dl.AddConvexPolyFilled(px, n, C(fill));
     }
     // A lightning bolt centred on (x, y), k high, as two convex halves.
     void Bolt(float x, float y, float k, ImU32 fill) {
-        const ImVec2 u[6] = {{0.14f, -0.5f}, {-0.24f, 0.08f}, {0.0f, 0.08f},
-                             {-0.12f, 0.5f}, {0.26f, -0.1f},  {0.02f, -0.1f}};
+        const ImVec2 u[6] = {{0.18f, -0.5f}, {-0.28f, 0.1f}, {-0.01f, 0.1f},
+                             {-0.16f, 0.5f}, {0.30f, -0.12f}, {0.04f, -0.12f}};
         ImVec2 p[6];
         for (int i = 0; i < 6; ++i)
             p[i] = {x + u[i].x * k, y + u[i].y * k};
@@ -136,6 +161,8 @@ struct Pen {
         InkStamp(bottom, 4);
         FillPiece(top, 4, fill);
         FillPiece(bottom, 4, fill);
+        // The halves' soft edges meet along the seam; a stroke of the fill hides it.
+        dl.AddLine(P(p[2].x, p[2].y), P(p[5].x, p[5].y), C(fill), 2.0f);
     }
     // A round badge behind the booster symbols.
     void Badge(ImU32 fill) {
