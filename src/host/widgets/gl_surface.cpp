@@ -50,6 +50,37 @@ std::unique_ptr<GlSurface> GlSurface::OpenOffscreen(int width, int height, ImGui
     return s;
 }
 
+std::unique_ptr<GlSurface> GlSurface::AdoptCurrent(int width, int height, ImGuiContext* imgui,
+                                                   std::string& error) {
+    std::unique_ptr<GlSurface> s(new GlSurface());
+    s->width_ = width;
+    s->height_ = height;
+    s->imgui_ = imgui;
+    if (SDL_GL_GetCurrentContext() == nullptr) {
+        error = "no current GL context to draw the screens into";
+        return nullptr;
+    }
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(imgui);
+    s->rendererStarted_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui::SetCurrentContext(previous);
+    if (!s->rendererStarted_) {
+        error = "ImGui's GL renderer did not start";
+        return nullptr;
+    }
+    return s;
+}
+
+void GlSurface::ReloadFontTexture() {
+    if (window_ != nullptr)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(imgui_);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    ImGui::SetCurrentContext(previous);
+}
+
 GlSurface::~GlSurface() {
     if (rendererStarted_) {
         ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -63,7 +94,8 @@ GlSurface::~GlSurface() {
 }
 
 void GlSurface::NewFrame() {
-    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+    if (window_ != nullptr)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(imgui_);
     ImGui_ImplOpenGL3_NewFrame();
@@ -71,16 +103,19 @@ void GlSurface::NewFrame() {
 }
 
 void GlSurface::Render(const ImDrawData* data, Color clear) {
-    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
     glViewport(0, 0, width_, height_);
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (window_ != nullptr) {
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+        glViewport(0, 0, width_, height_);
+        glClearColor(clear.r, clear.g, clear.b, clear.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (data == nullptr) return;
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(imgui_);
     ImGui_ImplOpenGL3_RenderDrawData(const_cast<ImDrawData*>(data));
     ImGui::SetCurrentContext(previous);
-    glFinish();
+    if (window_ != nullptr) glFinish();
 }
 
 void GlSurface::ReadPixels(std::vector<uint8_t>& rgba) const {

@@ -23,8 +23,21 @@ public:
                                                     std::string& error);
     ~GlSurface();
 
+    // Draws into the GL context current on this thread (the game window's) instead of a
+    // window of its own; nothing is cleared, so the screens land on top of the 3D scene.
+    static std::unique_ptr<GlSurface> AdoptCurrent(int width, int height, ImGuiContext* imgui,
+                                                   std::string& error);
+    // Follows the game window; an offscreen surface keeps the size it was opened with.
+    void Resize(int width, int height) {
+        if (window_ != nullptr) return;
+        width_ = width;
+        height_ = height;
+    }
+
     // Before the canvas starts its frame: makes sure the font texture is on the GPU.
     void NewFrame();
+    // After the atlas was rebuilt.
+    void ReloadFontTexture();
     void Render(const ImDrawData* data, Color clear);
     // RGBA rows from the top.
     void ReadPixels(std::vector<uint8_t>& rgba) const;

@@ -37,12 +37,14 @@ ImGuiCanvas::~ImGuiCanvas() {
     ImGui::DestroyContext(context_);
 }
 
-std::optional<std::string> ImGuiCanvas::LoadFonts(const std::string& dir) {
+std::optional<std::string> ImGuiCanvas::LoadFonts(const std::string& dir, float boldPixels) {
+    dir_ = dir;
+    boldPixels_ = boldPixels;
     CurrentContext current(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
     std::optional<std::string> error;
-    auto load = [&](const char* file) -> ImFont* {
+    auto load = [&](const char* file, float pixels) -> ImFont* {
         const std::string path = dir + "/" + file;
         ImFont* f = nullptr;
         if (std::ifstream(path).good()) {
@@ -50,18 +52,19 @@ std::optional<std::string> ImGuiCanvas::LoadFonts(const std::string& dir) {
             cfg.OversampleH = cfg.OversampleV = 1;
             // Latin-1 covers every text the screens show, and a bullet for lists.
             static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2022, 0x2022, 0};
-            f = io.Fonts->AddFontFromFileTTF(path.c_str(), kAtlasPixels, &cfg, kRanges);
+            f = io.Fonts->AddFontFromFileTTF(path.c_str(), pixels, &cfg, kRanges);
         }
         if (f == nullptr) {
             if (!error) error = path + ": cannot read the font; using the built-in face";
             ImFontConfig cfg;
-            cfg.SizePixels = kAtlasPixels;
+            cfg.SizePixels = pixels;
             f = io.Fonts->AddFontDefault(&cfg);
         }
         return f;
     };
-    faces_.extraBold = load("Dosis-ExtraBold.otf");
-    faces_.medium = load("Dosis-Medium.otf");
+    faces_.extraBold = load("Dosis-ExtraBold.otf", boldPixels);
+    // Running text stays small, so its face needs no more.
+    faces_.medium = load("Dosis-Medium.otf", 64);
     io.Fonts->Build();
     return error;
 }

@@ -32,10 +32,12 @@ public:
 
     // Loads the game's faces from `dir` through FreeType. An error line names the file that
     // cannot be read; ImGui's own face stands in for it so the screens stay readable.
-    std::optional<std::string> LoadFonts(const std::string& dir);
+    // `boldPixels` is the size the chunky face is rasterised at; other sizes are scaled
+    // from it, so big numbers on a big screen want a bigger atlas to stay crisp.
+    std::optional<std::string> LoadFonts(const std::string& dir, float boldPixels = 64);
     const FontFaces& Faces() const { return faces_; }
-    // The pixel size the atlas holds the face at; other sizes are scaled from it.
-    static constexpr float kAtlasPixels = 64;
+    float BoldPixels() const { return boldPixels_; }
+    const std::string& FontDir() const { return dir_; }
 
     void BeginFrame(float width, float height);
     ImDrawList& List();
@@ -45,6 +47,8 @@ public:
 private:
     ImGuiContext* context_ = nullptr;
     FontFaces faces_;
+    float boldPixels_ = 0;
+    std::string dir_;
     bool inFrame_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vorla {
 
 ImGuiWidgetDrawer::ImGuiWidgetDrawer() = default;
@@ -12,8 +15,29 @@ bool ImGuiWidgetDrawer::OpenOffscreen(int width, int height, std::string& error)
     return surface_ != nullptr;
 }
 
+bool ImGuiWidgetDrawer::UseCurrentContext(int width, int height, std::string& error) {
+    if (canvas_.Faces().extraBold == nullptr) canvas_.LoadFonts(DefaultFontDir());
+    surface_ = GlSurface::AdoptCurrent(width, height, canvas_.Context(), error);
+    return surface_ != nullptr;
+}
+
+// Text drawn much larger than the atlas holds it goes soft, so the chunky face follows the
+// window's scale in steps (a rebuild costs a few milliseconds; resizing a window does not
+// rebuild on every pixel).
+void ImGuiWidgetDrawer::FitAtlas(float scale) {
+    const float want = std::clamp(std::round(scale * 4) / 4, 1.0f, 2.0f) * 64;
+    if (canvas_.Faces().extraBold != nullptr && want == canvas_.BoldPixels()) return;
+    const std::string dir = canvas_.FontDir().empty() ? DefaultFontDir() : canvas_.FontDir();
+    canvas_.LoadFonts(dir, want);
+    if (surface_) surface_->ReloadFontTexture();
+}
+
 void ImGuiWidgetDrawer::Draw(const WidgetTree& tree) {
-    if (surface_) surface_->NewFrame();
+    FitAtlas(tree.GetCanvas().scale);
+    if (surface_) {
+        surface_->Resize(static_cast<int>(tree.WindowSize().x), static_cast<int>(tree.WindowSize().y));
+        surface_->NewFrame();
+    }
     const Vec2 size = tree.WindowSize();
     canvas_.BeginFrame(size.x, size.y);
     painter_.Paint(tree, canvas_.List(), canvas_.Faces());

@@ -30,6 +30,8 @@ public:
     std::optional<std::string> LoadFonts(const std::string& dir) { return canvas_.LoadFonts(dir); }
     // Renders into an offscreen GL surface from now on; false with the reason when no GL.
     bool OpenOffscreen(int width, int height, std::string& error);
+    // Renders into the window's GL context, current on this thread, on top of what is there.
+    bool UseCurrentContext(int width, int height, std::string& error);
     void Draw(const WidgetTree& tree) override;
     Color clear{0, 0, 0, 0};
     GlSurface* Surface() const { return surface_.get(); }
@@ -38,6 +40,7 @@ public:
     int LastVertexCount() const { return lastVertices_; }
 
 private:
+    void FitAtlas(float scale);
     ImGuiCanvas canvas_;
     WidgetPainter painter_;
     std::unique_ptr<GlSurface> surface_;
