@@ -59,14 +59,14 @@ Button* ChunkyButton(DemoScreen& s, SceneObject* parent, const std::string& name
 }
 
 // A dark rounded pill holding an icon and an outlined number, as the HUD shows them.
-void Counter(DemoScreen& s, SceneObject* parent, const std::string& name, Vec2 anchor,
-             Vec2 centre, float width, const std::string& icon, const std::string& value) {
+void Counter(DemoScreen& s, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 centre,
+             float width, const std::string& icon, const std::string& value) {
     SceneObject* pill = s.At(name, parent, anchor, centre, {width, 52});
     auto* bg = Img(pill, "", {0.12f, 0.07f, 0.22f, 0.45f});
     bg->rounding = 26;
     Img(s.At(name + "/Icon", pill, {0, 0.5f}, {20, 0}, {60, 60}), icon);
-    Text(s.Make(name + "/Value", pill, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-52, 0}, {18, -2}), value,
-         36, Color::White(), 3);
+    Text(s.Make(name + "/Value", pill, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-52, 0}, {18, -2}), value, 36,
+         Color::White(), 3);
 }
 
 }  // namespace
@@ -111,7 +111,8 @@ void AddDemoHud(DemoScreen& s, bool withReady) {
         Img(icon, i < 3 ? "hider_caught" : "hider_free");
     }
     if (withReady)
-        Text(s.At("Hud/Ready", nullptr, {0.5f, 0.3f}, {0, 0}, {500, 90}), "START IN 3", 64, kGold, 5);
+        Text(s.At("Hud/Ready", nullptr, {0.5f, 0.3f}, {0, 0}, {500, 90}), "START IN 3", 64, kGold,
+             5);
 }
 
 void AddDemoShop(DemoScreen& s, int items) {
@@ -125,8 +126,8 @@ void AddDemoShop(DemoScreen& s, int items) {
                                 {(t - 1) * 130.0f, 130}, {120, 70});
         Img(tab, "button", t == 0 ? kOrange : kBlue);
         tab->AddComponent<Button>();
-        Img(s.Make(std::string("Shop/Tab") + tabs[t] + "/Icon", tab, {0, 0}, {1, 1},
-                   {0.5f, 0.5f}, {-60, -20}, {0, -4}),
+        Img(s.Make(std::string("Shop/Tab") + tabs[t] + "/Icon", tab, {0, 0}, {1, 1}, {0.5f, 0.5f},
+                   {-60, -20}, {0, -4}),
             tabs[t]);
     }
     SceneObject* grid = s.Make("Shop/Grid", page, {0, 0}, {1, 1}, {0.5f, 0}, {-40, -220}, {0, 180});
@@ -167,7 +168,8 @@ void AddDemoPopup(DemoScreen& s, bool landscape) {
          "YOU WIN!", 50, Color::White(), 4);
     for (int i = 0; i < 3; ++i)
         Img(s.At("Popup/Star" + std::to_string(i), card, {0.5f, 0},
-                 {(i - 1) * 96.0f, i == 1 ? 100.0f : 116.0f}, {i == 1 ? 96.0f : 76.0f, i == 1 ? 96.0f : 76.0f}),
+                 {(i - 1) * 96.0f, i == 1 ? 100.0f : 116.0f},
+                 {i == 1 ? 96.0f : 76.0f, i == 1 ? 96.0f : 76.0f}),
             "star");
     SceneObject* reward = s.At("Popup/Reward", card, {0.5f, 0}, {0, 196}, {220, 70});
     Img(s.At("Popup/Reward/Coin", reward, {0, 0.5f}, {34, 0}, {66, 66}), "coin");
@@ -176,7 +178,8 @@ void AddDemoPopup(DemoScreen& s, bool landscape) {
     // The reward bar: the next skin comes closer with every counted win.
     SceneObject* bar = s.At("Popup/Bar", card, {0.5f, 0}, {-16, 264}, {300, 34});
     Img(bar, "", {0.12f, 0.07f, 0.22f, 0.25f})->rounding = 17;
-    SceneObject* barFill = s.Make("Popup/Bar/Fill", bar, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-8, -8}, {});
+    SceneObject* barFill =
+        s.Make("Popup/Bar/Fill", bar, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-8, -8}, {});
     auto* f = Img(barFill, "", kGreen);
     f->rounding = 13;
     f->fillMethod = FillMethod::Horizontal;
@@ -203,13 +206,26 @@ void AddDemoIcons(DemoScreen& s, const std::vector<std::string>& names) {
 
 void AddDemoCatalogue(DemoScreen& s, bool landscape) {
     SceneObject* card =
-        landscape ? s.Make("Catalogue", nullptr, {0, 0}, {0.55f, 1}, {0.5f, 0.5f}, {-24, -200}, {0, 90})
-                  : s.Make("Catalogue", nullptr, {0, 0.64f}, {1, 1}, {0.5f, 0.5f}, {-24, -24}, {0, 0});
+        landscape
+            ? s.Make("Catalogue", nullptr, {0, 0}, {0.55f, 1}, {0.5f, 0.5f}, {-24, -200}, {0, 90})
+            : s.Make("Catalogue", nullptr, {0, 0.64f}, {1, 1}, {0.5f, 0.5f}, {-24, -24}, {0, 0});
     Img(card, "card", {0.93f, 0.95f, 1, 1});
-    static const char* kIcons[] = {"coin",         "key",           "video",           "lock",
-                                   "gift",         "gear",          "star",            "hider_free",
-                                   "hider_caught", "booster_speed", "booster_speedx2", "booster_ghost",
-                                   "booster_box",  "tab_hat",       "tab_body",        "tab_seeker"};
+    static const char* kIcons[] = {"coin",
+                                   "key",
+                                   "video",
+                                   "lock",
+                                   "gift",
+                                   "gear",
+                                   "star",
+                                   "hider_free",
+                                   "hider_caught",
+                                   "booster_speed",
+                                   "booster_speedx2",
+                                   "booster_ghost",
+                                   "booster_box",
+                                   "tab_hat",
+                                   "tab_body",
+                                   "tab_seeker"};
     for (int i = 0; i < 16; ++i) {
         SceneObject* icon = s.At(std::string("Catalogue/") + kIcons[i], card, {0, 0},
                                  {40.0f + (i % 8) * 56.0f, 44.0f + (i / 8) * 56.0f}, {48, 48});
@@ -227,27 +243,31 @@ void AddDemoCatalogue(DemoScreen& s, bool landscape) {
         const std::string n = "Catalogue/Fill" + std::to_string(i);
         SceneObject* track = s.At(n, card, {0, 0}, {80, 226.0f + i * 26.0f}, {140, 18});
         Img(track, "", {0.12f, 0.07f, 0.22f, 0.2f})->rounding = 9;
-        auto* f = Img(s.Make(n + "/Fill", track, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}), "", kOrange);
+        auto* f =
+            Img(s.Make(n + "/Fill", track, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}), "", kOrange);
         f->rounding = 9;
         f->fillMethod = FillMethod::Horizontal;
         f->fillAmount = fills[i];
         SceneObject* column = s.At(n + "V", card, {0, 0}, {180.0f + i * 26.0f, 264}, {18, 96});
         Img(column, "", {0.12f, 0.07f, 0.22f, 0.2f})->rounding = 9;
-        auto* v = Img(s.Make(n + "V/Fill", column, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}), "", kBlue);
+        auto* v =
+            Img(s.Make(n + "V/Fill", column, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}), "", kBlue);
         v->rounding = 9;
         v->fillMethod = FillMethod::Vertical;
         v->fillAmount = fills[i];
-        SceneObject* dial = s.At(n + "R", card, {0, 0}, {310.0f + (i % 2) * 64.0f, 234.0f + (i / 2) * 62.0f}, {56, 56});
+        SceneObject* dial = s.At(n + "R", card, {0, 0},
+                                 {310.0f + (i % 2) * 64.0f, 234.0f + (i / 2) * 62.0f}, {56, 56});
         Img(dial, "booster_ghost");
-        auto* r = Img(s.Make(n + "R/Fill", dial, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-6, -6}, {}), "circle",
-                      {0.12f, 0.07f, 0.22f, 0.55f});
+        auto* r = Img(s.Make(n + "R/Fill", dial, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-6, -6}, {}),
+                      "circle", {0.12f, 0.07f, 0.22f, 0.55f});
         r->fillMethod = FillMethod::Radial;
         r->fillAmount = 1 - fills[i];
     }
     Text(s.At("Catalogue/Level", card, {0, 0}, {448, 250}, {100, 60}), "LV 12", 40, kGold, 4);
-    ChunkyButton(s, card, "Catalogue/Focused", {0, 0}, {448, row}, {84, 64}, kPink, "GO")
-        ->focused = true;
-    Text(s.At("Catalogue/Plain", card, {0, 0}, {448, 300}, {100, 30}), "plain text", 22, kInk)->font = "Medium";
+    ChunkyButton(s, card, "Catalogue/Focused", {0, 0}, {448, row}, {84, 64}, kPink, "GO")->focused =
+        true;
+    Text(s.At("Catalogue/Plain", card, {0, 0}, {448, 300}, {100, 30}), "plain text", 22, kInk)
+        ->font = "Medium";
 }
 
 }  // namespace vorla

@@ -14,8 +14,8 @@ struct DemoScreen {
     std::vector<std::unique_ptr<SceneObject>> owned;
     std::vector<SceneObject*> roots;
 
-    SceneObject* Make(const std::string& name, SceneObject* parent, Vec2 anchorMin,
-                      Vec2 anchorMax, Vec2 pivot, Vec2 size, Vec2 offset);
+    SceneObject* Make(const std::string& name, SceneObject* parent, Vec2 anchorMin, Vec2 anchorMax,
+                      Vec2 pivot, Vec2 size, Vec2 offset);
     // A fixed-size widget placed by its centre relative to an anchor point.
     SceneObject* At(const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 centre,
                     Vec2 size) {

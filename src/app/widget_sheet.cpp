@@ -15,8 +15,9 @@
 int main(int argc, char** argv) {
     using namespace vorla;
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fprintf(argc < 2 ? stderr : stdout,
-                     "usage: vorla_widget_sheet OUT.png [WIDTHxHEIGHT] [sheet|hud|shop|icons|icon NAME]\n");
+        std::fprintf(
+            argc < 2 ? stderr : stdout,
+            "usage: vorla_widget_sheet OUT.png [WIDTHxHEIGHT] [sheet|hud|shop|icons|icon NAME]\n");
         return argc < 2 ? 2 : 0;
     }
     int w = 540, h = 960;

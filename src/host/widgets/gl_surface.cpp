@@ -1,9 +1,9 @@
 #include "host/widgets/gl_surface.h"
 
 #include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -18,8 +18,8 @@ Canvas MakeCanvas(Vec2 windowPixels, SafeInsets safe) {
     const Vec2 area{std::max(1.0f, windowPixels.x - safe.left - safe.right),
                     std::max(1.0f, windowPixels.y - safe.top - safe.bottom)};
     c.landscape = area.x > area.y;
-    const Vec2 ref = c.landscape ? Vec2{kReferencePortrait.y, kReferencePortrait.x}
-                                 : kReferencePortrait;
+    const Vec2 ref =
+        c.landscape ? Vec2{kReferencePortrait.y, kReferencePortrait.x} : kReferencePortrait;
     c.scale = std::min(area.x / ref.x, area.y / ref.y);
     c.origin = {safe.left, safe.top};
     c.size = area / c.scale;

@@ -9,7 +9,9 @@ struct Box {
     Vec2 min, max;
     Vec2 Size() const { return max - min; }
     Vec2 Center() const { return (min + max) * 0.5f; }
-    bool Contains(Vec2 p) const { return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y; }
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y;
+    }
 };
 
 Box Intersect(const Box& a, const Box& b);
@@ -25,9 +27,9 @@ inline constexpr Vec2 kReferencePortrait{540, 960};
 // The scale is the smaller of the two ratios, so the whole reference always fits inside the
 // safe area and the spare length of the other side is handed to the anchors.
 struct Canvas {
-    float scale = 1;    // pixels per reference unit
-    Vec2 origin;        // pixel position of the canvas's top-left corner (the safe area's)
-    Vec2 size;          // in reference units
+    float scale = 1;  // pixels per reference unit
+    Vec2 origin;      // pixel position of the canvas's top-left corner (the safe area's)
+    Vec2 size;        // in reference units
     bool landscape = false;
 };
 

@@ -25,10 +25,9 @@ ImU32 Tinted(ImU32 c, const Color& t) {
 }
 
 ImU32 FromColor(const Color& c, float shade = 1) {
-    return IM_COL32(static_cast<int>(255 * Clamp01(c.r * shade)),
-                    static_cast<int>(255 * Clamp01(c.g * shade)),
-                    static_cast<int>(255 * Clamp01(c.b * shade)),
-                    static_cast<int>(255 * Clamp01(c.a)));
+    return IM_COL32(
+        static_cast<int>(255 * Clamp01(c.r * shade)), static_cast<int>(255 * Clamp01(c.g * shade)),
+        static_cast<int>(255 * Clamp01(c.b * shade)), static_cast<int>(255 * Clamp01(c.a)));
 }
 
 // ImGui's anti-aliased fill puts its soft fringe outside only for clockwise polygons (on a
@@ -66,8 +65,7 @@ struct Pen {
     }
     void Rect(float x0, float y0, float x1, float y1, ImU32 fill, float round, bool ink = true) {
         const float b = Border();
-        if (ink)
-            dl.AddRectFilled(P(x0 - b, y0 - b), P(x1 + b, y1 + b), Ink(), (round + b) * s);
+        if (ink) dl.AddRectFilled(P(x0 - b, y0 - b), P(x1 + b, y1 + b), Ink(), (round + b) * s);
         dl.AddRectFilled(P(x0, y0), P(x1, y1), C(fill), round * s);
     }
     // A convex polygon.
@@ -150,7 +148,7 @@ struct Pen {
     }
     // A lightning bolt centred on (x, y), k high, as two convex halves.
     void Bolt(float x, float y, float k, ImU32 fill) {
-        const ImVec2 u[6] = {{0.18f, -0.5f}, {-0.28f, 0.1f}, {-0.01f, 0.1f},
+        const ImVec2 u[6] = {{0.18f, -0.5f}, {-0.28f, 0.1f},  {-0.01f, 0.1f},
                              {-0.16f, 0.5f}, {0.30f, -0.12f}, {0.04f, -0.12f}};
         ImVec2 p[6];
         for (int i = 0; i < 6; ++i)
@@ -201,10 +199,10 @@ void Video(Pen& p) {
 }
 
 void Lock(Pen& p) {
-    p.dl.AddBezierCubic(p.P(0.32f, 0.50f), p.P(0.28f, 0.06f), p.P(0.72f, 0.06f),
-                        p.P(0.68f, 0.50f), p.Ink(), p.W(0.20f));
-    p.dl.AddBezierCubic(p.P(0.32f, 0.50f), p.P(0.28f, 0.06f), p.P(0.72f, 0.06f),
-                        p.P(0.68f, 0.50f), p.C(kSlate), p.W(0.09f));
+    p.dl.AddBezierCubic(p.P(0.32f, 0.50f), p.P(0.28f, 0.06f), p.P(0.72f, 0.06f), p.P(0.68f, 0.50f),
+                        p.Ink(), p.W(0.20f));
+    p.dl.AddBezierCubic(p.P(0.32f, 0.50f), p.P(0.28f, 0.06f), p.P(0.72f, 0.06f), p.P(0.68f, 0.50f),
+                        p.C(kSlate), p.W(0.09f));
     p.Rect(0.20f, 0.44f, 0.80f, 0.86f, kGold, 0.08f);
     p.Circle(0.5f, 0.61f, 0.06f, kInk, false);
     p.Rect(0.475f, 0.62f, 0.525f, 0.75f, kInk, 0.02f, false);
@@ -236,8 +234,8 @@ void Gear(Pen& p) {
             p.dl.AddQuadFilled(at(in, -w), at(out, -w), at(out, w), at(in, w),
                                ink ? p.Ink() : p.C(kSlate));
         }
-        p.dl.AddCircleFilled(p.P(0.5f, 0.5f), (0.32f + grow) * p.s,
-                             ink ? p.Ink() : p.C(kSlate), 40);
+        p.dl.AddCircleFilled(p.P(0.5f, 0.5f), (0.32f + grow) * p.s, ink ? p.Ink() : p.C(kSlate),
+                             40);
     }
     p.Circle(0.5f, 0.5f, 0.12f, kWhite);
     p.Gleam(0.38f, 0.34f, 0.08f, 0.04f);
@@ -377,7 +375,8 @@ const IconEntry kIcons[] = {
 void ChunkyButton(ImDrawList& dl, const Box& b, const SpriteLook& look) {
     const float u = look.pixelsPerUnit;
     const float lip = std::min(8 * u, b.Size().y * 0.12f);
-    const float round = look.rounding > 0 ? look.rounding * u : std::min(b.Size().y * 0.35f, 28 * u);
+    const float round =
+        look.rounding > 0 ? look.rounding * u : std::min(b.Size().y * 0.35f, 28 * u);
     const float border = std::max(1.0f, 3 * u);
     const ImU32 ink = FromColor({0.21f, 0.13f, 0.31f, look.tint.a});
     const ImVec2 lo{b.min.x, b.min.y + (look.pressed ? lip : 0)};
@@ -402,7 +401,8 @@ void Card(ImDrawList& dl, const Box& b, const SpriteLook& look) {
     const float round = (look.rounding > 0 ? look.rounding : 36) * u;
     dl.AddRectFilled({b.min.x, b.min.y + 10 * u}, {b.max.x, b.max.y + 10 * u},
                      IM_COL32(20, 10, 40, 90), round);
-    dl.AddRectFilled({b.min.x, b.min.y}, {b.max.x, b.max.y}, FromColor({0.21f, 0.13f, 0.31f, look.tint.a}), round);
+    dl.AddRectFilled({b.min.x, b.min.y}, {b.max.x, b.max.y},
+                     FromColor({0.21f, 0.13f, 0.31f, look.tint.a}), round);
     dl.AddRectFilled({b.min.x + 4 * u, b.min.y + 4 * u}, {b.max.x - 4 * u, b.max.y - 4 * u},
                      FromColor({1, 1, 1, look.tint.a}), round - 4 * u);
     dl.AddRectFilled({b.min.x + 12 * u, b.min.y + 12 * u}, {b.max.x - 12 * u, b.max.y - 12 * u},

@@ -35,7 +35,8 @@ void ImGuiWidgetDrawer::FitAtlas(float scale) {
 void ImGuiWidgetDrawer::Draw(const WidgetTree& tree) {
     FitAtlas(tree.GetCanvas().scale);
     if (surface_) {
-        surface_->Resize(static_cast<int>(tree.WindowSize().x), static_cast<int>(tree.WindowSize().y));
+        surface_->Resize(static_cast<int>(tree.WindowSize().x),
+                         static_cast<int>(tree.WindowSize().y));
         surface_->NewFrame();
     }
     const Vec2 size = tree.WindowSize();

@@ -36,6 +36,7 @@ public:
     Color clear{0, 0, 0, 0};
     GlSurface* Surface() const { return surface_.get(); }
     ImGuiCanvas& Canvas() { return canvas_; }
+    WidgetPainter& Painter() { return painter_; }
     // Vertices of the last frame, to see that drawing happened.
     int LastVertexCount() const { return lastVertices_; }
 

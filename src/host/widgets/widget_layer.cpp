@@ -328,7 +328,8 @@ bool WidgetLayer::Key(NavKey key) {
             Component* c = focus_.get();
             if (c == nullptr) return false;
             const int node = tree_.Find(&c->Object());
-            if (node < 0 || tree_.HandlerAt(tree_.Nodes()[static_cast<size_t>(node)].bounds.Center()) != node)
+            if (node < 0 ||
+                tree_.HandlerAt(tree_.Nodes()[static_cast<size_t>(node)].bounds.Center()) != node)
                 return false;
             if (auto* b = dynamic_cast<Button*>(c)) {
                 b->Click();

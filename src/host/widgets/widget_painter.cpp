@@ -71,11 +71,26 @@ void DrawOutlinedText(ImDrawList& dl, ImFont* font, float sizePx, Vec2 at, uint3
         dl.AddText(font, sizePx, {pos.x, pos.y + outlinePx * 1.2f}, outline, begin, end);
         for (int i = 0; i < copies; ++i) {
             const float a = 2 * kPi * i / copies;
-            dl.AddText(font, sizePx, {pos.x + std::cos(a) * outlinePx, pos.y + std::sin(a) * outlinePx},
-                       outline, begin, end);
+            dl.AddText(font, sizePx,
+                       {pos.x + std::cos(a) * outlinePx, pos.y + std::sin(a) * outlinePx}, outline,
+                       begin, end);
         }
     }
     dl.AddText(font, sizePx, pos, color, begin, end);
+}
+
+void WidgetPainter::SetTextureSprite(const std::string& name, void* texture, Vec2 uvMin,
+                                     Vec2 uvMax) {
+    std::erase_if(textures_, [&](const TextureSprite& t) { return t.name == name; });
+    if (texture != nullptr) textures_.push_back({name, texture, uvMin, uvMax});
+}
+
+const WidgetPainter::TextureSprite* WidgetPainter::FindTexture(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (const auto& t : textures_) {
+        if (t.name == name) return &t;
+    }
+    return nullptr;
 }
 
 void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFaces& faces) {
@@ -106,38 +121,48 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             Color tint = n.image->color;
             if (st.disabled) tint = Greyed(tint);
             if (pressed && n.image->sprite != "button") tint = Shade(tint, 0.85f);
-            if (isButton && n.button->hovered && !pressed && !st.disabled) tint = Shade(tint, 1.08f);
+            if (isButton && n.button->hovered && !pressed && !st.disabled)
+                tint = Shade(tint, 1.08f);
             SpriteLook look{tint, pressed, unit * n.rect->scale, n.image->rounding};
+            Box drawn = box;
+            if (pressed && n.image->sprite != "button") {
+                // Icons and panels have no lip to sink onto; they give a little instead.
+                const Vec2 c = box.Center(), half = box.Size() * (0.5f * 0.92f);
+                drawn = {c - half, c + half};
+            }
             const float fill = n.image->VisibleFill();
             const FillMethod method = n.image->fillMethod;
             if (fill > 0) {
                 bool clipped = false;
                 if (method == FillMethod::Horizontal && fill < 1) {
-                    dl.PushClipRect({box.min.x, box.min.y},
-                                    {box.min.x + box.Size().x * fill, box.max.y}, true);
+                    dl.PushClipRect({drawn.min.x, drawn.min.y},
+                                    {drawn.min.x + drawn.Size().x * fill, drawn.max.y}, true);
                     clipped = true;
                 } else if (method == FillMethod::Vertical && fill < 1) {
-                    dl.PushClipRect({box.min.x, box.max.y - box.Size().y * fill},
-                                    {box.max.x, box.max.y}, true);
+                    dl.PushClipRect({drawn.min.x, drawn.max.y - drawn.Size().y * fill},
+                                    {drawn.max.x, drawn.max.y}, true);
                     clipped = true;
                 }
                 if (method == FillMethod::Radial && fill < 1) {
                     const bool round = n.image->sprite == "circle";
-                    const float r = round ? 0.5f * std::min(box.Size().x, box.Size().y)
-                                          : 0.5f * box.Size().Magnitude();
+                    const float r = round ? 0.5f * std::min(drawn.Size().x, drawn.Size().y)
+                                          : 0.5f * drawn.Size().Magnitude();
                     if (!round)
-                        dl.PushClipRect({box.min.x, box.min.y}, {box.max.x, box.max.y}, true);
-                    Pie(dl, box.Center(), r, fill, ToU32(tint));
+                        dl.PushClipRect({drawn.min.x, drawn.min.y}, {drawn.max.x, drawn.max.y},
+                                        true);
+                    Pie(dl, drawn.Center(), r, fill, ToU32(tint));
                     if (!round) dl.PopClipRect();
+                } else if (const TextureSprite* t = FindTexture(n.image->sprite)) {
+                    dl.AddImage(t->texture, {drawn.min.x, drawn.min.y}, {drawn.max.x, drawn.max.y},
+                                {t->uvMin.x, t->uvMin.y}, {t->uvMax.x, t->uvMax.y}, ToU32(tint));
                 } else if (n.image->sprite.empty() ||
-                           !DrawSprite(dl, n.image->sprite, box, look)) {
-                    DrawPanel(dl, box, tint, n.image->rounding * s);
+                           !DrawSprite(dl, n.image->sprite, drawn, look)) {
+                    DrawPanel(dl, drawn, tint, n.image->rounding * s);
                 }
                 if (clipped) dl.PopClipRect();
             }
         }
-        if (pressed && n.image != nullptr && n.image->sprite == "button")
-            st.sink += kButtonLip * s;
+        if (pressed && n.image != nullptr && n.image->sprite == "button") st.sink += kButtonLip * s;
         if (isButton && n.button->focused && !st.disabled) {
             const float w = std::max(2.0f, 5 * unit);
             dl.AddRect({box.min.x - w, box.min.y - w}, {box.max.x + w, box.max.y + w},
@@ -153,8 +178,8 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             const Vec2 at{box.min.x + (box.Size().x - size.x) * l.alignment.x,
                           box.min.y + (box.Size().y - size.y) * l.alignment.y};
             const Color c = st.disabled ? Greyed(l.color) : l.color;
-            DrawOutlinedText(dl, font, px, at, ToU32(c), ToU32(l.outlineColor),
-                             l.outlineWidth * s, b, e);
+            DrawOutlinedText(dl, font, px, at, ToU32(c), ToU32(l.outlineColor), l.outlineWidth * s,
+                             b, e);
         }
         if (n.input != nullptr && faces.medium != nullptr) {
             const TextInput& t = *n.input;
@@ -162,8 +187,8 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             const float px = t.fontSize * s;
             const bool empty = t.text.empty();
             const std::string& shown = empty ? t.placeholder : t.text;
-            const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, shown.data(),
-                                                    shown.data() + shown.size());
+            const ImVec2 size =
+                font->CalcTextSizeA(px, FLT_MAX, 0, shown.data(), shown.data() + shown.size());
             const Vec2 at{box.min.x + 14 * s, box.min.y + (box.Size().y - px) * 0.5f};
             Color c = t.color;
             if (empty) c.a *= 0.45f;

@@ -3,6 +3,7 @@
 // its outline, the looks of pressed, hovered, focused and disabled buttons. Turned widgets
 // are drawn upright and their vertices turned after, so text turns with a wheel.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/widgets/imgui_canvas.h"
@@ -17,12 +18,24 @@ class WidgetPainter {
 public:
     void Paint(const WidgetTree& tree, ImDrawList& dl, const FontFaces& faces);
 
+    // A sprite that is a picture in a GL texture (a skin's portrait rendered from its model),
+    // drawn instead of any drawn sprite of that name. A null texture removes it.
+    void SetTextureSprite(const std::string& name, void* texture, Vec2 uvMin = {0, 0},
+                          Vec2 uvMax = {1, 1});
+
 private:
     struct NodeState {
         bool disabled = false;
         float sink = 0;  // pixels a pressed button's contents move down
     };
+    struct TextureSprite {
+        std::string name;
+        void* texture;
+        Vec2 uvMin, uvMax;
+    };
+    const TextureSprite* FindTexture(const std::string& name) const;
     std::vector<NodeState> states_;
+    std::vector<TextureSprite> textures_;
 };
 
 // Text with the game's chunky outline and a drop shadow; `outlinePx` 0 draws it plain.

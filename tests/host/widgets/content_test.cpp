@@ -24,7 +24,8 @@ TEST(WidgetContent, SceneWidgetsBindAndTakeTaps) {
             {"type": "Label", "fields": {"text": "PLAY", "fontSize": 48, "outlineWidth": 3}}]}
     ]}]})"}});
     f.Frames(1);
-    WidgetLayer layer([&](std::vector<SceneObject*>& out) { CollectSceneRoots(f.rt->Scenes(), out); });
+    WidgetLayer layer(
+        [&](std::vector<SceneObject*>& out) { CollectSceneRoots(f.rt->Scenes(), out); });
     layer.SetWindow({1080, 1920});
     SceneObject* play = f.rt->Scenes().back()->Roots().front()->FindChild("Play");
     ASSERT_NE(play, nullptr);

@@ -1,5 +1,6 @@
 // Draws small screens through the real GL path (offscreen, no display needed) and checks the
 // colours at the layout's rects.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +24,8 @@ struct Drawn : testing::WidgetFixture {
     std::vector<uint8_t> pixels;
     int w, h;
 
-    explicit Drawn(int width = 270, int height = 480) : WidgetFixture({float(width), float(height)}), w(width), h(height) {
+    explicit Drawn(int width = 270, int height = 480)
+        : WidgetFixture({float(width), float(height)}), w(width), h(height) {
         std::string error;
         EXPECT_TRUE(drawer.OpenOffscreen(w, h, error)) << error;
         drawer.clear = {0, 0, 0, 1};
@@ -146,6 +148,29 @@ TEST(Drawing, ButtonShowsNormalPressedAndDisabledLooks) {
     const Rgba down = d.At(top);
     EXPECT_GT(up.g, 150) << "the face is at the top";
     EXPECT_LT(down.g, 60) << "pressed, the top shows what is behind";
+}
+
+// A skin's portrait arrives as a GL texture under a sprite name and is drawn tinted in its rect.
+TEST(Drawing, TextureSpriteShowsItsPicture) {
+    Drawn d;
+    SceneObject* o = d.Add("Portrait", nullptr, {100, 100}, {200, 200});
+    auto* img = d.With<Image>(o);
+    img->sprite = "skin_body_3";
+    img->color = {1, 1, 0.5f, 1};
+    d.Draw();  // puts the surface's context in place
+    const uint8_t magenta[4] = {255, 0, 255, 255};
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
+    d.drawer.Painter().SetTextureSprite("skin_body_3",
+                                        reinterpret_cast<void*>(static_cast<intptr_t>(tex)));
+    d.Draw();
+    ExpectColour(d.At(d.In(o, 0.5f, 0.5f)), {255, 0, 128, 255}, "the picture, tinted");
+    ExpectColour(d.At(d.In(o, 1.2f, 0.5f)), {0, 0, 0, 255}, "nothing beside it");
+    glDeleteTextures(1, &tex);
 }
 
 }  // namespace
