@@ -27,19 +27,33 @@ public:
     bool editing = false;  // written by the host
     std::function<void(const std::string&)> onEndEdit;
 
-    // Appends what fits the field's rules; returns whether anything was taken.
+    // Appends what fits the field's rules; returns whether anything was taken. The limit
+    // counts characters, and a character is taken whole or not at all.
     bool Type(std::string_view typed) {
         bool took = false;
-        for (char ch : typed) {
-            if (static_cast<int>(text.size()) >= characterLimit) break;
+        int count = 0;
+        for (char ch : text)
+            count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        size_t i = 0;
+        while (i < typed.size()) {
+            const unsigned char lead = static_cast<unsigned char>(typed[i]);
+            size_t len = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 1;
+            if (i + len > typed.size()) break;  // a sequence cut short is no character
+            const std::string_view one = typed.substr(i, len);
+            i += len;
+            if (len == 1 && (lead < 0x20 || lead >= 0x80)) continue;  // controls, stray bytes
             if (contentType == InputContent::Integer) {
-                const bool digit = ch >= '0' && ch <= '9';
-                const bool sign = ch == '-' && text.empty();
+                const bool digit = lead >= '0' && lead <= '9';
+                const bool sign = lead == '-' && text.empty();
                 if (!digit && !sign) continue;
-            } else if (static_cast<unsigned char>(ch) < 0x20) {
-                continue;
             }
-            text.push_back(ch);
+            if (count >= characterLimit) break;
+            text.append(one);
+            ++count;
             took = true;
         }
         return took;

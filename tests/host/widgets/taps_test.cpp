@@ -150,6 +150,10 @@ TEST(Taps, TextInputTakesTypingUntilEnterOrATapElsewhere) {
     s.layer.Text("\xC3\xA9");  // é
     s.layer.Key(NavKey::Backspace);
     EXPECT_EQ(input->text, "gold") << "a whole character goes at once";
+    input->characterLimit = 6;
+    s.layer.Text("\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(input->text, "gold\xC3\xA9\xC3\xA9")
+        << "the limit counts characters, never half of one";
     s.layer.TapAt({500, 900});
     EXPECT_EQ(ended.size(), 2u);
 }
