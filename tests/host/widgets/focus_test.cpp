@@ -1,8 +1,12 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "core/widget_button.h"
 #include "core/widget_grid.h"
 #include "core/widget_image.h"
+#include "host/widgets/sdl_nav.h"
 #include "widget_fixture.h"
 
 namespace vorla {
@@ -103,6 +107,37 @@ TEST(Focus, WalkingDownAGridScrollsItsItemsIntoView) {
         p.layer.Key(NavKey::Up);
     EXPECT_EQ(p.Focus(), "Item1");
     EXPECT_FLOAT_EQ(grid->scroll, 0);
+}
+
+TEST(Focus, KeysAndPadButtonsMapToWidgetKeys) {
+    struct Case {
+        uint32_t type;
+        int code;
+        std::optional<NavKey> want;
+    };
+    const Case cases[] = {
+        {SDL_KEYDOWN, SDLK_DOWN, NavKey::Down},
+        {SDL_KEYDOWN, SDLK_RETURN, NavKey::Press},
+        {SDL_KEYDOWN, SDLK_SPACE, NavKey::Press},
+        {SDL_KEYDOWN, SDLK_ESCAPE, NavKey::Back},
+        {SDL_KEYDOWN, SDLK_AC_BACK, NavKey::Back},
+        {SDL_KEYDOWN, SDLK_a, std::nullopt},
+        {SDL_KEYUP, SDLK_RETURN, std::nullopt},
+        {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT, NavKey::Left},
+        {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A, NavKey::Press},
+        {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B, NavKey::Back},
+        {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_X, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = c.type;
+        if (c.type == SDL_CONTROLLERBUTTONDOWN) {
+            e.cbutton.button = static_cast<uint8_t>(c.code);
+        } else {
+            e.key.keysym.sym = c.code;
+        }
+        EXPECT_EQ(NavKeyOf(e), c.want) << c.type << " " << c.code;
+    }
 }
 
 }  // namespace
