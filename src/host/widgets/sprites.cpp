@@ -433,6 +433,58 @@ void DrawPanel(ImDrawList& dl, const Box& box, Color color, float roundingPx) {
     dl.AddRectFilled({box.min.x, box.min.y}, {box.max.x, box.max.y}, FromColor(color), roundingPx);
 }
 
+bool IconCache::Draw(ImDrawList& dl, std::string_view name, const Box& box, Color tint) {
+    const IconEntry* icon = nullptr;
+    for (const auto& e : kIcons) {
+        if (e.name == name) icon = &e;
+    }
+    if (icon == nullptr) return false;
+    const float side = std::min(box.Size().x, box.Size().y);
+    if (!(side > 0)) return true;
+    const int key = static_cast<int>(std::lround(side * 4));
+    Entry* entry = nullptr;
+    for (auto& e : entries_) {
+        if (e.side == key && e.name == icon->name) entry = &e;
+    }
+    if (entry == nullptr) {
+        // A widget pulsing in size would make a new size every frame; start over rather than
+        // grow without end.
+        if (entries_.size() >= 96) entries_.clear();
+        if (!scratch_) scratch_ = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+        ImDrawList& rec = *scratch_;
+        rec._ResetForNewFrame();
+        rec.PushClipRectFullScreen();
+        rec.PushTextureID(dl._CmdHeader.TextureId);
+        Pen pen{rec, {0, 0}, key / 4.0f, Color::White()};
+        icon->draw(pen);
+        Entry fresh;
+        fresh.name = icon->name;
+        fresh.side = key;
+        fresh.vertices.assign(rec.VtxBuffer.Data, rec.VtxBuffer.Data + rec.VtxBuffer.Size);
+        fresh.indices.assign(rec.IdxBuffer.Data, rec.IdxBuffer.Data + rec.IdxBuffer.Size);
+        entries_.push_back(std::move(fresh));
+        entry = &entries_.back();
+    }
+    const int nv = static_cast<int>(entry->vertices.size());
+    const int ni = static_cast<int>(entry->indices.size());
+    if (nv == 0) return true;
+    dl.PrimReserve(ni, nv);
+    const ImDrawIdx base = static_cast<ImDrawIdx>(dl._VtxCurrentIdx);
+    const Vec2 c = box.Center();
+    const ImVec2 at{c.x - key / 8.0f, c.y - key / 8.0f};
+    const bool plain = tint == Color::White();
+    for (const ImDrawVert& v : entry->vertices) {
+        ImDrawVert& out = *dl._VtxWritePtr++;
+        out.pos = {v.pos.x + at.x, v.pos.y + at.y};
+        out.uv = v.uv;
+        out.col = plain ? v.col : Tinted(v.col, tint);
+    }
+    for (ImDrawIdx i : entry->indices)
+        *dl._IdxWritePtr++ = static_cast<ImDrawIdx>(base + i);
+    dl._VtxCurrentIdx += static_cast<unsigned int>(nv);
+    return true;
+}
+
 bool DrawSprite(ImDrawList& dl, std::string_view name, const Box& box, const SpriteLook& look) {
     if (name == "button") {
         ChunkyButton(dl, box, look);

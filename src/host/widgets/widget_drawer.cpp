@@ -29,6 +29,7 @@ void ImGuiWidgetDrawer::FitAtlas(float scale) {
     if (canvas_.Faces().extraBold != nullptr && want == canvas_.BoldPixels()) return;
     const std::string dir = canvas_.FontDir().empty() ? DefaultFontDir() : canvas_.FontDir();
     canvas_.LoadFonts(dir, want);
+    painter_.ForgetIcons();
     if (surface_) surface_->ReloadFontTexture();
 }
 

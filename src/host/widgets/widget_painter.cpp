@@ -156,7 +156,8 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
                     dl.AddImage(t->texture, {drawn.min.x, drawn.min.y}, {drawn.max.x, drawn.max.y},
                                 {t->uvMin.x, t->uvMin.y}, {t->uvMax.x, t->uvMax.y}, ToU32(tint));
                 } else if (n.image->sprite.empty() ||
-                           !DrawSprite(dl, n.image->sprite, drawn, look)) {
+                           (!icons_.Draw(dl, n.image->sprite, drawn, tint) &&
+                            !DrawSprite(dl, n.image->sprite, drawn, look))) {
                     DrawPanel(dl, drawn, tint, n.image->rounding * s);
                 }
                 if (clipped) dl.PopClipRect();

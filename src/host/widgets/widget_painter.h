@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/widgets/imgui_canvas.h"
+#include "host/widgets/sprites.h"
 #include "host/widgets/widget_tree.h"
 
 struct ImDrawList;
@@ -20,6 +21,9 @@ public:
 
     // A sprite that is a picture in a GL texture (a skin's portrait rendered from its model),
     // drawn instead of any drawn sprite of that name. A null texture removes it.
+    // The font atlas was rebuilt: icons drawn before sampled the old one.
+    void ForgetIcons() { icons_.Forget(); }
+
     void SetTextureSprite(const std::string& name, void* texture, Vec2 uvMin = {0, 0},
                           Vec2 uvMax = {1, 1});
 
@@ -34,6 +38,7 @@ private:
         Vec2 uvMin, uvMax;
     };
     const TextureSprite* FindTexture(const std::string& name) const;
+    IconCache icons_;
     std::vector<NodeState> states_;
     std::vector<TextureSprite> textures_;
 };

@@ -150,6 +150,31 @@ TEST(Drawing, ButtonShowsNormalPressedAndDisabledLooks) {
     EXPECT_LT(down.g, 60) << "pressed, the top shows what is behind";
 }
 
+// Icons are drawn once per size and copied after: a copy elsewhere, or tinted, or in a later
+// frame must look exactly like the first.
+TEST(Drawing, IconCopiesMatchTheFirstDrawing) {
+    Drawn d;
+    auto coin = [&](const char* name, Vec2 at, Color tint) {
+        SceneObject* o = d.Add(name, nullptr, at, {120, 120});
+        auto* img = d.With<Image>(o);
+        img->sprite = "coin";
+        img->color = tint;
+        return o;
+    };
+    SceneObject* a = coin("A", {20, 20}, Color::White());
+    SceneObject* b = coin("B", {300, 20}, Color::White());
+    SceneObject* dim = coin("Dim", {20, 300}, {0.5f, 0.5f, 0.5f, 1});
+    d.Draw();
+    d.Draw();
+    for (Vec2 f : {Vec2{0.5f, 0.5f}, Vec2{0.3f, 0.3f}, Vec2{0.62f, 0.7f}, Vec2{0.12f, 0.5f}}) {
+        const Rgba pa = d.At(d.In(a, f.x, f.y)), pb = d.At(d.In(b, f.x, f.y));
+        const Rgba pd = d.At(d.In(dim, f.x, f.y));
+        ExpectColour(pb, pa, "the same icon elsewhere", 2);
+        ExpectColour(pd, {pa.r / 2, pa.g / 2, pa.b / 2, 255}, "tinted to half", 3);
+    }
+    ExpectColour(d.At(d.In(a, 0.5f, 0.5f)), {240, 150, 20, 255}, "the coin's deep gold mark", 20);
+}
+
 // A skin's portrait arrives as a GL texture under a sprite name and is drawn tinted in its rect.
 TEST(Drawing, TextureSpriteShowsItsPicture) {
     Drawn d;
