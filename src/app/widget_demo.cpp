@@ -6,6 +6,7 @@
 #include "core/widget_label.h"
 #include "core/widget_mask.h"
 #include "core/widget_rect.h"
+#include "core/widget_text_input.h"
 
 namespace vorla {
 
@@ -263,11 +264,18 @@ void AddDemoCatalogue(DemoScreen& s, bool landscape) {
         r->fillMethod = FillMethod::Radial;
         r->fillAmount = 1 - fills[i];
     }
-    Text(s.At("Catalogue/Level", card, {0, 0}, {448, 250}, {100, 60}), "LV 12", 40, kGold, 4);
+    Text(s.At("Catalogue/Level", card, {0, 0}, {448, 240}, {100, 60}), "LV 12", 40, kGold, 4);
     ChunkyButton(s, card, "Catalogue/Focused", {0, 0}, {448, row}, {84, 64}, kPink, "GO")->focused =
         true;
-    Text(s.At("Catalogue/Plain", card, {0, 0}, {448, 300}, {100, 30}), "plain text", 22, kInk)
-        ->font = "Medium";
+    SceneObject* frame = s.At("Catalogue/Field", card, {0, 0}, {448, 296}, {100, 44});
+    Img(frame, "", {0.55f, 0.50f, 0.75f, 1})->rounding = 14;
+    SceneObject* field =
+        s.Make("Catalogue/Field/Text", frame, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-6, -6}, {});
+    Img(field, "", Color::White())->rounding = 11;
+    auto* input = field->AddComponent<TextInput>();
+    input->text = "30";
+    input->fontSize = 26;
+    input->editing = true;
 }
 
 }  // namespace vorla
