@@ -205,6 +205,42 @@ void AddDemoIcons(DemoScreen& s, const std::vector<std::string>& names) {
     }
 }
 
+void AddDemoWheel(DemoScreen& s, float angle) {
+    SceneObject* card = s.At("Spin", nullptr, {0.5f, 0.5f}, {0, 0}, {500, 640});
+    Img(card, "card", kCream);
+    Text(s.Make("Spin/Title", card, {0, 0}, {1, 0}, {0.5f, 0}, {0, 70}, {0, 24}), "LUCKY SPIN", 50,
+         Color::White(), 4);
+    SceneObject* rim = s.At("Spin/Rim", card, {0.5f, 0}, {0, 330}, {420, 420});
+    Img(rim, "circle", kInk);
+    // The wheel: eight slices, each a radial fill of an eighth turned into place, with its
+    // prize riding on it. The whole container turns; a mask keeps it inside the rim.
+    SceneObject* wheel = s.Make("Spin/Wheel", rim, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, -16}, {});
+    wheel->AddComponent<Mask>();
+    wheel->GetComponent<WidgetRect>()->angle = angle;
+    const Color slices[] = {kPink, kGold, kBlue, kGreen};
+    const char* prizes[] = {"coin", "key",           "gift", "star",
+                            "coin", "booster_ghost", "gift", "tab_hat"};
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = "Spin/Wheel/Slice" + std::to_string(i);
+        SceneObject* slice = s.Make(n, wheel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+        slice->GetComponent<WidgetRect>()->angle = i * 45.0f;
+        auto* pie = Img(slice, "circle", slices[i % 4]);
+        pie->fillMethod = FillMethod::Radial;
+        pie->fillAmount = 0.125f;
+        // The prize sits in the middle of its slice, 22.5 degrees round from noon.
+        SceneObject* holder = s.Make(n + "/Holder", slice, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+        holder->GetComponent<WidgetRect>()->angle = 22.5f;
+        Img(s.At(n + "/Prize", holder, {0.5f, 0}, {0, 70}, {64, 64}), prizes[i]);
+        Text(s.At(n + "/Amount", holder, {0.5f, 0}, {0, 118}, {80, 30}),
+             std::to_string((i + 1) * 50), 26, Color::White(), 2.5f);
+    }
+    SceneObject* hub = s.At("Spin/Hub", rim, {0.5f, 0.5f}, {}, {70, 70});
+    Img(hub, "circle", kInk);
+    Img(s.At("Spin/Hub/Star", hub, {0.5f, 0.5f}, {}, {56, 56}), "star");
+    Img(s.At("Spin/Pointer", card, {0.5f, 0}, {0, 126}, {64, 64}), "pointer");
+    ChunkyButton(s, card, "Spin/Go", {0.5f, 1}, {0, -60}, {260, 76}, kGreen, "FREE SPIN");
+}
+
 void AddDemoCatalogue(DemoScreen& s, bool landscape) {
     SceneObject* card =
         landscape

@@ -30,6 +30,8 @@ void AddDemoHud(DemoScreen& s, bool withReady);
 void AddDemoShop(DemoScreen& s, int items);
 // The win popup over a dimmed screen.
 void AddDemoPopup(DemoScreen& s, bool landscape);
+// The lucky wheel, turned by `angle` degrees.
+void AddDemoWheel(DemoScreen& s, float angle);
 // Every named icon large and at 48 and 32 units, to judge them up close.
 void AddDemoIcons(DemoScreen& s, const std::vector<std::string>& names);
 // Every icon, the button looks, labels, outlined numbers and fills.

@@ -1,6 +1,7 @@
 // Draws the widget demo screens offscreen and writes them as PNG pictures, to look at the
 // game's widgets without playing: vorla_widget_sheet OUT.png [WIDTHxHEIGHT]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,9 +16,9 @@
 int main(int argc, char** argv) {
     using namespace vorla;
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fprintf(
-            argc < 2 ? stderr : stdout,
-            "usage: vorla_widget_sheet OUT.png [WIDTHxHEIGHT] [sheet|hud|shop|icons|icon NAME]\n");
+        std::fprintf(argc < 2 ? stderr : stdout,
+                     "usage: vorla_widget_sheet OUT.png [WIDTHxHEIGHT] [sheet|hud|shop|spin "
+                     "[ANGLE]|icons|icon NAME]\n");
         return argc < 2 ? 2 : 0;
     }
     int w = 540, h = 960;
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     } else if (what == "icon" && argc >= 5) {
         SceneObject* big = screen.At("Icon", nullptr, {0.5f, 0.5f}, {}, {500, 500});
         big->AddComponent<Image>()->sprite = argv[4];
+    } else if (what == "spin") {
+        AddDemoWheel(screen, argc >= 5 ? std::strtof(argv[4], nullptr) : 10);
     } else if (what == "icons") {
         std::vector<std::string> names;
         for (auto n : IconNames())

@@ -346,6 +346,15 @@ void TabSeeker(Pen& p) {
     p.Gleam(0.32f, 0.34f, 0.08f, 0.04f);
 }
 
+// The wheel's marker: a red drop pointing down at the prize.
+void Pointer(Pen& p) {
+    const ImVec2 tip[3] = {{0.22f, 0.30f}, {0.78f, 0.30f}, {0.5f, 0.92f}};
+    p.InkStamp(tip, 3);
+    p.Circle(0.5f, 0.32f, 0.28f, kRed);
+    p.FillPiece(tip, 3, kRed);
+    p.Circle(0.5f, 0.32f, 0.10f, kWhite, false);
+}
+
 struct IconEntry {
     std::string_view name;
     void (*draw)(Pen&);
@@ -368,6 +377,7 @@ const IconEntry kIcons[] = {
     {"tab_hat", TabHat},
     {"tab_body", TabBody},
     {"tab_seeker", TabSeeker},
+    {"pointer", Pointer},
 };
 
 // The chunky button: a darker lip under a bright face with a gloss band; pressed, the face
