@@ -58,9 +58,16 @@ bool WidgetLayer::PointerDown(int id, Vec2 screen) {
     p->id = id;
     p->down = true;
     p->start = screen;
-    const int h = tree_.HandlerAt(screen);
+    int h = tree_.HandlerAt(screen);
     TextInput* tappedInput = h >= 0 ? tree_.Nodes()[static_cast<size_t>(h)].input : nullptr;
-    if (editing_ && editing_.get() != tappedInput) EndEdit();
+    if (editing_ && editing_.get() != tappedInput) {
+        // The field's handler may change the screen (a debug value closes its panel), so
+        // the press lands on what is there after it.
+        EndEdit();
+        Refresh();
+        h = tree_.HandlerAt(screen);
+        tappedInput = h >= 0 ? tree_.Nodes()[static_cast<size_t>(h)].input : nullptr;
+    }
     if (h < 0) return false;
     const WidgetNode& n = tree_.Nodes()[static_cast<size_t>(h)];
     if (n.button != nullptr) {
@@ -314,6 +321,7 @@ bool WidgetLayer::Key(NavKey key) {
                 return true;
             default:
                 EndEdit();
+                Refresh();  // the field's handler may have changed the screen
                 break;
         }
     }
