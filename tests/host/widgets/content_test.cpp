@@ -4,7 +4,7 @@
 #include "core/widget_components.h"
 #include "core/widget_label.h"
 #include "host/scene/runtime_fixture.h"
-#include "host/widgets/widget_layer.h"
+#include "host/widgets/runtime_widgets.h"
 
 namespace vorla {
 namespace {
@@ -23,15 +23,17 @@ TEST(WidgetContent, SceneWidgetsBindAndTakeTaps) {
             {"type": "Button", "fields": {"back": true}},
             {"type": "Label", "fields": {"text": "PLAY", "fontSize": 48, "outlineWidth": 3}}]}
     ]}]})"}});
-    f.Frames(1);
-    WidgetLayer layer(
-        [&](std::vector<SceneObject*>& out) { CollectSceneRoots(f.rt->Scenes(), out); });
+    NullWidgetDrawer drawer;
+    RuntimeWidgets widgets(*f.rt, drawer);
+    WidgetLayer& layer = widgets.Layer();
     layer.SetWindow({1080, 1920});
+    f.Frames(1);
     SceneObject* play = f.rt->Scenes().back()->Roots().front()->FindChild("Play");
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->GetComponent<Label>()->text, "PLAY");
     int clicks = 0;
     play->GetComponent<Button>()->AddListener([&] { ++clicks; });
+    ASSERT_EQ(f.rt->Service<Widgets>(), &layer) << "the game reaches the layer as a service";
 
     layer.Refresh();
     ScreenBox box;
