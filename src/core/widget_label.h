@@ -22,6 +22,11 @@ public:
     Color outlineColor{0.16f, 0.12f, 0.26f, 1};
     // Reference units; 0 draws no outline.
     float outlineWidth = 0;
+    // Breaks lines at the rect's width (a line break in the text always breaks).
+    bool wrap = false;
+    // Shrinks the text until it fits the rect, for values that grow (gold) and texts of
+    // changing length in a fixed button.
+    bool bestFit = false;
 
     static void Describe(Fields<Label>& f) {
         f.Add("text", &Label::text);
@@ -31,6 +36,8 @@ public:
         f.Add("alignment", &Label::alignment);
         f.Add("outlineColor", &Label::outlineColor);
         f.Add("outlineWidth", &Label::outlineWidth);
+        f.Add("wrap", &Label::wrap);
+        f.Add("bestFit", &Label::bestFit);
     }
 };
 

@@ -61,6 +61,57 @@ void TurnVertices(ImDrawList& dl, int from, Vec2 about, float deg) {
 
 }  // namespace
 
+namespace {
+
+void BreakLines(ImFont* font, float px, std::string_view text, float width, bool wrap,
+                TextBlock& out) {
+    out.count = 0;
+    out.sizePx = px;
+    const float scale = px / font->FontSize;
+    size_t from = 0;
+    while (out.count < TextBlock::kMaxLines) {
+        const size_t brk = text.find('\n', from);
+        const std::string_view para =
+            text.substr(from, brk == std::string_view::npos ? std::string_view::npos : brk - from);
+        const char* s = para.data();
+        const char* paraEnd = s + para.size();
+        do {
+            const char* lineEnd = paraEnd;
+            if (wrap && width > 0) {
+                lineEnd = font->CalcWordWrapPositionA(scale, s, paraEnd, width);
+                if (lineEnd == s && s < paraEnd) ++lineEnd;  // a word wider than the rect
+            }
+            const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, s, lineEnd);
+            out.lines[out.count++] = {s, lineEnd, size.x};
+            s = lineEnd;
+            while (s < paraEnd && *s == ' ')
+                ++s;
+        } while (s < paraEnd && out.count < TextBlock::kMaxLines);
+        if (brk == std::string_view::npos) break;
+        from = brk + 1;
+    }
+    out.height = out.count * px;
+}
+
+}  // namespace
+
+void LayoutText(ImFont* font, float sizePx, std::string_view text, Vec2 area, bool wrap,
+                bool bestFit, TextBlock& out) {
+    BreakLines(font, sizePx, text, area.x, wrap, out);
+    if (!bestFit) return;
+    // Shrink in steps until it fits, down to a third of the size: below that nobody reads it.
+    float px = sizePx;
+    for (int step = 0; step < 12; ++step) {
+        float widest = 0;
+        for (int i = 0; i < out.count; ++i)
+            widest = std::max(widest, out.lines[i].width);
+        if (widest <= area.x + 0.5f && out.height <= area.y + 0.5f) return;
+        if (px <= sizePx / 3) return;
+        px = std::max(sizePx / 3, px * (wrap ? 0.9f : std::min(0.95f, area.x / widest)));
+        BreakLines(font, px, text, area.x, wrap, out);
+    }
+}
+
 void DrawOutlinedText(ImDrawList& dl, ImFont* font, float sizePx, Vec2 at, uint32_t color,
                       uint32_t outline, float outlinePx, const char* begin, const char* end) {
     const ImVec2 pos{std::round(at.x), std::round(at.y)};
@@ -173,14 +224,20 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             const Label& l = *n.label;
             ImFont* font = faces.Get(l.font);
             const float px = l.fontSize * s;
-            const char* b = l.text.data();
-            const char* e = b + l.text.size();
-            const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, b, e);
-            const Vec2 at{box.min.x + (box.Size().x - size.x) * l.alignment.x,
-                          box.min.y + (box.Size().y - size.y) * l.alignment.y};
+            // The outline reaches beyond the glyphs, so fitting leaves room for it.
+            const float outline = l.outlineWidth * s;
+            const Vec2 area = box.Size() - Vec2{2 * outline, 2 * outline};
+            LayoutText(font, px, l.text, area, l.wrap, l.bestFit, block_);
+            const float top = box.min.y + (box.Size().y - block_.height) * l.alignment.y;
             const Color c = st.disabled ? Greyed(l.color) : l.color;
-            DrawOutlinedText(dl, font, px, at, ToU32(c), ToU32(l.outlineColor), l.outlineWidth * s,
-                             b, e);
+            const float shrink = block_.sizePx / px;
+            for (int k = 0; k < block_.count; ++k) {
+                const TextBlock::Line& line = block_.lines[k];
+                const Vec2 at{box.min.x + (box.Size().x - line.width) * l.alignment.x,
+                              top + k * block_.sizePx};
+                DrawOutlinedText(dl, font, block_.sizePx, at, ToU32(c), ToU32(l.outlineColor),
+                                 outline * shrink, line.begin, line.end);
+            }
         }
         if (n.input != nullptr && faces.medium != nullptr) {
             const TextInput& t = *n.input;

@@ -4,6 +4,7 @@
 // are drawn upright and their vertices turned after, so text turns with a wheel.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/widgets/imgui_canvas.h"
@@ -14,6 +15,24 @@ struct ImDrawList;
 struct ImFont;
 
 namespace vorla {
+
+// A label's text broken into lines for its rect: at line breaks, and at the rect's width when
+// wrapping; with best fit the size shrinks until the block fits. At most kMaxLines lines; the
+// rest is not drawn.
+struct TextBlock {
+    static constexpr int kMaxLines = 16;
+    struct Line {
+        const char* begin;
+        const char* end;
+        float width;
+    };
+    Line lines[kMaxLines];
+    int count = 0;
+    float sizePx = 0;
+    float height = 0;
+};
+void LayoutText(ImFont* font, float sizePx, std::string_view text, Vec2 area, bool wrap,
+                bool bestFit, TextBlock& out);
 
 class WidgetPainter {
 public:
@@ -40,6 +59,7 @@ private:
     const TextureSprite* FindTexture(const std::string& name) const;
     IconCache icons_;
     std::vector<NodeState> states_;
+    TextBlock block_;
     std::vector<TextureSprite> textures_;
 };
 
