@@ -150,6 +150,31 @@ TEST(Drawing, ButtonShowsNormalPressedAndDisabledLooks) {
     EXPECT_LT(down.g, 60) << "pressed, the top shows what is behind";
 }
 
+// A turned widget is drawn where the hit test finds it, and its child turns with it.
+TEST(Drawing, TurnedWidgetsDrawWhereTheyAreHit) {
+    Drawn d;
+    SceneObject* bar = d.Add("Bar", nullptr, {70, 440}, {400, 80});
+    bar->GetComponent<WidgetRect>()->pivot = {0.5f, 0.5f};
+    bar->GetComponent<WidgetRect>()->offset = {270, 480};
+    bar->GetComponent<WidgetRect>()->angle = 90;
+    d.With<Image>(bar)->color = {1, 0, 0, 1};
+    d.With<Button>(bar);
+    SceneObject* tip = d.Add("Tip", bar, {360, 0}, {40, 80});  // the bar's right end, unturned
+    d.With<Image>(tip)->color = {0, 1, 0, 1};
+    d.Draw();
+    const Box b = d.BoxOf(bar);
+    const Vec2 c = b.Center();
+    const float halfLong = 0.45f * b.Size().y;
+    const Vec2 alongBar = c + Vec2{0, -halfLong * 0.6f};  // turned upright: it runs up and down
+    const Vec2 beside = c + Vec2{halfLong * 0.6f, 0};
+    ExpectColour(d.At(alongBar), {255, 0, 0, 255}, "the bar, turned upright");
+    ExpectColour(d.At(beside), {0, 0, 0, 255}, "where it lay before turning");
+    EXPECT_GE(d.layer.Tree().HandlerAt(alongBar), 0);
+    EXPECT_LT(d.layer.Tree().HandlerAt(beside), 0);
+    // A quarter turn clockwise takes the right end to the bottom.
+    ExpectColour(d.At(c + Vec2{0, halfLong}), {0, 255, 0, 255}, "the tip, turned with it");
+}
+
 // Icons are drawn once per size and copied after: a copy elsewhere, or tinted, or in a later
 // frame must look exactly like the first.
 TEST(Drawing, IconCopiesMatchTheFirstDrawing) {
