@@ -119,10 +119,22 @@ bool WidgetLayer::PointerUp(int id, Vec2 screen) {
     Button* b = p->button.get();
     const bool dragged = p->dragging;
     *p = Pointer{};
-    if (b == nullptr || dragged) return false;
-    b->pressed = false;
+    if (dragged) return false;
     const int h = tree_.HandlerAt(screen);
-    if (h < 0 || tree_.Nodes()[static_cast<size_t>(h)].button != b) return false;
+    const WidgetNode* over = h >= 0 ? &tree_.Nodes()[static_cast<size_t>(h)] : nullptr;
+    const bool clicks = b != nullptr && over != nullptr && over->button == b;
+    if (b != nullptr) b->pressed = false;
+    if (onTap) {
+        // A field takes a tap by starting to edit, which its press already did.
+        const bool edits =
+            over != nullptr && over->input != nullptr && over->input == editing_.get();
+        const int hit = h >= 0 ? h : tree_.HitTest(screen);
+        const SceneObject* target =
+            b != nullptr ? &b->Object()
+                         : (hit >= 0 ? tree_.Nodes()[static_cast<size_t>(hit)].object : nullptr);
+        onTap(target, clicks || edits);
+    }
+    if (!clicks) return false;
     b->Click();
     return true;
 }
@@ -389,10 +401,16 @@ bool WidgetLayer::TapAt(Vec2 screen) {
 bool WidgetLayer::Tap(const SceneObject& object) {
     Refresh();
     const int i = tree_.Find(&object);
-    if (i < 0) return false;
+    if (i < 0) {
+        if (onTap) onTap(&object, false);
+        return false;
+    }
     const WidgetNode& n = tree_.Nodes()[static_cast<size_t>(i)];
     const Vec2 at = n.bounds.Center();
-    if (tree_.HandlerAt(at) != i) return false;
+    if (tree_.HandlerAt(at) != i) {
+        if (onTap) onTap(&object, false);
+        return false;
+    }
     return TapAt(at);
 }
 

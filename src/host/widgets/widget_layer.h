@@ -62,6 +62,11 @@ public:
     bool TapAt(Vec2 screen) override;
     bool Tap(const SceneObject& object) override;
 
+    // Told of every finished tap, for the trace: the widget that took it (or the one under
+    // the finger, or null over nothing) and whether a button or field acted on it. A tap
+    // by object that was refused names that object. Drags of a grid are no taps.
+    std::function<void(const SceneObject* target, bool handled)> onTap;
+
     // How far a finger travels before a press turns into a drag, in reference units.
     static constexpr float kDragThreshold = 12;
 

@@ -158,5 +158,27 @@ TEST(Taps, TextInputTakesTypingUntilEnterOrATapElsewhere) {
     EXPECT_EQ(ended.size(), 2u);
 }
 
+TEST(Taps, EveryFinishedTapIsReportedWithItsTarget) {
+    Screen s;
+    SceneObject* play = s.Add("Play", nullptr, {100, 100}, {200, 100});
+    s.MakeButton(play);
+    SceneObject* panel = s.Add("Panel", nullptr, {100, 400}, {200, 100});
+    s.With<Image>(panel);
+    std::vector<std::pair<std::string, bool>> seen;
+    s.layer.onTap = [&](const SceneObject* target, bool handled) {
+        seen.emplace_back(target ? target->name : "-", handled);
+    };
+    s.layer.TapAt({150, 150});
+    s.layer.TapAt({150, 450});
+    s.layer.TapAt({10, 10});
+    s.layer.PointerDown(1, {150, 150});
+    s.layer.PointerUp(1, {150, 450});  // slid off the button before letting go
+    play->SetActive(false);
+    s.layer.Tap(*play);
+    const std::vector<std::pair<std::string, bool>> want = {
+        {"Play", true}, {"Panel", false}, {"-", false}, {"Play", false}, {"Play", false}};
+    EXPECT_EQ(seen, want);
+}
+
 }  // namespace
 }  // namespace vorla
