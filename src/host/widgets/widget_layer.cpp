@@ -68,6 +68,9 @@ bool WidgetLayer::PointerDown(int id, Vec2 screen) {
         h = tree_.HandlerAt(screen);
         tappedInput = h >= 0 ? tree_.Nodes()[static_cast<size_t>(h)].input : nullptr;
     }
+    // The focus ring is for keys and pads; a finger or the mouse takes it away until the
+    // next arrow brings it back (a tapped field keeps it while it is edited).
+    if (tappedInput == nullptr) SetFocus(nullptr);
     if (h < 0) return false;
     const WidgetNode& n = tree_.Nodes()[static_cast<size_t>(h)];
     if (n.button != nullptr) {

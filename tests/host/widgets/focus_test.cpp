@@ -54,6 +54,13 @@ TEST(Focus, ArrowsWalkInReadingOrderAndByRows) {
     }
     EXPECT_TRUE(p.layer.Key(NavKey::Press));
     EXPECT_EQ(p.pressed, std::vector<std::string>{"Settings"});
+
+    // A tap takes the ring away; the next arrow starts again from the first.
+    p.layer.TapAt({50, 330});
+    EXPECT_EQ(p.Focus(), "");
+    EXPECT_FALSE(p.layer.Key(NavKey::Press));
+    p.layer.Key(NavKey::Right);
+    EXPECT_EQ(p.Focus(), "Play");
 }
 
 TEST(Focus, PopupOnTopTakesFocusAndBack) {
