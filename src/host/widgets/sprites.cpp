@@ -355,6 +355,78 @@ void Pointer(Pen& p) {
     p.Circle(0.5f, 0.32f, 0.10f, kWhite, false);
 }
 
+// A thick stroke with round ends, in one of two passes: first the ink border of every
+// stroke of a shape, then the fills, so that where strokes cross no border cuts through.
+void Stroke(Pen& p, std::initializer_list<ImVec2> pts, ImU32 col, float w, bool ink) {
+    const ImVec2* v = pts.begin();
+    const int n = static_cast<int>(pts.size());
+    const float width = ink ? w + 2 * p.Border() : w;
+    const ImU32 c = ink ? p.Ink() : p.C(col);
+    for (int i = 0; i + 1 < n; ++i)
+        p.dl.AddLine(p.P(v[i].x, v[i].y), p.P(v[i + 1].x, v[i + 1].y), c, width * p.s);
+    for (int i = 0; i < n; ++i)
+        p.dl.AddCircleFilled(p.P(v[i].x, v[i].y), width * 0.5f * p.s, c, 16);
+}
+
+void Close(Pen& p) {
+    p.Badge(kRed);
+    for (bool ink : {true, false}) {
+        Stroke(p, {{0.36f, 0.36f}, {0.64f, 0.64f}}, kWhite, 0.11f, ink);
+        Stroke(p, {{0.64f, 0.36f}, {0.36f, 0.64f}}, kWhite, 0.11f, ink);
+    }
+}
+
+void Check(Pen& p) {
+    p.Badge(kGreen);
+    for (bool ink : {true, false})
+        Stroke(p, {{0.30f, 0.52f}, {0.44f, 0.66f}, {0.70f, 0.36f}}, kWhite, 0.11f, ink);
+}
+
+void Heart(Pen& p) {
+    const ImVec2 point[3] = {{0.14f, 0.44f}, {0.86f, 0.44f}, {0.5f, 0.86f}};
+    p.InkStamp(point, 3);
+    p.Circle(0.32f, 0.38f, 0.20f, kRed);
+    p.Circle(0.68f, 0.38f, 0.20f, kRed);
+    p.FillPiece(point, 3, kRed);
+    p.Circle(0.32f, 0.38f, 0.20f, kRed, false);
+    p.Circle(0.68f, 0.38f, 0.20f, kRed, false);
+    p.Gleam(0.28f, 0.32f, 0.07f, 0.04f);
+}
+
+void Speaker(Pen& p) {
+    const ImVec2 cone[4] = {{0.26f, 0.38f}, {0.50f, 0.18f}, {0.50f, 0.82f}, {0.26f, 0.62f}};
+    p.InkStamp(cone, 4);
+    p.Rect(0.12f, 0.37f, 0.30f, 0.63f, kBlue, 0.04f);
+    p.FillPiece(cone, 4, kBlue);
+    for (bool ink : {true, false}) {
+        for (float r : {0.16f, 0.28f}) {
+            p.dl.PathArcTo(p.P(0.52f, 0.5f), r * p.s, -0.26f * kPi, 0.26f * kPi, 12);
+            p.dl.PathStroke(ink ? p.Ink() : p.C(kBlue), 0,
+                            p.W(ink ? 0.085f + 2 * p.Border() : 0.085f));
+        }
+    }
+    p.Gleam(0.38f, 0.36f, 0.05f, 0.03f);
+}
+
+void Music(Pen& p) {
+    const std::initializer_list<ImVec2> stems = {
+        {0.40f, 0.70f}, {0.40f, 0.22f}, {0.76f, 0.14f}, {0.76f, 0.62f}};
+    Stroke(p, stems, kPurple, 0.08f, true);
+    p.Ellipse(0.31f, 0.72f, 0.13f + p.Border(), 0.10f + p.Border(), p.Ink(), -20);
+    p.Ellipse(0.67f, 0.64f, 0.13f + p.Border(), 0.10f + p.Border(), p.Ink(), -20);
+    Stroke(p, stems, kPurple, 0.08f, false);
+    p.Ellipse(0.31f, 0.72f, 0.13f, 0.10f, kPurple, -20);
+    p.Ellipse(0.67f, 0.64f, 0.13f, 0.10f, kPurple, -20);
+    p.Gleam(0.27f, 0.68f, 0.04f, 0.025f);
+}
+
+// The settings' switches: a pill with its knob at the right and green when on.
+void Switch(Pen& p, bool on) {
+    p.Rect(0.10f, 0.30f, 0.90f, 0.70f, on ? kGreen : Rgb(190, 190, 205), 0.20f);
+    p.Rect(0.16f, 0.34f, 0.84f, 0.46f, Rgb(255, 255, 255, 0.25f), 0.06f, false);
+    p.Circle(on ? 0.70f : 0.30f, 0.50f, 0.16f, kWhite);
+}
+
 struct IconEntry {
     std::string_view name;
     void (*draw)(Pen&);
@@ -378,6 +450,13 @@ const IconEntry kIcons[] = {
     {"tab_body", TabBody},
     {"tab_seeker", TabSeeker},
     {"pointer", Pointer},
+    {"close", Close},
+    {"check", Check},
+    {"heart", Heart},
+    {"sound", Speaker},
+    {"music", Music},
+    {"switch_on", [](Pen& p) { Switch(p, true); }},
+    {"switch_off", [](Pen& p) { Switch(p, false); }},
 };
 
 // The chunky button: a darker lip under a bright face with a gloss band; pressed, the face
