@@ -463,7 +463,7 @@ const IconEntry kIcons[] = {
 // sinks onto the lip.
 void ChunkyButton(ImDrawList& dl, const Box& b, const SpriteLook& look) {
     const float u = look.pixelsPerUnit;
-    const float lip = std::min(8 * u, b.Size().y * 0.12f);
+    const float lip = ButtonLip(b, u);
     const float round =
         look.rounding > 0 ? look.rounding * u : std::min(b.Size().y * 0.35f, 28 * u);
     const float border = std::max(1.0f, 3 * u);
@@ -499,6 +499,10 @@ void Card(ImDrawList& dl, const Box& b, const SpriteLook& look) {
 }
 
 }  // namespace
+
+float ButtonLip(const Box& box, float pixelsPerUnit) {
+    return std::min(8 * pixelsPerUnit, box.Size().y * 0.12f);
+}
 
 const std::vector<std::string_view>& IconNames() {
     static const std::vector<std::string_view> names = [] {

@@ -25,6 +25,10 @@ struct SpriteLook {
     float rounding = 0;  // panels: corner radius in reference units
 };
 
+// How far the `button` sprite's face stands above its lip, in pixels; a pressed button's
+// contents sink by as much.
+float ButtonLip(const Box& box, float pixelsPerUnit);
+
 // Draws the named sprite filling `box` (pixels); an unknown name draws nothing and returns
 // false.
 bool DrawSprite(ImDrawList& dl, std::string_view name, const Box& box, const SpriteLook& look);

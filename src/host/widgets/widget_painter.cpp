@@ -13,7 +13,6 @@ namespace vorla {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kButtonLip = 8;  // reference units, as the button sprite draws it
 
 ImU32 ToU32(const Color& c) {
     return IM_COL32(static_cast<int>(255 * Clamp01(c.r)), static_cast<int>(255 * Clamp01(c.g)),
@@ -174,7 +173,7 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             if (pressed && n.image->sprite != "button") tint = Shade(tint, 0.85f);
             if (isButton && n.button->hovered && !pressed && !st.disabled)
                 tint = Shade(tint, 1.08f);
-            SpriteLook look{tint, pressed, unit * n.rect->scale, n.image->rounding};
+            SpriteLook look{tint, pressed, s, n.image->rounding};
             Box drawn = box;
             if (pressed && n.image->sprite != "button") {
                 // Icons and panels have no lip to sink onto; they give a little instead.
@@ -214,7 +213,18 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
                 if (clipped) dl.PopClipRect();
             }
         }
-        if (pressed && n.image != nullptr && n.image->sprite == "button") st.sink += kButtonLip * s;
+        // Text on a chunky button sits on its face, which stands on the lip and sinks with a
+        // press; so do the button's children.
+        Box content = box;
+        if (n.image != nullptr && n.image->sprite == "button") {
+            const float lip = ButtonLip(box, s);
+            content.max.y -= lip;
+            if (pressed) {
+                content.min.y += lip;
+                content.max.y += lip;
+                st.sink += lip;
+            }
+        }
         if (isButton && n.button->focused && !st.disabled) {
             const float w = std::max(2.0f, 5 * unit);
             dl.AddRect({box.min.x - w, box.min.y - w}, {box.max.x + w, box.max.y + w},
@@ -226,14 +236,14 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             const float px = l.fontSize * s;
             // The outline reaches beyond the glyphs, so fitting leaves room for it.
             const float outline = l.outlineWidth * s;
-            const Vec2 area = box.Size() - Vec2{2 * outline, 2 * outline};
+            const Vec2 area = content.Size() - Vec2{2 * outline, 2 * outline};
             LayoutText(font, px, l.text, area, l.wrap, l.bestFit, block_);
-            const float top = box.min.y + (box.Size().y - block_.height) * l.alignment.y;
+            const float top = content.min.y + (content.Size().y - block_.height) * l.alignment.y;
             const Color c = st.disabled ? Greyed(l.color) : l.color;
             const float shrink = block_.sizePx / px;
             for (int k = 0; k < block_.count; ++k) {
                 const TextBlock::Line& line = block_.lines[k];
-                const Vec2 at{box.min.x + (box.Size().x - line.width) * l.alignment.x,
+                const Vec2 at{content.min.x + (content.Size().x - line.width) * l.alignment.x,
                               top + k * block_.sizePx};
                 DrawOutlinedText(dl, font, block_.sizePx, at, ToU32(c), ToU32(l.outlineColor),
                                  outline * shrink, line.begin, line.end);
@@ -247,7 +257,7 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             const std::string& shown = empty ? t.placeholder : t.text;
             const ImVec2 size =
                 font->CalcTextSizeA(px, FLT_MAX, 0, shown.data(), shown.data() + shown.size());
-            const Vec2 at{box.min.x + 14 * s, box.min.y + (box.Size().y - px) * 0.5f};
+            const Vec2 at{content.min.x + 14 * s, content.min.y + (content.Size().y - px) * 0.5f};
             Color c = t.color;
             if (empty) c.a *= 0.45f;
             dl.AddText(font, px, {std::round(at.x), std::round(at.y)}, ToU32(c), shown.data(),
