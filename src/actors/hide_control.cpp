@@ -26,9 +26,8 @@ bool JoystickShown() {
 
 }  // namespace
 
-// The sound manager and the ghost look are not part of the game yet: their calls (hit,
-// booster and coin sounds, ghost on and off) are skipped where they belong, as any missing
-// reference is.
+// The ghost look is not part of the game yet: its calls (ghost on and off) are skipped where
+// they belong, as any missing reference is.
 
 void HideControl::InitEntity() {
     BaseEntity::InitEntity();

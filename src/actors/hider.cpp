@@ -1,6 +1,7 @@
 #include "actors/hider.h"
 
 #include "actors/actor_support.h"
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 
 namespace vorla {
@@ -44,6 +45,7 @@ void Hider::OnTakenDamage() {
 
 void Hider::OnDeadStart() {
     BaseEntity::OnDeadStart();
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
     Trigger(*this, "IsDie");
     LeaveMatchDead(*this);
 }

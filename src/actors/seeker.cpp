@@ -2,6 +2,7 @@
 
 #include "actors/actor_support.h"
 #include "actors/sight_trace.h"
+#include "audio/sound_manager.h"
 #include "core/scene_object.h"
 
 namespace vorla {
@@ -31,6 +32,7 @@ void Seeker::CatchPass() {
 }
 
 void Seeker::Attack() {
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundAttack();
     Trigger(*this, "IsAttack");
 }
 

@@ -5,14 +5,17 @@
 #include "core/ads.h"
 #include "core/analytics.h"
 #include "core/attribution.h"
+#include "core/audio.h"
 #include "core/engine.h"
 #include "core/graphics.h"
 #include "core/navigation.h"
 #include "core/physics.h"
 #include "core/pool.h"
 #include "core/prefs.h"
+#include "core/random.h"
 #include "core/remote_config.h"
 #include "core/services.h"
+#include "core/widget_service.h"
 
 namespace vorla {
 
@@ -68,6 +71,35 @@ public:
 
 private:
     bool hunt_ = false;
+};
+
+// An empty sound bank with no sources: nothing plays, and nothing is ever busy.
+class NullAudio final : public Audio {
+public:
+    AudioClip FindClip(std::string_view) const override { return {}; }
+    std::string_view ClipName(AudioClip) const override { return {}; }
+    double ClipLength(AudioClip) const override { return 0; }
+    int CreateSource(std::string_view) override { return -1; }
+    void ReleaseSource(int) override {}
+    void SetClip(int, AudioClip) override {}
+    void SetVolume(int, float) override {}
+    void SetLoop(int, bool) override {}
+    void Play(int) override {}
+    void PlayOneShot(int, AudioClip) override {}
+    bool IsPlaying(int) const override { return false; }
+    Random& Rng() override { return rng_; }
+
+private:
+    Random rng_;
+};
+
+// No screen: nothing is laid out and no tap lands.
+class NullWidgets final : public Widgets {
+public:
+    Vec2 ScreenSize() const override { return {}; }
+    bool BoxOf(const SceneObject&, ScreenBox&) const override { return false; }
+    bool TapAt(Vec2) override { return false; }
+    bool Tap(const SceneObject&) override { return false; }
 };
 
 class NullPools final : public ObjectPools {
@@ -173,6 +205,16 @@ Navigation& NullService<Navigation>() {
 template <>
 Graphics& NullService<Graphics>() {
     static NullGraphics s;
+    return s;
+}
+template <>
+Audio& NullService<Audio>() {
+    static NullAudio s;
+    return s;
+}
+template <>
+Widgets& NullService<Widgets>() {
+    static NullWidgets s;
     return s;
 }
 template <>

@@ -13,6 +13,8 @@ namespace vorla {
 class Physics;
 class Navigation;
 class Graphics;
+class Audio;
+class Widgets;
 class ObjectPools;
 class Prefs;
 struct AdSettings;
@@ -34,6 +36,8 @@ using GameServices = ServiceList<
     Physics,
     Navigation,
     Graphics,
+    Audio,
+    Widgets,
     ObjectPools,
     Prefs,
     AdSettings,
