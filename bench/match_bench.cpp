@@ -11,8 +11,8 @@
 
 #include "allocation_counter.h"
 #include "app/game_components.h"
+#include "host/cli/sim_command.h"
 #include "host/platform/app.h"
-#include "host/platform/sim_command.h"
 
 namespace vorla {
 namespace {

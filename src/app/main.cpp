@@ -1,5 +1,5 @@
 #include "app/game_components.h"
-#include "host/platform/app.h"
+#include "host/cli/command_line.h"
 
 int main(int argc, char** argv) {
     return vorla::RunApp(argc, argv, vorla::RegisterGameComponents);

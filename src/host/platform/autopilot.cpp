@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "core/animation.h"
+#include "core/input.h"
 #include "core/navigation.h"
 #include "core/physics.h"
 #include "core/scene_object.h"
-#include "host/input/input_state.h"
 #include "host/scene/runtime.h"
 
 namespace vorla {
@@ -244,7 +244,7 @@ void Autopilot::Stick(float x, float z) {
     } else {
         x = z = 0;
     }
-    input_.SetStick("Movement", x, z);
+    input_.Push(InputEvent::Stick("Movement", x, z));
 }
 
 }  // namespace vorla

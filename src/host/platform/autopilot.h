@@ -14,14 +14,14 @@
 namespace vorla {
 
 class Runtime;
-class InputState;
+class InputEvents;
 class SceneObject;
 class Animator;
 struct Liveness;
 
 class Autopilot {
 public:
-    Autopilot(Runtime& runtime, InputState& input) : rt_(runtime), input_(input) {}
+    Autopilot(Runtime& runtime, InputEvents& input) : rt_(runtime), input_(input) {}
     // Once a frame, in the Input phase after the script's step.
     void Step();
     // Hiders seen falling into their "Die" state so far.
@@ -56,7 +56,7 @@ private:
     void Stick(float x, float z);
 
     Runtime& rt_;
-    InputState& input_;
+    InputEvents& input_;
     void Record(const View& v, const SceneObject& hider, bool kill);
 
     std::set<const SceneObject*> dead_;

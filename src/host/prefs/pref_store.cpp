@@ -1,5 +1,7 @@
 #include "host/prefs/pref_store.h"
 
+#include "host/scene/runtime.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -370,6 +372,11 @@ std::optional<std::string> PrefStore::Commit() {
     clear_pending_ = false;
     failing_ = false;
     return std::nullopt;
+}
+
+void InstallPrefs(Runtime& rt, PrefStore& store, Trace& trace) {
+    store.SetTrace(&trace);
+    rt.AddService<Prefs>(&store);
 }
 
 }  // namespace vorla

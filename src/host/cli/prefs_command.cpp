@@ -1,4 +1,4 @@
-#include "host/platform/prefs_command.h"
+#include "host/cli/prefs_command.h"
 
 #include <unistd.h>
 

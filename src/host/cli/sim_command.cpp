@@ -1,4 +1,4 @@
-#include "host/platform/sim_command.h"
+#include "host/cli/sim_command.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +12,12 @@
 #include <regex>
 
 #include "core/callables.h"
-#include "host/input/input_state.h"
+#include "core/input.h"
+#include "host/cli/command_line.h"
 #include "host/maps/map_loader.h"
 #include "host/platform/autopilot.h"
-#include "host/platform/jsonl_trace.h"
 #include "host/prefs/pref_store.h"
+#include "host/replay/jsonl_trace.h"
 #include "host/scene/runtime.h"
 
 namespace vorla {
@@ -106,7 +107,7 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
     int state = 0;  // 0 tap, 1 pick the side, 2 playing
     double nextTry = 1.0;
     size_t scanned = 0;  // trace lines read so far
-    config.drive = [&](Runtime& rt, InputState& input) {
+    config.drive = [&](Runtime& rt, InputEvents& input) {
         pilot = std::make_shared<Autopilot>(rt, input);
         const auto* trace = dynamic_cast<const JsonlTrace*>(&rt.GetTrace());
         rt.hooks.Add(FramePhase::Input, [&, trace, rtp = &rt] {

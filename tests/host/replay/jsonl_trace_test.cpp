@@ -1,5 +1,5 @@
 // The trace written to a file and the trace kept in memory for tools that read it back.
-#include "host/platform/jsonl_trace.h"
+#include "host/replay/jsonl_trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/platform/jsonl_trace.h"
+#include "host/replay/jsonl_trace.h"
 
 #include <cmath>
 
