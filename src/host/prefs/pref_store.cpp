@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "core/trace.h"
+#include "host/scene/trace_json.h"
 
 namespace vorla {
 
@@ -301,7 +302,7 @@ void PrefStore::Set(std::string_view key, PrefValue value) {
     // SQLite keeps a NaN as NULL, which no read could give back.
     if (const float* f = std::get_if<float>(&value); f != nullptr && std::isnan(*f)) return;
     if (trace_ != nullptr && trace_->Wants("pref")) {
-        trace_->Emit("pref", {{"key", std::string(key)}, {"value", PrefValueJson(value)}});
+        trace_->Emit("pref", {{"key", key}, {"value", TraceJson(PrefValueJson(value))}});
     }
     auto it = values_.find(key);
     if (it == values_.end()) {

@@ -20,7 +20,7 @@ public:
     explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false, std::string keepKind = {})
         : out_(out), keep_(keepLines), keepKind_(std::move(keepKind)) {}
     void Bind(const Engine* engine) { engine_ = engine; }
-    void Emit(std::string_view kind, nlohmann::json fields) override;
+    void Emit(std::string_view kind, const TraceFields& fields) override;
     bool Wants(std::string_view kind) const override { return out_ != nullptr || Keeps(kind); }
 
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -37,6 +37,7 @@ private:
     bool failed_ = false;
     const Engine* engine_ = nullptr;
     std::vector<std::string> lines_;
+    std::vector<const std::pair<std::string, TraceValue>*> sorted_;
 };
 
 }  // namespace vorla
