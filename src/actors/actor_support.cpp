@@ -6,9 +6,20 @@
 #include "core/input.h"
 #include "core/pool.h"
 #include "core/scene_object.h"
+#include "entity/entity_states.h"
+#include "entity/match_trace.h"
 #include "flow/game_manager.h"
 
 namespace vorla {
+
+namespace {
+
+bool InFright(BaseEntity& e) {
+    return e.m_StateMachine != nullptr &&
+           e.m_StateMachine->CurrentState() == EnemyScareState::Instance();
+}
+
+}  // namespace
 
 bool MatchRuns() {
     return GameManager::instance != nullptr && GameManager::instance->IsGameRunning();
@@ -22,16 +33,25 @@ bool Catchable(const BaseEntity* e) {
     return e != nullptr && !e->IsDie && !e->IsHideOnRadar;
 }
 
-bool CatchSeen(RadarView* radar) {
+bool CatchSeen(RadarView* radar, const SceneObject& seeker) {
     if (radar == nullptr) return false;
     bool caught = false;
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* e = EntityOf(c);
         if (!Catchable(e)) continue;
+        // A hider already in its fright is caught again every frame; only the first counts.
+        const bool wasScared = InFright(*e);
         e->OnCatchByPlayer();
+        if (!wasScared && InFright(*e)) TraceCatch(seeker, e->Object());
         caught = true;
     }
     return caught;
+}
+
+void Hit(const SceneObject& seeker, BaseEntity& hider) {
+    if (hider.IsDie) return;
+    TraceKill(seeker, hider.Object());
+    hider.OnTakenDamage();
 }
 
 void Trigger(BaseEntity& e, const char* name) {

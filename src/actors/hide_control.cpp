@@ -4,6 +4,7 @@
 
 #include "core/engine.h"
 #include "core/scene_object.h"
+#include "entity/match_trace.h"
 #include "flow/game_manager.h"
 #include "flow/match_outlets.h"
 
@@ -126,6 +127,7 @@ void HideControl::OnTakenDamage() {
 }
 
 void HideControl::OnDeadStart() {
+    TraceDeath(Object());
     BaseEntity::OnDeadStart();
     StopFogTrail();
     Trigger(*this, "IsDie");
@@ -134,6 +136,7 @@ void HideControl::OnDeadStart() {
 }
 
 void HideControl::OnRevive() {
+    TraceRevive(Object());
     IsDie = false;
     Trigger(*this, "IsRevive");
     // Booster timers are left alone: they kept running down while the hider lay dead.
@@ -149,13 +152,13 @@ void HideControl::OnWin() {
 
 void HideControl::OnTouchBegin(Collider& other) {
     SceneObject& pickup = other.Object();
-    if (CollectSharedPickup(pickup, BoosterController.get(), SpeedRate)) return;
+    if (CollectSharedPickup(pickup, Object(), BoosterController.get(), SpeedRate)) return;
     if (pickup.tag == "Booster_Ghost") {
         if (BoosterControl* booster = BoosterController.get()) booster->CollectGhost();
         IsHideOnRadar = true;
-        TakePickup(pickup);
+        TakePickup(pickup, Object());
     } else if (pickup.tag == "Booster_Box") {
-        TakePickup(pickup);  // collected for nothing, as the box booster is
+        TakePickup(pickup, Object());  // collected for nothing, as the box booster is
     }
 }
 

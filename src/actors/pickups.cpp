@@ -2,18 +2,21 @@
 
 #include "core/engine.h"
 #include "core/pool.h"
+#include "entity/match_trace.h"
 #include "progress/game_data.h"
 
 namespace vorla {
 
-void TakePickup(SceneObject& pickup) {
+void TakePickup(SceneObject& pickup, const SceneObject& who) {
+    TracePickup(pickup, who);
     if (auto* pools = Engine::Get().Service<ObjectPools>()) {
         pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
     }
     Engine::Get().Destroy(&pickup);
 }
 
-bool CollectSharedPickup(SceneObject& pickup, BoosterControl* booster, float& speedRate) {
+bool CollectSharedPickup(SceneObject& pickup, const SceneObject& who, BoosterControl* booster,
+                         float& speedRate) {
     const std::string& tag = pickup.tag;
     if (tag == "Booster_Speed") {
         if (booster != nullptr) booster->CollectSpeed();
@@ -28,7 +31,7 @@ bool CollectSharedPickup(SceneObject& pickup, BoosterControl* booster, float& sp
     } else {
         return false;
     }
-    TakePickup(pickup);
+    TakePickup(pickup, who);
     return true;
 }
 

@@ -83,7 +83,7 @@ BaseEntity* SeekBot::FindEnemyNearest() const {
 }
 
 void SeekBot::OnChaseExecute() {
-    if (!IsAttacking && CatchSeen(RadarView.get())) {
+    if (!IsAttacking && CatchSeen(RadarView.get(), Object())) {
         IsAttacking = true;
         Attack();
     }
@@ -129,7 +129,7 @@ void SeekBot::TakeDamage() {
     // Only who the cone shows at this very moment is hit; there is no later pass.
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* e = EntityOf(c);
-        if (Catchable(e)) e->OnTakenDamage();
+        if (Catchable(e)) Hit(Object(), *e);
     }
 }
 

@@ -62,7 +62,7 @@ void SeekControl::Steer() {
 }
 
 void SeekControl::CatchPass() {
-    if (CatchSeen(RadarView.get())) {
+    if (CatchSeen(RadarView.get(), Object())) {
         IsAttacking = true;
         Attack();
     }
@@ -74,7 +74,7 @@ void SeekControl::HitPass() {
     // Ghosts are not spared here: a hider in the cone at the hit moment dies either way.
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* entity = EntityOf(c);
-        if (entity != nullptr && !entity->IsDie) entity->OnTakenDamage();
+        if (entity != nullptr) Hit(Object(), *entity);
     }
 }
 
@@ -119,7 +119,7 @@ void SeekControl::OnLose() {
 
 void SeekControl::OnTouchBegin(Collider& other) {
     // Ghost and box boosters are the hider's: they stay where they are.
-    CollectSharedPickup(other.Object(), BoosterController.get(), SpeedRate);
+    CollectSharedPickup(other.Object(), Object(), BoosterController.get(), SpeedRate);
 }
 
 void SeekControl::SetRadarActive(bool active) {

@@ -8,6 +8,7 @@
 #include "core/input.h"
 #include "core/random.h"
 #include "entity/base_entity.h"
+#include "entity/match_trace.h"
 #include "flow/level_control.h"
 #include "flow/match_outlets.h"
 #include "progress/game_data.h"
@@ -87,6 +88,7 @@ void GameManager::StartGame() {
     Outlets().UpdateGameTime(static_cast<float>(static_cast<int>(m_GameTime)));
     Outlets().UpdateHideIcons(KilledCount, TargetKill);
     StartSequence(StartCountdown());
+    TraceMatchStart(GameLevel, SideName(), m_GameTime);
     LogAnalytics("level_start_" + std::to_string(GameLevel));
 }
 
@@ -156,6 +158,7 @@ Sequence GameManager::OnWin() {
     Outlets().StopMusicGame();
     Outlets().PlaySoundWin();
     Outlets().OnShowPopupWin();
+    TraceMatchEnd(GameLevel, SideName(), true, false, m_GameTime);
     LogAnalytics("level_complete_" + std::to_string(GameLevel - 1));
 }
 
@@ -169,6 +172,7 @@ Sequence GameManager::OnLose(bool IsEnableRevive) {
     if (!IsEnableRevive) Outlets().StopMusicGame();
     Outlets().PlaySoundLose();
     Outlets().OnShowPopupLose(IsEnableRevive);
+    TraceMatchEnd(GameLevel, SideName(), false, IsEnableRevive, m_GameTime);
     LogAnalytics("level_fail_" + std::to_string(GameLevel));
 }
 
@@ -335,6 +339,10 @@ SceneObject* GameManager::GetEntityController() const {
 Vec3 GameManager::GetSeekPosition() const {
     SceneObject* seeker = m_SeekCache.get();
     return seeker != nullptr ? seeker->Position() : Vec3::Zero();
+}
+
+const char* GameManager::SideName() const {
+    return m_ControlType == ControlType::Hide ? "hide" : "seek";
 }
 
 void GameManager::LogAnalytics(const std::string& eventName) {

@@ -94,6 +94,8 @@ private:
     // A new actor from a template, made fresh; null when the template is missing.
     SceneObject* CreateActor(const TemplateRef& tpl, Vec3 pos);
     void LogAnalytics(const std::string& eventName);
+    // The side played, as the trace names it.
+    const char* SideName() const;
 
     // The seeker bots this match made, in the order they appeared.
     std::vector<Ref<SceneObject>> seek_bots_;
