@@ -64,7 +64,7 @@ void GameManager::LoadScene() {
 }
 
 void GameManager::OnTapToStartLevel() {
-    if (GameLevel < 5) {
+    if (LevelHasOwnSide()) {
         if (LevelControl::instance != nullptr) LevelControl::instance->OnDefaultMode();
     } else {
         Outlets().OnShowPopupSelectMode();

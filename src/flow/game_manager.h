@@ -63,6 +63,9 @@ public:
     void StartGame();
     void RunGame();
     bool IsGameRunning() const { return IsRunGame; }
+    // The first levels are played in their own mode; from this one on the player chooses.
+    static constexpr int kFirstLevelWithChoice = 5;
+    bool LevelHasOwnSide() const { return GameLevel < kFirstLevelWithChoice; }
     bool IsHasTimePlay() const { return m_GameTime > 0; }
     void EndTime();
     void OnHideModeDead();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_components.h"
+#include "autopilot/match_pilot.h"
 #include "host/cli/sim_command.h"
 #include "host/platform/app.h"
 
@@ -21,7 +22,8 @@ TEST(Sight, NoSeekerSeesThroughWallsOnAnyMap) {
     for (int map = 1; map <= 30; ++map) {
         SimMatch match;
         std::string error;
-        ASSERT_TRUE(PlaySimMatch(base, RegisterGameComponents, map, "default", 7, &match, &error))
+        ASSERT_TRUE(PlaySimMatch(base, {RegisterGameComponents, MakeMatchPilot}, map, "default", 7,
+                                 &match, &error))
             << "Map " << map << ": " << error;
         sightings += match.sightings;
         throughWall += match.throughWall;

@@ -21,7 +21,8 @@ std::string SeedTextProblem(const std::string& text) {
     return digits && fits ? "" : "expected a whole number from 0 to 2^64 - 1, got " + text;
 }
 
-int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
+int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
+           const MakeMatchPlayer& makeMatchPlayer) {
     CLI::App app{
         "Vorla: a 3D hide-and-seek game. Plays in a window; --headless runs the same game "
         "without window or sound, driven by a script, for tests and balancing.",
@@ -83,7 +84,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     }
     if (prefs.Chosen()) return prefs.Run();
     if (maps.Chosen()) return maps.Run();
-    if (sim.Chosen()) return sim.Run(registerGame);
+    if (sim.Chosen()) return sim.Run({registerGame, makeMatchPlayer});
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {

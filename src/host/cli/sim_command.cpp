@@ -11,11 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "core/callables.h"
 #include "core/input.h"
+#include "core/match_player.h"
 #include "host/cli/command_line.h"
 #include "host/maps/map_loader.h"
-#include "host/platform/autopilot.h"
 #include "host/prefs/pref_store.h"
 #include "host/replay/jsonl_trace.h"
 #include "host/scene/runtime.h"
@@ -28,7 +27,6 @@ namespace {
 
 // A match lasts its clock plus the countdowns; anything past this is stuck.
 constexpr double kMatchCapSeconds = 240;
-constexpr double kTapEverySeconds = 0.5;
 
 std::vector<int> MapNumbers(const fs::path& dir) {
     std::vector<int> out;
@@ -49,19 +47,22 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-const char* ModeCall(const std::string& mode) {
-    if (mode == "seek") return "LevelControl.OnChangeSeekMode";
-    if (mode == "hide") return "LevelControl.OnChangeHideMode";
-    return "LevelControl.OnDefaultMode";
+MatchPlan::Side SideOf(const std::string& mode) {
+    if (mode == "seek") return MatchPlan::Side::Seek;
+    if (mode == "hide") return MatchPlan::Side::Hide;
+    return MatchPlan::Side::Default;
 }
 
 }  // namespace
 
-bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame, int map,
-                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error,
-                  const SimProbe& probe) {
+bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
+                  uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe) {
     *out = SimMatch{};
     out->map = map;
+    MatchPlan plan;
+    plan.map = map;
+    plan.side = SideOf(mode);
+    std::unique_ptr<MatchPlayer> player = game.makeMatchPlayer(plan);
     fs::path dir = fs::temp_directory_path() /
                    ("vorla-sim-" + std::to_string(::getpid()) + "-" + std::to_string(map));
     std::error_code ec;
@@ -77,7 +78,7 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
             *error = "vorla sim: " + opened.error;
             return false;
         }
-        opened.store->SetInt("Level", map);
+        player->PrepareProgress(*opened.store);
         if (auto e = opened.store->Commit()) {
             *error = "vorla sim: " + *e;
             return false;
@@ -93,33 +94,23 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
     Date::Parse("2026-01-01", &*config.date);
     config.traceFile.clear();
     config.scriptFile.clear();
-    // The level's start and end are all it reads, and a kept line is an allocation.
+    config.recordFile.clear();
+    config.replayFile.clear();
+    // How the match went is all it reads, and a kept line is an allocation.
     config.keepTrace = true;
-    config.keepTraceKind = "analytics";
+    config.keepTraceKinds = {"match", "kill"};
 
-    std::shared_ptr<Autopilot> pilot;
     double started = -1;
     bool measuring = false;
     double cpuAtStart = 0;
     long allocationsAtStart = 0;
     long allocationsSeen = 0;  // at the last frame's input step
     auto allocations = [&probe] { return probe.allocations != nullptr ? probe.allocations() : 0; };
-    int state = 0;  // 0 tap, 1 pick the side, 2 playing
-    double nextTry = 1.0;
     size_t scanned = 0;  // trace lines read so far
     config.drive = [&](Runtime& rt, InputEvents& input) {
-        pilot = std::make_shared<Autopilot>(rt, input);
         const auto* trace = dynamic_cast<const JsonlTrace*>(&rt.GetTrace());
         rt.hooks.Add(FramePhase::Input, [&, trace, rtp = &rt] {
             Runtime& r = *rtp;
-            if (state < 2 && r.Time() >= nextTry) {
-                nextTry = r.Time() + kTapEverySeconds;
-                const char* call = state == 0 ? "GameManager.OnTapToStartLevel" : ModeCall(mode);
-                if (Callables::Global().Call(call) == Callables::Result::Done) {
-                    // Maps below 5 play in their own mode and start on the tap.
-                    state = state == 0 && map >= 5 ? 1 : 2;
-                }
-            }
             if (measuring) {
                 ++out->frames;
                 // Once a frame, from here to here: what the last frame allocated.
@@ -127,46 +118,43 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
                 if (now != allocationsSeen) ++out->allocatingFrames;
                 allocationsSeen = now;
             }
-            if (state == 2) pilot->Step();
+            player->Step(input);
             if (trace == nullptr) return;
-            // Only the analytics lines are kept.
             const auto& lines = trace->Lines();
             for (; scanned < lines.size(); ++scanned) {
-                const std::string& line = lines[scanned];
-                bool start = line.find("\"level_start_") != std::string::npos;
-                bool win = line.find("\"level_complete_") != std::string::npos;
-                bool lose = line.find("\"level_fail_") != std::string::npos;
-                if (!start && !win && !lose) continue;
-                double t = nlohmann::json::parse(line, nullptr, false).value("t", 0.0);
-                if (start && started < 0) {
+                const auto line = nlohmann::json::parse(lines[scanned], nullptr, false);
+                const double t = line.value("t", 0.0);
+                if (line.value("kind", "") == "kill") {
+                    // The player's own hider is no catch.
+                    if (line.value("player", "") != "hider") ++out->catches;
+                    continue;
+                }
+                const std::string event = line.value("event", "");
+                if (event == "start" && started < 0) {
                     started = t;
                     measuring = true;
                     cpuAtStart = ThreadCpuSeconds();
                     allocationsAtStart = allocations();
                     allocationsSeen = allocationsAtStart;
                 }
-                if ((win || lose) && !out->won && !out->lost) {
+                if (event == "end" && !out->won && !out->lost) {
                     if (measuring) {
                         measuring = false;
                         out->cpuSeconds = ThreadCpuSeconds() - cpuAtStart;
                         out->allocations = allocations() - allocationsAtStart;
                     }
-                    out->won = win;
-                    out->lost = lose;
+                    out->won = line.value("result", "") == "win";
+                    out->lost = !out->won;
                     out->seconds = started >= 0 ? t - started : t;
                     r.Quit();
                 }
             }
         });
     };
-    int status = RunGame(config, registerGame);
-    if (pilot) {
-        out->catches = pilot->Catches();
-        for (const auto& s : pilot->Sightings()) {
-            ++out->sightings;
-            out->throughWall += s.throughWall ? 1 : 0;
-        }
-    }
+    int status = RunGame(config, game.registerComponents);
+    const MatchPlayer::Sightings seen = player->Seen();
+    out->sightings = seen.seen;
+    out->throughWall = seen.throughWall;
     fs::remove_all(dir, ec);
     if (status != 0) {
         *error = "vorla sim: map " + std::to_string(map) + " seed " + std::to_string(seed) +
@@ -204,7 +192,7 @@ bool SimCommand::Chosen() const {
     return sim_->parsed();
 }
 
-int SimCommand::Run(const RegisterComponents& registerGame) const {
+int SimCommand::Run(const SimGame& game) const {
     fs::path dir = MapsFolder(*maps_dir_, *assets_dir_);
     std::vector<int> available = MapNumbers(dir);
     std::vector<int> maps;
@@ -250,8 +238,7 @@ int SimCommand::Run(const RegisterComponents& registerGame) const {
     if (workers <= 1) {
         for (size_t i = 0; i < jobs.size(); ++i) {
             std::string error;
-            if (!PlaySimMatch(base, registerGame, jobs[i].map, mode_, jobs[i].seed, &results[i],
-                              &error)) {
+            if (!PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &results[i], &error)) {
                 std::fprintf(stderr, "\n%s\n", error.c_str());
                 failed = true;
             }
@@ -278,8 +265,8 @@ int SimCommand::Run(const RegisterComponents& registerGame) const {
                      i += static_cast<size_t>(workers)) {
                     SimMatch r;
                     std::string error;
-                    bool ok = PlaySimMatch(base, registerGame, jobs[i].map, mode_, jobs[i].seed, &r,
-                                           &error);
+                    bool ok =
+                        PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &r, &error);
                     if (!ok) std::fprintf(stderr, "\n%s\n", error.c_str());
                     std::fprintf(outPipe, "%zu %d %d %d %d %.17g\n", i, ok ? 1 : 0, r.won ? 1 : 0,
                                  r.lost ? 1 : 0, r.catches, r.seconds);

@@ -233,7 +233,7 @@ bool OpenTrace(const RunConfig& config, Session& s) {
         }
         s.closeTrace = true;
     }
-    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace, config.keepTraceKind);
+    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace, config.keepTraceKinds);
     return true;
 }
 

@@ -36,7 +36,7 @@ struct RunConfig {
     // For tools that play the session themselves (the sim): the trace's lines kept in memory,
     // and a step added to the Input phase after the script's.
     bool keepTrace = false;
-    std::string keepTraceKind;  // with keepTrace: only lines of this kind; empty: all
+    std::vector<std::string> keepTraceKinds;  // with keepTrace: only these kinds; empty: all
     std::function<void(Runtime&, InputEvents&)> drive;
     // A window run without a window, for tests: `devices` pushes each frame's device events
     // in place of the window's, and the frames run with these frame times.

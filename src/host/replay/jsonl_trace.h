@@ -16,9 +16,10 @@ class Engine;
 class JsonlTrace final : public Trace {
 public:
     // Writes to `out` when given (not owned); keeps nothing in memory unless asked, and then
-    // every line or, with `keepKind`, only the lines of that kind.
-    explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false, std::string keepKind = {})
-        : out_(out), keep_(keepLines), keepKind_(std::move(keepKind)) {}
+    // every line or, with `keepKinds`, only the lines of those kinds.
+    explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false,
+                        std::vector<std::string> keepKinds = {})
+        : out_(out), keep_(keepLines), keepKinds_(std::move(keepKinds)) {}
     void Bind(const Engine* engine) { engine_ = engine; }
     void Emit(std::string_view kind, const TraceFields& fields) override;
     bool Wants(std::string_view kind) const override { return out_ != nullptr || Keeps(kind); }
@@ -28,12 +29,16 @@ public:
 
 private:
     bool Keeps(std::string_view kind) const {
-        return keep_ && (keepKind_.empty() || kind == keepKind_);
+        if (!keep_) return false;
+        if (keepKinds_.empty()) return true;
+        for (const auto& k : keepKinds_)
+            if (k == kind) return true;
+        return false;
     }
 
     std::FILE* out_;
     bool keep_;
-    std::string keepKind_;
+    std::vector<std::string> keepKinds_;
     bool failed_ = false;
     const Engine* engine_ = nullptr;
     std::vector<std::string> lines_;

@@ -17,10 +17,10 @@ std::string ReadAll(std::FILE* f) {
     return text;
 }
 
-TEST(JsonlTrace, KeepsOnlyTheAskedKindButWritesEveryLine) {
+TEST(JsonlTrace, KeepsOnlyTheAskedKindsButWritesEveryLine) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    JsonlTrace trace(out, /*keepLines=*/true, "analytics");
+    JsonlTrace trace(out, /*keepLines=*/true, {"analytics", "pref"});
     trace.Emit("ads", {{"event", "load"}});
     trace.Emit("analytics", {{"name", "level_start_1"}});
     trace.Emit("prefs", {{"key", "Coin"}});

@@ -1,15 +1,16 @@
-#include "host/platform/autopilot.h"
+#include "autopilot/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/animation.h"
+#include "core/component.h"
+#include "core/engine.h"
 #include "core/input.h"
 #include "core/navigation.h"
 #include "core/physics.h"
 #include "core/scene_object.h"
-#include "host/scene/runtime.h"
 
 namespace vorla {
 
@@ -41,17 +42,29 @@ const Autopilot::View& Autopilot::Look() {
     Physics* physics = rt_.Service<Physics>();
     const int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
     const int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
-    // One pass over the live objects, as the engine's own search walks them.
-    for (const auto& o : rt_.Objects()) {
-        if (o->IsDestroyed() || !o->ActiveInHierarchy() || o->Components().empty()) continue;
-        Observe(*o, enemy, playerLayer);
-    }
+    ObserveAll(enemy, playerLayer);
     v.hiding = v.player != nullptr && enemy >= 0 && v.player->layer == enemy;
     for (const SceneObject* h : newlyScared_)
         Record(v, *h, false);
     for (const SceneObject* h : newlyDead_)
         Record(v, *h, true);
     return v;
+}
+
+void Autopilot::ObserveAll(int enemy, int playerLayer) {
+    // The engine's own search walks the live, active objects in order, each one's components
+    // in turn; the first component of an object stands for the object.
+    lastObserved_ = nullptr;
+    rt_.FindFirstMatching(
+        [this, enemy, playerLayer](Component& c) {
+            SceneObject& o = c.Object();
+            if (&o != lastObserved_) {
+                lastObserved_ = &o;
+                Observe(o, enemy, playerLayer);
+            }
+            return false;
+        },
+        false);
 }
 
 Animator* Autopilot::AnimatorOf(const SceneObject& o) {
@@ -115,7 +128,8 @@ void Autopilot::Record(const View& v, const SceneObject& hider, bool kill) {
     sightings_.push_back(s);
 }
 
-void Autopilot::Step() {
+void Autopilot::Step(InputEvents& input) {
+    input_ = &input;
     const View& v = Look();
     if (v.player == nullptr) {
         Stick(0, 0);
@@ -244,7 +258,7 @@ void Autopilot::Stick(float x, float z) {
     } else {
         x = z = 0;
     }
-    input_.Push(InputEvent::Stick("Movement", x, z));
+    input_->Push(InputEvent::Stick("Movement", x, z));
 }
 
 }  // namespace vorla

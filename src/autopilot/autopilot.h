@@ -1,7 +1,8 @@
 #pragma once
-// Headless stand-ins for the player: they read the scene through the engine (layers, tags,
-// animator states, the navigation mesh) and answer only by moving the "Movement" stick, as
-// a person's thumb would. They never reach into the game's own objects.
+// The stand-in for the player in matches played without a person: it reads the scene as a
+// player would see it (layers, tags, animator states, the navigation mesh) and answers only
+// by pushing "Movement" stick events, as a person's thumb would. It never reaches into the
+// actors' own state.
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -13,7 +14,7 @@
 
 namespace vorla {
 
-class Runtime;
+class Engine;
 class InputEvents;
 class SceneObject;
 class Animator;
@@ -21,9 +22,9 @@ struct Liveness;
 
 class Autopilot {
 public:
-    Autopilot(Runtime& runtime, InputEvents& input) : rt_(runtime), input_(input) {}
+    explicit Autopilot(Engine& engine) : rt_(engine) {}
     // Once a frame, in the Input phase after the script's step.
-    void Step();
+    void Step(InputEvents& input);
     // Hiders seen falling into their "Die" state so far.
     int Catches() const { return static_cast<int>(dead_.size()); }
 
@@ -48,6 +49,8 @@ private:
     };
     // Kept between frames, so that a frame's look reuses the storage of the last.
     const View& Look();
+    // Each live object with components once, in the engine's order.
+    void ObserveAll(int enemy, int playerLayer);
     void Observe(SceneObject& o, int enemy, int playerLayer);
     Animator* AnimatorOf(const SceneObject& o);
     void Seek(const View& v);
@@ -55,8 +58,8 @@ private:
     void Follow(Vec3 from);
     void Stick(float x, float z);
 
-    Runtime& rt_;
-    InputEvents& input_;
+    Engine& rt_;
+    InputEvents* input_ = nullptr;  // for the step being run
     void Record(const View& v, const SceneObject& hider, bool kill);
 
     std::set<const SceneObject*> dead_;
@@ -77,6 +80,7 @@ private:
     };
     std::unordered_map<const SceneObject*, KnownAnimator> animators_;
     double nextPlan_ = 0;
+    const SceneObject* lastObserved_ = nullptr;
 };
 
 }  // namespace vorla
