@@ -14,6 +14,11 @@ namespace vorla {
 
 namespace {
 
+// A stick deflected less than this is at rest: the thumb's tremble walks no one. The square
+// is the float nearest the square of the length, as the engine compares it.
+constexpr float kStickRestLength = 0.00001f;
+constexpr float kStickRestSqrLength = 9.9999994e-11f;
+
 bool InFright(BaseEntity& e) {
     return e.m_StateMachine != nullptr &&
            e.m_StateMachine->CurrentState() == EnemyScareState::Instance();
@@ -69,11 +74,11 @@ Vec3 StickDirection() {
     Input& input = Engine::Get().GetInput();
     Vec3 direction(input.Horizontal("Movement"), 0, input.Vertical("Movement"));
     float length = direction.Magnitude();
-    return length > 0.00001f ? direction / length : Vec3();
+    return length > kStickRestLength ? direction / length : Vec3();
 }
 
 bool StickRests(Vec3 direction) {
-    return direction.SqrMagnitude() < 9.9999994e-11f;
+    return direction.SqrMagnitude() < kStickRestSqrLength;
 }
 
 void WalkAlong(BaseEntity& e, CharacterMover* mover, Vec3 direction, float speedRate) {
@@ -86,7 +91,8 @@ void WalkAlong(BaseEntity& e, CharacterMover* mover, Vec3 direction, float speed
 }
 
 Quat FacingCamera() {
-    return Quat::EulerRad(Vec3(0, 3.1415927f, 0));
+    // The way characters are spawned: toward the camera.
+    return GameManager::SpawnRotation();
 }
 
 bool SpeedBoostOver(const BoosterControl* booster) {

@@ -28,9 +28,6 @@ bool StandStillLevel() {
 
 }  // namespace
 
-// The sound manager is not part of the game yet: the hit sound at death is skipped where it
-// belongs, as a missing reference is.
-
 void HideBot::InitEntity() {
     BaseEntity::InitEntity();
     Vec3 position = Object().Position();

@@ -18,20 +18,15 @@ bool HasTimePlay() {
     return GameManager::instance != nullptr && GameManager::instance->IsHasTimePlay();
 }
 
-// The HUD is not part of the game yet. Its stick is on screen from the match's start (the
-// countdown included) until the win or lose popup, and again after a revive; the match's own
-// flags mark exactly that stretch, so they stand in for the stick's visibility. Without a
-// match there is no stick.
+// The HUD's stick is on screen from the match's start (the countdown included) until the win
+// or lose popup, and again after a revive; the match's own flags mark exactly that stretch,
+// so they tell the stick's visibility. Without a match there is no stick.
 bool JoystickShown() {
     const GameManager* gm = GameManager::instance;
     return gm != nullptr && (gm->m_IsUpdateReadyTime || gm->IsRunGame);
 }
 
 }  // namespace
-
-// The sound manager and the ghost look are not part of the game yet: their calls (hit,
-// booster and coin sounds, ghost on and off) are skipped where they belong, as any missing
-// reference is.
 
 void HideControl::InitEntity() {
     BaseEntity::InitEntity();

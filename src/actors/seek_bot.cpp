@@ -20,9 +20,6 @@ constexpr float kPatrolMinDistance = 3;
 
 }  // namespace
 
-// The sound manager is not part of the game yet: the attack sound is skipped where it
-// belongs, as any missing reference is.
-
 void SeekBot::InitEntity() {
     BaseEntity::InitEntity();
     Vec3 position = Object().Position();

@@ -8,9 +8,6 @@
 
 namespace vorla {
 
-// The sound manager is not part of the game yet: its calls (attack, coin, booster) are
-// skipped where they belong, as any missing reference is.
-
 void SeekControl::InitEntity() {
     BaseEntity::InitEntity();
     CharacterMover = Ref<vorla::CharacterMover>(Object().GetComponent<vorla::CharacterMover>());

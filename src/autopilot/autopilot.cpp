@@ -18,6 +18,8 @@ namespace {
 
 constexpr double kReplanSeconds = 0.25;
 constexpr float kCornerReached = 0.35f;
+// Nearer than this to where it heads, the thumb lets go rather than jitter on the spot.
+constexpr float kStickRest = 1e-4f;
 
 bool IsPickupTag(const std::string& tag) {
     return tag == "Coin" || tag == "Key" || tag.rfind("Booster_", 0) == 0;
@@ -252,7 +254,7 @@ void Autopilot::Follow(Vec3 from) {
 
 void Autopilot::Stick(float x, float z) {
     float length = std::sqrt(x * x + z * z);
-    if (length > 1e-4f) {
+    if (length > kStickRest) {
         x /= length;
         z /= length;
     } else {

@@ -42,7 +42,9 @@ BaseEntity* EntityOf(SceneObject* o) {
 }  // namespace
 
 Quat GameManager::SpawnRotation() {
-    return Quat::EulerRad(Vec3(0, 3.1415927f, 0));
+    // Half a turn about the vertical: the camera looks at the map from that side.
+    constexpr float kTowardCamera = 3.1415927f;
+    return Quat::EulerRad(Vec3(0, kTowardCamera, 0));
 }
 
 GameManager::~GameManager() {

@@ -1,7 +1,10 @@
 #include "host/cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 #include "host/cli/maps_command.h"
 #include "host/cli/prefs_command.h"
@@ -20,6 +23,23 @@ std::string SeedTextProblem(const std::string& text) {
     bool fits = text.size() < 20 || text <= "18446744073709551615";
     return digits && fits ? "" : "expected a whole number from 0 to 2^64 - 1, got " + text;
 }
+
+namespace {
+
+bool OnlyOptionsOf(const CLI::App& app, const char* verb,
+                   std::initializer_list<std::string_view> uses) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() == 0) continue;
+        const std::string& name = option->get_name();
+        if (std::find(uses.begin(), uses.end(), name) != uses.end()) continue;
+        std::fprintf(stderr, "vorla: %s does not go with %s (see vorla %s --help)\n", name.c_str(),
+                     verb, verb);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
            const MakeMatchPlayer& makeMatchPlayer) {
@@ -82,9 +102,14 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
         std::fprintf(stderr, "vorla: %s (see vorla --help)\n", e.what());
         return 2;
     }
-    if (prefs.Chosen()) return prefs.Run();
-    if (maps.Chosen()) return maps.Run();
-    if (sim.Chosen()) return sim.Run({registerGame, makeMatchPlayer});
+    // Each verb reads only some of the top-level options; any other given is refused, so
+    // nobody believes `vorla --seed 5 sim` played seed 5.
+    if (prefs.Chosen()) return OnlyOptionsOf(app, "prefs", {"--data-dir"}) ? prefs.Run() : 2;
+    if (maps.Chosen()) return OnlyOptionsOf(app, "maps", {"--maps", "--assets"}) ? maps.Run() : 2;
+    if (sim.Chosen()) {
+        if (!OnlyOptionsOf(app, "sim", {"--maps", "--assets"})) return 2;
+        return sim.Run({registerGame, makeMatchPlayer});
+    }
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -46,6 +47,58 @@ double ThreadCpuSeconds() {
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+
+// How far the matches are: one line rewritten in place on a terminal; elsewhere (a log
+// file, a pipe) whole lines, at most one a second, so the updates do not run together.
+class Progress {
+public:
+    explicit Progress(size_t total) : total_(total), terminal_(::isatty(::fileno(stderr)) != 0) {}
+
+    void Done(size_t done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (terminal_) {
+            std::fprintf(stderr, "\rvorla sim: %zu/%zu matches", done, total_);
+            std::fflush(stderr);
+            open_ = true;
+        } else if (!printed_ || now - last_ >= std::chrono::seconds(1)) {
+            Line(done);
+        } else {
+            return;
+        }
+        last_ = now;
+        printed_ = true;
+        shown_ = done;
+    }
+    bool Terminal() const { return terminal_; }
+    // Before an error line, so it starts a line of its own.
+    void Interrupt() {
+        if (open_) std::fputc('\n', stderr);
+        open_ = false;
+    }
+    void Finish(size_t done) {
+        if (terminal_) {
+            if (!printed_) Done(done);
+            Interrupt();
+        } else if (shown_ != done || !printed_) {
+            Line(done);
+        }
+    }
+
+private:
+    void Line(size_t done) {
+        std::fprintf(stderr, "vorla sim: %zu/%zu matches\n", done, total_);
+        std::fflush(stderr);
+        shown_ = done;
+        printed_ = true;
+    }
+
+    size_t total_;
+    bool terminal_;
+    bool printed_ = false;
+    bool open_ = false;
+    size_t shown_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
 
 MatchPlan::Side SideOf(const std::string& mode) {
     if (mode == "seek") return MatchPlan::Side::Seek;
@@ -231,19 +284,16 @@ int SimCommand::Run(const SimGame& game) const {
     bool failed = false;
     int workers = std::min<int>(jobs_, static_cast<int>(jobs.size()));
     size_t done = 0;
-    auto progress = [&] {
-        std::fprintf(stderr, "\rvorla sim: %zu/%zu matches", done, jobs.size());
-        std::fflush(stderr);
-    };
+    Progress progress(jobs.size());
     if (workers <= 1) {
         for (size_t i = 0; i < jobs.size(); ++i) {
             std::string error;
             if (!PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &results[i], &error)) {
-                std::fprintf(stderr, "\n%s\n", error.c_str());
+                progress.Interrupt();
+                std::fprintf(stderr, "%s\n", error.c_str());
                 failed = true;
             }
-            ++done;
-            progress();
+            progress.Done(++done);
         }
     } else {
         // One engine per process: each child plays every workers-th match and sends back a
@@ -267,7 +317,10 @@ int SimCommand::Run(const SimGame& game) const {
                     std::string error;
                     bool ok =
                         PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &r, &error);
-                    if (!ok) std::fprintf(stderr, "\n%s\n", error.c_str());
+                    if (!ok) {
+                        std::fprintf(stderr, "%s%s\n", progress.Terminal() ? "\n" : "",
+                                     error.c_str());
+                    }
                     std::fprintf(outPipe, "%zu %d %d %d %d %.17g\n", i, ok ? 1 : 0, r.won ? 1 : 0,
                                  r.lost ? 1 : 0, r.catches, r.seconds);
                     std::fflush(outPipe);
@@ -295,8 +348,7 @@ int SimCommand::Run(const SimGame& game) const {
                 results[i] = SimMatch{jobs[i].map, won != 0, lost != 0, catches, seconds};
                 got[i] = true;
                 if (ok == 0) failed = true;
-                ++done;
-                progress();
+                progress.Done(++done);
             }
             std::fclose(in);
             int st = 0;
@@ -304,7 +356,7 @@ int SimCommand::Run(const SimGame& game) const {
         }
         if (std::find(got.begin(), got.end(), false) != got.end()) failed = true;
     }
-    std::fprintf(stderr, "\n");
+    progress.Finish(done);
 
     struct Row {
         int wins = 0, losses = 0, capped = 0, matches = 0;

@@ -1,6 +1,5 @@
 #pragma once
-// The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame. The renderer
-// draws into it once it exists.
+// The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame.
 #include <memory>
 #include <string_view>
 
