@@ -266,7 +266,123 @@ void InstallInput(const RunConfig& config, Session& s) {
     });
 }
 
-// Builds the session; on failure prints one line and returns the exit status.
+// What makes a run what it is besides content and inputs; a replay takes it from its
+// recording.
+struct RunSetup {
+    uint64_t seed = 0;
+    Date date;
+    double dt = 1.0 / 60.0;
+    bool windowFrames = false;  // frames of measured length rather than of dt
+    std::string ads;
+    std::optional<double> intoDay;  // a game-time clock starting this far into `date`
+};
+
+RunSetup ResolveRun(const RunConfig& config, const Session& s) {
+    RunSetup r;
+    if (s.replaying) {
+        const ScriptRun& recorded = s.replay.run;
+        r.seed = recorded.seed;
+        Date::Parse(recorded.date, &r.date);
+        r.dt = recorded.dt;
+        r.windowFrames = !recorded.headless;
+        r.ads = recorded.ads;
+        r.intoDay = recorded.clock;
+    } else {
+        r.date = config.date ? *config.date : TodayLocal();
+        r.seed = config.seed ? *config.seed
+                 : config.headless
+                     ? 0
+                     : static_cast<uint64_t>(
+                           std::chrono::steady_clock::now().time_since_epoch().count());
+        r.dt = config.dt;
+        r.windowFrames = !config.headless;
+        r.ads = config.ads;
+        // A window run being recorded keeps time by the game's clock from the moment it
+        // began, so that its replay sees the same clock.
+        if (!config.headless && !config.recordFile.empty()) r.intoDay = SecondsIntoToday();
+    }
+    if (r.ads.empty()) r.ads = config.headless ? "none" : "ready";
+    return r;
+}
+
+void InstallClock(const RunConfig& config, const RunSetup& run, Session& s) {
+    if (config.headless || run.intoDay) {
+        Session* session = &s;
+        s.clock = std::make_unique<GameTimeClock>(
+            run.date, [session] { return session->runtime ? session->runtime->Time() : 0.0; },
+            run.intoDay.value_or(0.0));
+    } else {
+        s.clock = std::make_unique<SystemClock>(config.date ? &*config.date : nullptr);
+    }
+}
+
+bool OpenRecorder(const RunConfig& config, const RunSetup& run, Session& s) {
+    if (config.recordFile.empty()) return true;
+    std::string error;
+    s.recorder = Recorder::Open(config.recordFile, &error);
+    if (!s.recorder) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    s.recordFrameTimes = run.windowFrames;
+    return true;
+}
+
+void MakeRuntime(const RunConfig& config, const RunSetup& run, Session& s) {
+    RuntimeOptions options;
+    options.dt = run.dt;
+    options.fixedStep = !run.windowFrames;
+    options.seed = run.seed;
+    s.runtime = std::make_unique<Runtime>(*s.content, *s.trace, *s.clock, s.input, options);
+    s.trace->Bind(s.runtime.get());
+    s.runtime->AddService<InputEvents>(&s.queue);
+    s.runtime->logSink = [headless = config.headless](bool error, std::string_view text) {
+        // Headless runs keep normal lines in the trace only; errors always reach stderr.
+        if (error || !headless) {
+            std::fprintf(stderr, "%s%.*s\n", error ? "error: " : "", static_cast<int>(text.size()),
+                         text.data());
+        }
+    };
+}
+
+// The stored progress, or for a replay the recorded one in memory: a replay never touches
+// the player's own. A recording starts with what the run starts from.
+void OpenProgress(const RunConfig& config, const RunSetup& run, Session& s) {
+    if (s.replaying) {
+        s.prefs = PrefStore::InMemory();
+        for (const auto& [key, value] : s.replay.prefs.values)
+            s.prefs->Set(key, value);
+    } else {
+        auto opened = PrefStore::Open(PrefStoreFile(config.dataDir), PrefStore::Mode::Game,
+                                      s.clock->NowSeconds());
+        s.prefs = std::move(opened.store);
+        if (!opened.error.empty()) s.runtime->LogError(opened.error);
+    }
+    if (!s.recorder) return;
+    ScriptEvent header;
+    header.input =
+        ScriptRun{run.seed, run.date.ToString(), run.dt, !run.windowFrames, run.ads, run.intoDay};
+    s.recorder->Write(header);
+    ScriptPrefs values;
+    for (auto& [key, value] : s.prefs->Sorted())
+        values.values.push_back({key, value});
+    ScriptEvent prefs;
+    prefs.input = std::move(values);
+    s.recorder->Write(prefs);
+}
+
+void InstallSdk(const RunConfig& config, const RunSetup& run,
+                const std::optional<SdkSettings>& settings, Session& s) {
+    if (!settings) return;
+    SdkOptions sdk;
+    AdProviderFromName(run.ads, &sdk.ads);
+    sdk.remoteConfigFile = config.remoteConfig;
+    sdk.eventFile = s.replaying ? fs::path() : config.dataDir / "events.jsonl";
+    s.sdk = std::make_unique<LocalSdk>(*settings, sdk, *s.runtime);
+}
+
+// Builds the session; on failure prints one line and returns the exit status. The order of
+// the installs is the order of their steps within a frame phase.
 int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Session& s) {
     std::error_code ec;
     fs::create_directories(config.dataDir, ec);
@@ -279,89 +395,18 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     if (!LoadContent(config, registerGame, s, sdkSettings)) return 1;
     if (!LoadInputs(config, s)) return 1;
     if (!OpenTrace(config, s)) return 1;
-
-    // A replay takes what made its run what it was from the recording.
-    const ScriptRun* recorded = s.replaying ? &s.replay.run : nullptr;
-    Date date = config.date ? *config.date : TodayLocal();
-    if (recorded != nullptr) Date::Parse(recorded->date, &date);
-    uint64_t seed =
-        recorded != nullptr ? recorded->seed
-        : config.seed       ? *config.seed
-        : config.headless
-            ? 0
-            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const double dt = recorded != nullptr ? recorded->dt : config.dt;
-    const bool windowFrames = recorded != nullptr ? !recorded->headless : !config.headless;
-    RuntimeOptions options;
-    options.dt = dt;
-    options.fixedStep = !windowFrames;
-    options.seed = seed;
-    std::string ads = recorded != nullptr ? recorded->ads : config.ads;
-    if (ads.empty()) ads = config.headless ? "none" : "ready";
-
-    // A window run being recorded, and its replay, keep time by the game's clock from the
-    // moment the run began, so that the replay sees the same clock.
-    std::optional<double> intoDay;
-    if (recorded != nullptr) {
-        intoDay = recorded->clock;
-    } else if (!config.headless && !config.recordFile.empty()) {
-        intoDay = SecondsIntoToday();
-    }
-    if (config.headless || intoDay) {
-        Session* session = &s;
-        s.clock = std::make_unique<GameTimeClock>(
-            date, [session] { return session->runtime ? session->runtime->Time() : 0.0; },
-            intoDay.value_or(0.0));
-    } else {
-        s.clock = std::make_unique<SystemClock>(config.date ? &*config.date : nullptr);
-    }
-    if (!config.recordFile.empty()) {
-        std::string error;
-        s.recorder = Recorder::Open(config.recordFile, &error);
-        if (!s.recorder) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
-        }
-        s.recordFrameTimes = windowFrames;
-    }
-    s.runtime = std::make_unique<Runtime>(*s.content, *s.trace, *s.clock, s.input, options);
-    s.trace->Bind(s.runtime.get());
+    const RunSetup run = ResolveRun(config, s);
+    InstallClock(config, run, s);
+    if (!OpenRecorder(config, run, s)) return 1;
+    MakeRuntime(config, run, s);
     Runtime& rt = *s.runtime;
-    rt.AddService<InputEvents>(&s.queue);
-    s.runtime->logSink = [headless = config.headless](bool error, std::string_view text) {
-        // Headless runs keep normal lines in the trace only; errors always reach stderr.
-        if (error || !headless) {
-            std::fprintf(stderr, "%s%.*s\n", error ? "error: " : "", static_cast<int>(text.size()),
-                         text.data());
-        }
-    };
-    InstallInput(config, s);
-    s.trace->Emit(
-        "run",
-        {{"seed", seed}, {"dt", dt}, {"date", date.ToString()}, {"headless", config.headless}});
 
-    if (s.replaying) {
-        // A replay never touches stored progress: it starts from the recorded one in memory.
-        s.prefs = PrefStore::InMemory();
-        for (const auto& [key, value] : s.replay.prefs.values)
-            s.prefs->Set(key, value);
-    } else {
-        auto opened = PrefStore::Open(PrefStoreFile(config.dataDir), PrefStore::Mode::Game,
-                                      s.clock->NowSeconds());
-        s.prefs = std::move(opened.store);
-        if (!opened.error.empty()) rt.LogError(opened.error);
-    }
-    if (s.recorder) {
-        ScriptEvent run;
-        run.input = ScriptRun{seed, date.ToString(), dt, !windowFrames, ads, intoDay};
-        s.recorder->Write(run);
-        ScriptEvent prefs;
-        ScriptPrefs values;
-        for (auto& [key, value] : s.prefs->Sorted())
-            values.values.push_back({key, value});
-        prefs.input = std::move(values);
-        s.recorder->Write(prefs);
-    }
+    InstallInput(config, s);
+    s.trace->Emit("run", {{"seed", run.seed},
+                          {"dt", run.dt},
+                          {"date", run.date.ToString()},
+                          {"headless", config.headless}});
+    OpenProgress(config, run, s);
     InstallPrefs(rt, *s.prefs, *s.trace);
     rt.hooks.Add(FramePhase::Commit, [&s] { CommitPrefs(s); });
     s.physics = InstallPhysics(rt, s.content->Settings());
@@ -369,15 +414,9 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     InstallMaps(rt, s.maps, *s.navigation);
     s.animation = InstallAnimation(rt, s.animations);
     s.pools = InstallPools(rt, s.poolSpecs);
-    if (sdkSettings) {
-        // After the input steps of the Input phase, so scripted ad outcomes land that frame.
-        SdkOptions sdk;
-        AdProviderFromName(ads, &sdk.ads);
-        sdk.remoteConfigFile = config.remoteConfig;
-        sdk.eventFile = s.replaying ? fs::path() : config.dataDir / "events.jsonl";
-        s.sdk = std::make_unique<LocalSdk>(*sdkSettings, sdk, rt);
-    }
-    s.runtime->Start();
+    // After the input steps of the Input phase, so scripted ad outcomes land that frame.
+    InstallSdk(config, run, sdkSettings, s);
+    rt.Start();
     s.pools->Preload();
     return 0;
 }
