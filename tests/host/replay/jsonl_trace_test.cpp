@@ -33,6 +33,24 @@ TEST(JsonlTrace, KeepsOnlyTheAskedKindsButWritesEveryLine) {
     std::fclose(out);
 }
 
+TEST(JsonlTrace, FieldsComeInKeyOrderWithEachKindOfValueWrittenAsJson) {
+    JsonlTrace trace(nullptr, /*keepLines=*/true);
+    TraceFields fields = {{"zeta", 1.5},
+                          {"at", TraceValue::Numbers{1.25, -0.0, 3}},
+                          {"name", "say \"hi\"\n"},
+                          {"count", -3},
+                          {"seed", uint64_t{18446744073709551615u}},
+                          {"params", TraceValue::JsonText{R"({"a":1})"}},
+                          {"ok", false}};
+    fields.Set("count", 4);  // a key set again keeps one place
+    trace.Emit("probe", fields);
+    ASSERT_EQ(trace.Lines().size(), 1u);
+    EXPECT_EQ(trace.Lines()[0],
+              R"({"t":0.0,"frame":0,"kind":"probe","at":[1.25,-0.0,3.0],"count":4,)"
+              R"("name":"say \"hi\"\n","ok":false,"params":{"a":1},)"
+              R"("seed":18446744073709551615,"zeta":1.5})");
+}
+
 TEST(JsonlTrace, KeepsEveryKindWhenNoneIsNamed) {
     JsonlTrace trace(nullptr, /*keepLines=*/true);
     trace.Emit("ads", {});
