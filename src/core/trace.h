@@ -13,15 +13,20 @@
 
 namespace vorla {
 
-// One field's value: a boolean, a whole number, a number, a text, a list of numbers, or a
-// value already written as JSON text (a nested object from a service, say).
+// One field's value: a boolean, a whole number, a number, a text, a position (written as
+// [x, y, z] rounded to three decimals), or a value already written as JSON text (a nested
+// object from a service, say).
 class TraceValue {
 public:
     struct JsonText {
         std::string text;
     };
-    using Numbers = std::vector<double>;
-    using Value = std::variant<bool, int64_t, uint64_t, double, std::string, Numbers, JsonText>;
+    struct Position {
+        float x = 0;
+        float y = 0;
+        float z = 0;
+    };
+    using Value = std::variant<bool, int64_t, uint64_t, double, std::string, Position, JsonText>;
 
     TraceValue(bool v) : value_(v) {}
     TraceValue(int v) : value_(static_cast<int64_t>(v)) {}
@@ -35,7 +40,7 @@ public:
     TraceValue(const char* v) : value_(std::string(v)) {}
     TraceValue(std::string v) : value_(std::move(v)) {}
     TraceValue(std::string_view v) : value_(std::string(v)) {}
-    TraceValue(Numbers v) : value_(std::move(v)) {}
+    TraceValue(Position v) : value_(v) {}
     TraceValue(JsonText v) : value_(std::move(v)) {}
 
     const Value& Get() const { return value_; }
@@ -49,6 +54,7 @@ class TraceFields {
 public:
     TraceFields() = default;
     TraceFields(std::initializer_list<std::pair<std::string_view, TraceValue>> fields) {
+        items_.reserve(fields.size() + 1);
         for (const auto& [key, value] : fields)
             Set(key, value);
     }

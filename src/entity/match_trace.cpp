@@ -16,7 +16,7 @@ double Rounded(float v) {
 }
 
 TraceValue At(Vec3 p) {
-    return TraceValue::Numbers{Rounded(p.x), Rounded(p.y), Rounded(p.z)};
+    return TraceValue::Position{p.x, p.y, p.z};
 }
 
 Trace* Wanting(std::string_view kind) {

@@ -175,13 +175,15 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
             if (trace == nullptr) return;
             const auto& lines = trace->Lines();
             for (; scanned < lines.size(); ++scanned) {
-                const auto line = nlohmann::json::parse(lines[scanned], nullptr, false);
-                const double t = line.value("t", 0.0);
-                if (line.value("kind", "") == "kill") {
-                    // The player's own hider is no catch.
-                    if (line.value("player", "") != "hider") ++out->catches;
+                // Kills are the most of them, and read without parsing: the player's own
+                // hider is no catch.
+                const std::string& text = lines[scanned];
+                if (text.find("\"kind\":\"kill\"") != std::string::npos) {
+                    if (text.find("\"player\":\"hider\"") == std::string::npos) ++out->catches;
                     continue;
                 }
+                const auto line = nlohmann::json::parse(text, nullptr, false);
+                const double t = line.value("t", 0.0);
                 const std::string event = line.value("event", "");
                 if (event == "start" && started < 0) {
                     started = t;
