@@ -1,13 +1,13 @@
 #include "actors/actor_support.h"
 
 #include "actors/radar_view.h"
+#include "actors/sight_trace.h"
 #include "core/animation.h"
 #include "core/engine.h"
 #include "core/input.h"
 #include "core/pool.h"
 #include "core/scene_object.h"
 #include "entity/entity_states.h"
-#include "entity/match_trace.h"
 #include "flow/game_manager.h"
 
 namespace vorla {
@@ -38,25 +38,20 @@ bool Catchable(const BaseEntity* e) {
     return e != nullptr && !e->IsDie && !e->IsHideOnRadar;
 }
 
-bool CatchSeen(RadarView* radar, const SceneObject& seeker) {
+bool CatchSeen(RadarView* radar) {
     if (radar == nullptr) return false;
     bool caught = false;
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* e = EntityOf(c);
         if (!Catchable(e)) continue;
-        // A hider already in its fright is caught again every frame; only the first counts.
+        // A hider in its fright is caught again every frame it stays in sight; the first
+        // catch is the one that frightens it.
         const bool wasScared = InFright(*e);
         e->OnCatchByPlayer();
-        if (!wasScared && InFright(*e)) TraceCatch(seeker, e->Object());
+        TraceSight(SightKind::Catch, *radar, *c, !wasScared && InFright(*e));
         caught = true;
     }
     return caught;
-}
-
-void Hit(const SceneObject& seeker, BaseEntity& hider) {
-    if (hider.IsDie) return;
-    TraceKill(seeker, hider.Object());
-    hider.OnTakenDamage();
 }
 
 void Trigger(BaseEntity& e, const char* name) {

@@ -20,9 +20,7 @@ BaseEntity* EntityOf(Collider* c);
 // An actor a seeker may catch or hit: there, alive and not hidden from the cone.
 bool Catchable(const BaseEntity* e);
 // Catches every hider the cone sees that may be caught; true when it caught any.
-bool CatchSeen(RadarView* radar, const SceneObject& seeker);
-// A seeker's hit on a living hider, which kills it.
-void Hit(const SceneObject& seeker, BaseEntity& hider);
+bool CatchSeen(RadarView* radar);
 
 // Sets a trigger of the actor's animator, when it has one.
 void Trigger(BaseEntity& e, const char* name);

@@ -149,9 +149,10 @@ void HideControl::OnTouchBegin(Collider& other) {
     SceneObject& pickup = other.Object();
     if (CollectSharedPickup(pickup, Object(), BoosterController.get(), SpeedRate)) return;
     if (pickup.tag == "Booster_Ghost") {
+        ShowCollectEffect(pickup, Object());
         if (BoosterControl* booster = BoosterController.get()) booster->CollectGhost();
         IsHideOnRadar = true;
-        TakePickup(pickup, Object());
+        Engine::Get().Destroy(&pickup);
     } else if (pickup.tag == "Booster_Box") {
         TakePickup(pickup, Object());  // collected for nothing, as the box booster is
     }

@@ -7,17 +7,25 @@
 
 namespace vorla {
 
-void TakePickup(SceneObject& pickup, const SceneObject& who) {
+void ShowCollectEffect(const SceneObject& pickup, const SceneObject& who) {
     TracePickup(pickup, who);
     if (auto* pools = Engine::Get().Service<ObjectPools>()) {
         pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
     }
+}
+
+void TakePickup(SceneObject& pickup, const SceneObject& who) {
+    ShowCollectEffect(pickup, who);
     Engine::Get().Destroy(&pickup);
 }
 
 bool CollectSharedPickup(SceneObject& pickup, const SceneObject& who, BoosterControl* booster,
                          float& speedRate) {
     const std::string& tag = pickup.tag;
+    if (tag != "Booster_Speed" && tag != "Booster_SpeedX2" && tag != "Coin" && tag != "Key") {
+        return false;
+    }
+    ShowCollectEffect(pickup, who);
     if (tag == "Booster_Speed") {
         if (booster != nullptr) booster->CollectSpeed();
         speedRate = kSpeedBoosterRate;
@@ -28,10 +36,8 @@ bool CollectSharedPickup(SceneObject& pickup, const SceneObject& who, BoosterCon
         if (GameData::instance != nullptr) GameData::instance->AddGold(1);
     } else if (tag == "Key") {
         if (GameData::instance != nullptr) GameData::instance->IncreaseBoxKey();
-    } else {
-        return false;
     }
-    TakePickup(pickup, who);
+    Engine::Get().Destroy(&pickup);
     return true;
 }
 

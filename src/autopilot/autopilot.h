@@ -25,19 +25,6 @@ public:
     explicit Autopilot(Engine& engine) : rt_(engine) {}
     // Once a frame, in the Input phase after the script's step.
     void Step(InputEvents& input);
-    // Hiders seen falling into their "Die" state so far.
-    int Catches() const { return static_cast<int>(dead_.size()); }
-
-    // A hider caught (its fright begins) or killed, with where the nearest seeker's cone
-    // started and where the hider stood, and whether a wall ("Default") lies between.
-    struct Sighting {
-        bool kill = false;
-        double time = 0;
-        Vec3 apex;
-        Vec3 hider;
-        bool throughWall = false;
-    };
-    const std::vector<Sighting>& Sightings() const { return sightings_; }
 
 private:
     struct View {
@@ -60,15 +47,10 @@ private:
 
     Engine& rt_;
     InputEvents* input_ = nullptr;  // for the step being run
-    void Record(const View& v, const SceneObject& hider, bool kill);
 
     std::set<const SceneObject*> dead_;
-    std::set<const SceneObject*> scared_;
-    std::vector<Sighting> sightings_;
     std::vector<Vec3> path_;
     View view_;
-    std::vector<const SceneObject*> newlyDead_;
-    std::vector<const SceneObject*> newlyScared_;
     std::vector<std::pair<Vec3, float>> candidates_;
     std::vector<std::pair<Vec3, float>> points_;
     std::vector<Vec3> eyeLines_;

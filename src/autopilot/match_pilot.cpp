@@ -67,16 +67,6 @@ void MatchPilot::Step(InputEvents& input) {
     if (stage_ == Stage::Playing) pilot_->Step(input);
 }
 
-MatchPlayer::Sightings MatchPilot::Seen() const {
-    Sightings seen;
-    if (!pilot_) return seen;
-    for (const auto& s : pilot_->Sightings()) {
-        ++seen.seen;
-        seen.throughWall += s.throughWall ? 1 : 0;
-    }
-    return seen;
-}
-
 std::unique_ptr<MatchPlayer> MakeMatchPilot(const MatchPlan& plan) {
     return std::make_unique<MatchPilot>(plan);
 }

@@ -15,7 +15,6 @@ public:
 
     void PrepareProgress(Prefs& prefs) const override;
     void Step(InputEvents& input) override;
-    Sightings Seen() const override;
 
 private:
     enum class Stage { Tap, PickSide, Playing };

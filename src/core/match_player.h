@@ -25,14 +25,6 @@ public:
     // Once a frame in the Input phase: starts the match when it can, then plays it by
     // pushing the inputs a player would.
     virtual void Step(InputEvents& input) = 0;
-
-    // The catches and kills the autopilot saw, and how many of them had a wall between the
-    // seeker's cone and the hider: a check on the cone, for tests.
-    struct Sightings {
-        int seen = 0;
-        int throughWall = 0;
-    };
-    virtual Sightings Seen() const = 0;
 };
 
 using MakeMatchPlayer = std::function<std::unique_ptr<MatchPlayer>(const MatchPlan&)>;

@@ -14,8 +14,8 @@
 namespace vorla {
 
 // One field's value: a boolean, a whole number, a number, a text, a position (written as
-// [x, y, z] rounded to three decimals), or a value already written as JSON text (a nested
-// object from a service, say).
+// [x, y, z] rounded to three decimals), a box (its centre and half sizes, as positions), or
+// a value already written as JSON text (a nested object from a service, say).
 class TraceValue {
 public:
     struct JsonText {
@@ -26,7 +26,12 @@ public:
         float y = 0;
         float z = 0;
     };
-    using Value = std::variant<bool, int64_t, uint64_t, double, std::string, Position, JsonText>;
+    struct Box {
+        Position center;
+        Position extents;
+    };
+    using Value =
+        std::variant<bool, int64_t, uint64_t, double, std::string, Position, Box, JsonText>;
 
     TraceValue(bool v) : value_(v) {}
     TraceValue(int v) : value_(static_cast<int64_t>(v)) {}
@@ -41,6 +46,7 @@ public:
     TraceValue(std::string v) : value_(std::move(v)) {}
     TraceValue(std::string_view v) : value_(std::string(v)) {}
     TraceValue(Position v) : value_(v) {}
+    TraceValue(Box v) : value_(v) {}
     TraceValue(JsonText v) : value_(std::move(v)) {}
 
     const Value& Get() const { return value_; }

@@ -24,36 +24,12 @@ Trace* Wanting(std::string_view kind) {
     return trace.Wants(kind) ? &trace : nullptr;
 }
 
-bool IsPlayers(const SceneObject& o) {
-    return o.tag == "Player";
-}
-
-void SeekerAndHider(std::string_view kind, const SceneObject& seeker, const SceneObject& hider) {
-    Trace* trace = Wanting(kind);
-    if (trace == nullptr) return;
-    TraceFields fields = {{"seeker", seeker.name},
-                          {"seeker_at", At(seeker.Position())},
-                          {"hider", hider.name},
-                          {"hider_at", At(hider.Position())}};
-    if (IsPlayers(seeker)) fields.Set("player", "seeker");
-    if (IsPlayers(hider)) fields.Set("player", "hider");
-    trace->Emit(kind, fields);
-}
-
 void PlayerHider(std::string_view kind, const SceneObject& hider) {
     if (Trace* trace = Wanting(kind))
         trace->Emit(kind, {{"hider", hider.name}, {"at", At(hider.Position())}});
 }
 
 }  // namespace
-
-void TraceCatch(const SceneObject& seeker, const SceneObject& hider) {
-    SeekerAndHider("catch", seeker, hider);
-}
-
-void TraceKill(const SceneObject& seeker, const SceneObject& hider) {
-    SeekerAndHider("kill", seeker, hider);
-}
 
 void TraceDeath(const SceneObject& hider) {
     PlayerHider("death", hider);

@@ -1,6 +1,7 @@
 #pragma once
 // What happens in a match, written to the trace for tests, the balancing tools and whoever
-// debugs a match (docs/trace.md). Each call costs nothing when no one reads the kind.
+// debugs a match (docs/trace.md); catches and kills, which the seekers' cones see, are in
+// actors/sight_trace.h. Each call costs nothing when no one reads the kind.
 #include <string_view>
 
 #include "core/math.h"
@@ -9,9 +10,6 @@ namespace vorla {
 
 class SceneObject;
 
-// A seeker's cone caught a hider (its fright begins), or a seeker's hit killed one.
-void TraceCatch(const SceneObject& seeker, const SceneObject& hider);
-void TraceKill(const SceneObject& seeker, const SceneObject& hider);
 // The player's hider died, or came back for a video.
 void TraceDeath(const SceneObject& hider);
 void TraceRevive(const SceneObject& hider);

@@ -15,6 +15,7 @@
 #include "core/input.h"
 #include "core/match_player.h"
 #include "host/cli/command_line.h"
+#include "host/cli/sight_check.h"
 #include "host/maps/map_loader.h"
 #include "host/prefs/pref_store.h"
 #include "host/replay/jsonl_trace.h"
@@ -106,6 +107,35 @@ MatchPlan::Side SideOf(const std::string& mode) {
     return MatchPlan::Side::Default;
 }
 
+Vec3 PointOf(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 3) return Vec3();
+    return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+}
+
+// A catch or kill from the trace against the walls; they never move, so a frame later is as
+// good as the moment itself.
+void Judge(Runtime& rt, const nlohmann::json& event, SimMatch* out) {
+    Physics* physics = rt.Service<Physics>();
+    if (physics == nullptr || !event.is_object()) return;
+    const nlohmann::json& bounds = event.value("bounds", nlohmann::json::object());
+    const Bounds hider{PointOf(bounds.value("center", nlohmann::json())),
+                       PointOf(bounds.value("extents", nlohmann::json()))};
+    ++out->sightings;
+    switch (ViewFromApex(*physics, PointOf(event.value("apex", nlohmann::json())), hider)) {
+        case SightView::Clear:
+            break;
+        case SightView::Partial:
+            ++out->partial;
+            break;
+        case SightView::Hidden:
+            ++out->hidden;
+            out->hiddenAt.push_back(event.value("kind", "") + " at " +
+                                    std::to_string(event.value("t", 0.0)) + " s by " +
+                                    event.value("seeker", "") + " of " + event.value("hider", ""));
+            break;
+    }
+}
+
 }  // namespace
 
 bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
@@ -149,9 +179,10 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
     config.scriptFile.clear();
     config.recordFile.clear();
     config.replayFile.clear();
-    // How the match went is all it reads, and a kept line is an allocation.
+    // How the match went and the seekers' catches and kills are all it reads, and a kept
+    // line is an allocation.
     config.keepTrace = true;
-    config.keepTraceKinds = {"match", "kill"};
+    config.keepTraceKinds = {"match", "catch", "kill"};
 
     double started = -1;
     bool measuring = false;
@@ -175,11 +206,13 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
             if (trace == nullptr) return;
             const auto& lines = trace->Lines();
             for (; scanned < lines.size(); ++scanned) {
-                // Kills are the most of them, and read without parsing: the player's own
-                // hider is no catch.
                 const std::string& text = lines[scanned];
-                if (text.find("\"kind\":\"kill\"") != std::string::npos) {
-                    if (text.find("\"player\":\"hider\"") == std::string::npos) ++out->catches;
+                const bool kill = text.find("\"kind\":\"kill\"") != std::string::npos;
+                if (kill || text.find("\"kind\":\"catch\"") != std::string::npos) {
+                    // The player's own hider is no catch.
+                    if (kill && text.find("\"player\":\"hider\"") == std::string::npos)
+                        ++out->catches;
+                    Judge(r, nlohmann::json::parse(text, nullptr, false), out);
                     continue;
                 }
                 const auto line = nlohmann::json::parse(text, nullptr, false);
@@ -207,9 +240,6 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
         });
     };
     int status = RunGame(config, game.registerComponents);
-    const MatchPlayer::Sightings seen = player->Seen();
-    out->sightings = seen.seen;
-    out->throughWall = seen.throughWall;
     fs::remove_all(dir, ec);
     if (status != 0) {
         *error = "vorla sim: map " + std::to_string(map) + " seed " + std::to_string(seed) +

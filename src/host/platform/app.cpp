@@ -82,7 +82,8 @@ struct Session {
     }
 };
 
-// At the end of every frame, at pause and quit, and when the run ends.
+// At the end of every frame, and once more when the run ends: a pause or a quit comes in
+// a frame whose own end commits, and one frame's writes go to disk together.
 void CommitPrefs(Session& s) {
     if (!s.prefs) return;
     if (auto error = s.prefs->Commit()) s.runtime->LogError(*error);
@@ -101,7 +102,6 @@ void ApplyLifecycle(Session& s, const InputEvent& in) {
     } else {
         s.runtime->Quit();
     }
-    CommitPrefs(s);
 }
 
 // Inputs go into the queue; the script's other lines act at once, after the inputs before

@@ -48,6 +48,16 @@ void AppendMillis(std::string& line, float value) {
     line.append(digits, static_cast<size_t>(length));
 }
 
+void AppendPosition(std::string& line, const TraceValue::Position& p) {
+    line += '[';
+    AppendMillis(line, p.x);
+    line += ',';
+    AppendMillis(line, p.y);
+    line += ',';
+    AppendMillis(line, p.z);
+    line += ']';
+}
+
 // Written as nlohmann writes them: shortest round-trip numbers, text as above.
 void AppendValue(std::string& line, const TraceValue& value) {
     std::visit(
@@ -56,13 +66,13 @@ void AppendValue(std::string& line, const TraceValue& value) {
             if constexpr (std::is_same_v<T, TraceValue::JsonText>) {
                 line += v.text;
             } else if constexpr (std::is_same_v<T, TraceValue::Position>) {
-                line += '[';
-                AppendMillis(line, v.x);
-                line += ',';
-                AppendMillis(line, v.y);
-                line += ',';
-                AppendMillis(line, v.z);
-                line += ']';
+                AppendPosition(line, v);
+            } else if constexpr (std::is_same_v<T, TraceValue::Box>) {
+                line += "{\"center\":";
+                AppendPosition(line, v.center);
+                line += ",\"extents\":";
+                AppendPosition(line, v.extents);
+                line += '}';
             } else if constexpr (std::is_same_v<T, std::string>) {
                 AppendString(line, v);
             } else {
