@@ -451,6 +451,7 @@ int RunHeadless(const RunConfig& config, Session& s) {
         const auto& times = s.replay.frameTimes;
         for (int64_t i = 0; i < s.replay.frames; ++i) {
             const double dt = times.empty() ? s.replay.run.dt : times[static_cast<size_t>(i)];
+            s.frameSeconds = dt;  // a replay recorded again keeps its frame times
             if (!s.runtime->RunFrame(dt)) break;
         }
         return Finish(config, s, 0);

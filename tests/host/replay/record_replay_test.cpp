@@ -125,7 +125,10 @@ TEST_F(RecordReplayTest, AWindowRunReplaysToTheSameTrace) {
     RunConfig replay = Base("replay.jsonl");
     replay.headless = true;
     replay.replayFile = window.recordFile;
+    // Recorded again, a replay gives back the recording it played.
+    replay.recordFile = (dir_ / "again.jsonl").string();
     ASSERT_EQ(RunGame(replay, RegisterProbe), 0);
+    EXPECT_EQ(Slurp(dir_ / "again.jsonl"), Slurp(window.recordFile));
 
     std::string recorded = Slurp(dir_ / "window.jsonl");
     const std::string replayed = Slurp(dir_ / "replay.jsonl");
