@@ -13,6 +13,7 @@
 #include "core/mesh.h"
 #include "core/mesh_renderer.h"
 #include "core/particles.h"
+#include "core/widget_components.h"
 #include "flow/game_manager.h"
 #include "flow/level_control.h"
 #include "flow/loading.h"
@@ -38,6 +39,7 @@ void RegisterMatchComponents(ComponentRegistry& registry) {
 void RegisterGameComponents(ComponentRegistry& registry) {
     // The game's components register here as they arrive.
     RegisterMatchComponents(registry);
+    RegisterWidgetComponents(registry);
     registry.Register<BoosterControl>("BoosterControl");
     registry.Register<Teleport>("Teleport");
     registry.Register<RadarView>("RadarView");
