@@ -3,7 +3,8 @@
 namespace vorla {
 
 void InputQueue::Apply() {
-    // An event applied may push more (a quit's handler, say); those wait for the next frame.
+    // An event applied may push more (through a pause handler, say); those wait for the next
+    // time the queue applies.
     applying_.swap(pending_);
     using Kind = InputEvent::Kind;
     for (const InputEvent& e : applying_) {
