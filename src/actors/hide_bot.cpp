@@ -2,6 +2,7 @@
 
 #include "actors/actor_support.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/physics.h"
 #include "core/random.h"
@@ -131,6 +132,7 @@ void HideBot::OnTakenDamage() {
 
 void HideBot::OnDeadStart() {
     BaseEntity::OnDeadStart();
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
     Trigger(*this, "IsDie");
     LeaveMatchDead(*this);
 }

@@ -2,6 +2,7 @@
 #include "actors/actor_support.h"
 #include "actors/pickups.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
 #include "entity/match_trace.h"
@@ -125,6 +126,7 @@ void HideControl::OnDeadStart() {
     TraceDeath(Object());
     BaseEntity::OnDeadStart();
     StopFogTrail();
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
     Trigger(*this, "IsDie");
     LeaveMatchDead(*this);
     if (GameManager::instance != nullptr) GameManager::instance->OnHideModeDead();

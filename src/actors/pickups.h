@@ -11,7 +11,7 @@ inline constexpr float kSpeedX2BoosterRate = 1.6f;
 
 // A collected pickup shows its effect first, then its sound plays and the gain lands, and
 // only then is it removed: whatever reacts to the effect still finds the pickup in place.
-// `who` took it.
+// This shows the effect and plays the sound; `who` took it.
 void ShowCollectEffect(const SceneObject& pickup, const SceneObject& who);
 // Shows the collect effect at the pickup and removes it, for a pickup that gives nothing.
 void TakePickup(SceneObject& pickup, const SceneObject& who);

@@ -3,6 +3,7 @@
 #include "actors/actor_support.h"
 #include "actors/sight_trace.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/physics.h"
 #include "core/random.h"
@@ -117,6 +118,7 @@ void SeekBot::OnChaseExecute() {
 }
 
 void SeekBot::Attack() {
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundAttack();
     Trigger(*this, "IsAttack");
 }
 

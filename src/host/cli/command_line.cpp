@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "host/audio/audio_command.h"
 #include "host/cli/maps_command.h"
 #include "host/cli/prefs_command.h"
 #include "host/cli/sim_command.h"
@@ -94,6 +95,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
     PrefsCommand prefs(app, &config.dataDir);
     MapsCommand maps(app, &config.mapsDir, &config.assetsDir);
     SimCommand sim(app, &config.mapsDir, &config.assetsDir);
+    AudioCommand audio(app, &config.assetsDir);
 
     try {
         app.parse(argc, argv);
@@ -110,6 +112,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
         if (!OnlyOptionsOf(app, "sim", {"--maps", "--assets"})) return 2;
         return sim.Run({registerGame, makeMatchPlayer});
     }
+    if (audio.Chosen()) return OnlyOptionsOf(app, "audio", {"--assets"}) ? audio.Run() : 2;
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {

@@ -8,6 +8,7 @@
 
 #include "core/callables.h"
 #include "host/anim/animation_system.h"
+#include "host/audio/host_audio.h"
 #include "host/input/input_queue.h"
 #include "host/input/input_state.h"
 #include "host/maps/map_loader.h"
@@ -70,6 +71,8 @@ struct Session {
     std::unique_ptr<AnimationSystem> animation;
     PoolSpecs poolSpecs;
     std::unique_ptr<HostObjectPools> pools;
+    SoundBank sounds;
+    std::unique_ptr<HostAudio> audio;
     double scriptEnd = 0;
     // The device step of the Input phase: the window's, or a test's stand-in for it.
     std::function<void()> pollDevices;
@@ -157,6 +160,7 @@ bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame
     RegisterPhysicsComponents(s.registry);
     RegisterNavComponents(s.registry);
     RegisterAnimationComponents(s.registry);
+    RegisterAudioComponents(s.registry);
     if (registerGame) registerGame(s.registry);
     s.content = std::make_unique<ContentLibrary>(s.registry);
     if (auto error = s.content->LoadDirectory(config.assetsDir)) {
@@ -182,6 +186,10 @@ bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame
         return false;
     }
     if (auto error = LoadPoolSpecs(config.assetsDir / "pools.json", *s.content, s.poolSpecs)) {
+        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return false;
+    }
+    if (auto error = s.sounds.Load(config.assetsDir)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
         return false;
     }
@@ -414,6 +422,10 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     InstallMaps(rt, s.maps, *s.navigation);
     s.animation = InstallAnimation(rt, s.animations);
     s.pools = InstallPools(rt, s.poolSpecs);
+    // A test's stand-in for the window has no sound card behind it either.
+    const bool device = !config.headless && !config.devices;
+    s.audio = InstallAudio(rt, s.sounds, device ? AudioOutput::Device : AudioOutput::Silent,
+                           run.seed);
     // After the input steps of the Input phase, so scripted ad outcomes land that frame.
     InstallSdk(config, run, sdkSettings, s);
     rt.Start();

@@ -38,8 +38,8 @@ struct RunConfig {
     bool keepTrace = false;
     std::vector<std::string> keepTraceKinds;  // with keepTrace: only these kinds; empty: all
     std::function<void(Runtime&, InputEvents&)> drive;
-    // A window run without a window, for tests: `devices` pushes each frame's device events
-    // in place of the window's, and the frames run with these frame times.
+    // A window run without a window or sound device, for tests: `devices` pushes each frame's
+    // device events in place of the window's, and the frames run with these frame times.
     std::function<void(int64_t frame, InputEvents&)> devices;
     std::vector<double> frameTimes;
 };

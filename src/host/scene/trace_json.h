@@ -12,6 +12,31 @@ inline TraceValue TraceJson(const nlohmann::json& value) {
         value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
+// And back, for tools and tests that read fields as JSON.
+inline nlohmann::json JsonOf(const TraceFields& fields) {
+    nlohmann::json out = nlohmann::json::object();
+    auto position = [](const TraceValue::Position& p) {
+        return nlohmann::json::array({p.x, p.y, p.z});
+    };
+    for (const auto& [key, value] : fields.Items()) {
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, TraceValue::JsonText>) {
+                    out[key] = nlohmann::json::parse(v.text, nullptr, false);
+                } else if constexpr (std::is_same_v<T, TraceValue::Position>) {
+                    out[key] = position(v);
+                } else if constexpr (std::is_same_v<T, TraceValue::Box>) {
+                    out[key] = {{"center", position(v.center)}, {"extents", position(v.extents)}};
+                } else {
+                    out[key] = v;
+                }
+            },
+            value.Get());
+    }
+    return out;
+}
+
 inline TraceFields TraceFieldsOf(const nlohmann::json& object) {
     TraceFields fields;
     if (!object.is_object()) return fields;
