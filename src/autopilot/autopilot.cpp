@@ -1,15 +1,16 @@
-#include "host/platform/autopilot.h"
+#include "autopilot/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/animation.h"
+#include "core/component.h"
+#include "core/engine.h"
+#include "core/input.h"
 #include "core/navigation.h"
 #include "core/physics.h"
 #include "core/scene_object.h"
-#include "host/input/input_state.h"
-#include "host/scene/runtime.h"
 
 namespace vorla {
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr double kReplanSeconds = 0.25;
 constexpr float kCornerReached = 0.35f;
+// Nearer than this to where it heads, the thumb lets go rather than jitter on the spot.
+constexpr float kStickRest = 1e-4f;
 
 bool IsPickupTag(const std::string& tag) {
     return tag == "Coin" || tag == "Key" || tag.rfind("Booster_", 0) == 0;
@@ -36,16 +39,28 @@ const Autopilot::View& Autopilot::Look() {
     v.seekers.clear();
     v.hiders.clear();
     v.pickups.clear();
-    Physics* physics = rt_.Installed<Physics>();
-    const int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
-    const int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
-    // One pass over the live objects, as the engine's own search walks them.
-    for (const auto& o : rt_.Objects()) {
-        if (o->IsDestroyed() || !o->ActiveInHierarchy() || o->Components().empty()) continue;
-        Observe(*o, enemy, playerLayer);
-    }
+    Physics& physics = rt_.Service<Physics>();
+    const int enemy = physics.NameToLayer("Enemy");
+    const int playerLayer = physics.NameToLayer("Player");
+    ObserveAll(enemy, playerLayer);
     v.hiding = v.player != nullptr && enemy >= 0 && v.player->layer == enemy;
     return v;
+}
+
+void Autopilot::ObserveAll(int enemy, int playerLayer) {
+    // The engine's own search walks the live, active objects in order, each one's components
+    // in turn; the first component of an object stands for the object.
+    lastObserved_ = nullptr;
+    rt_.FindFirstMatching(
+        [this, enemy, playerLayer](Component& c) {
+            SceneObject& o = c.Object();
+            if (&o != lastObserved_) {
+                lastObserved_ = &o;
+                Observe(o, enemy, playerLayer);
+            }
+            return false;
+        },
+        false);
 }
 
 Animator* Autopilot::AnimatorOf(const SceneObject& o) {
@@ -80,7 +95,8 @@ void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
     }
 }
 
-void Autopilot::Step() {
+void Autopilot::Step(InputEvents& input) {
+    input_ = &input;
     const View& v = Look();
     if (v.player == nullptr) {
         Stick(0, 0);
@@ -107,11 +123,9 @@ void Autopilot::Seek(const View& v) {
                 best = h;
             }
         }
-        Navigation* nav = rt_.Installed<Navigation>();
-        if (best != nullptr && nav != nullptr &&
-            !nav->CalculatePath(from, best->Position(), kAllAreas, &path_)) {
-            path_.assign(1, best->Position());
-        } else if (best != nullptr && nav == nullptr) {
+        // Where no path leads, straight at the hider.
+        if (best != nullptr &&
+            !rt_.Service<Navigation>().CalculatePath(from, best->Position(), kAllAreas, &path_)) {
             path_.assign(1, best->Position());
         }
     }
@@ -126,9 +140,9 @@ void Autopilot::Hide(const View& v) {
     }
     if (rt_.Time() >= nextPlan_) {
         nextPlan_ = rt_.Time() + kReplanSeconds * 2;
-        Navigation* nav = rt_.Installed<Navigation>();
-        Physics* physics = rt_.Installed<Physics>();
-        LayerMask walls = physics != nullptr ? physics->GetMask({"Default"}) : 0;
+        Navigation& nav = rt_.Service<Navigation>();
+        Physics& physics = rt_.Service<Physics>();
+        LayerMask walls = physics.GetMask({"Default"});
         // Candidates: a ring around the hider and the pickups near it; the best is far from
         // the nearest seeker, out of every seeker's sight behind a wall, and not a long run
         // away. A map may send several seekers.
@@ -146,14 +160,12 @@ void Autopilot::Hide(const View& v) {
         std::vector<std::pair<Vec3, float>>& points = points_;
         points.clear();
         for (auto [point, bonus] : candidates) {
-            if (nav != nullptr) {
-                NavMeshHit hit;
-                if (!nav->SamplePosition(point, &hit, 2.0f, kAllAreas)) continue;
-                point = hit.position;
-            }
+            NavMeshHit hit;
+            if (!nav.SamplePosition(point, &hit, 2.0f, kAllAreas)) continue;
+            point = hit.position;
             points.push_back({point, bonus});
         }
-        const bool canCover = physics != nullptr && walls != 0;
+        const bool canCover = walls != 0;
         covered_.assign(points.size(), canCover ? 1 : 0);
         if (canCover) {
             eyeLines_.resize(points.size());
@@ -161,8 +173,8 @@ void Autopilot::Hide(const View& v) {
             for (size_t i = 0; i < points.size(); ++i)
                 eyeLines_[i] = points[i].first + Vec3(0, 1, 0);
             for (const SceneObject* seeker : v.seekers) {
-                physics->LinecastFan(seeker->Position() + Vec3(0, 1, 0), eyeLines_, sightHits_,
-                                     walls, QueryTriggers::Ignore);
+                physics.LinecastFan(seeker->Position() + Vec3(0, 1, 0), eyeLines_, sightHits_,
+                                    walls, QueryTriggers::Ignore);
                 for (size_t i = 0; i < points.size(); ++i) {
                     if (sightHits_[i].collider == nullptr) covered_[i] = 0;
                 }
@@ -183,7 +195,7 @@ void Autopilot::Hide(const View& v) {
             }
         }
         path_.clear();
-        if (nav == nullptr || !nav->CalculatePath(from, best, kAllAreas, &path_)) {
+        if (!nav.CalculatePath(from, best, kAllAreas, &path_)) {
             path_.assign(1, best);
         }
     }
@@ -203,13 +215,13 @@ void Autopilot::Follow(Vec3 from) {
 
 void Autopilot::Stick(float x, float z) {
     float length = std::sqrt(x * x + z * z);
-    if (length > 1e-4f) {
+    if (length > kStickRest) {
         x /= length;
         z /= length;
     } else {
         x = z = 0;
     }
-    input_.SetStick("Movement", x, z);
+    input_->Push(InputEvent::Stick("Movement", x, z));
 }
 
 }  // namespace vorla
