@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -104,6 +103,66 @@ struct Contact {
     Body* b = nullptr;
 };
 
+// The pairs touching since their begin, sorted by key. A step's begins come in key order, so
+// they are gathered beside the list and merged in once the step's calls are delivered;
+// until then an ended pair stays in place as a gap (a null side). A thousand hiders keep over
+// a thousand pairs, so nothing here moves the list for one pair, and a begin allocates
+// nothing once the lists have grown to their working size.
+class ContactList {
+public:
+    using Entry = std::pair<PairKey, Contact>;
+
+    bool Has(const PairKey& key) const;
+    // The pair begins: it is known from here on.
+    void Begin(const PairKey& key, const Contact& c);
+    // False when the pair was not known.
+    bool End(const PairKey& key);
+    // Every known pair in key order.
+    template <class F>
+    void ForEach(F&& f) const;
+    // Ends and returns, in key order, the pairs for which `pred` holds.
+    template <class Pred>
+    void Take(Pred&& pred, std::vector<Entry>& out);
+    // Folds the begun pairs in and closes the gaps.
+    void Settle();
+    // The known pairs, right after Settle.
+    const std::vector<Entry>& Items() const { return items_; }
+
+private:
+    static bool Live(const Entry& e) { return e.second.a != nullptr; }
+    template <class List>
+    static auto Find(List& list, const PairKey& key);
+    std::vector<Entry> items_;   // sorted; ended pairs are gaps until Settle
+    std::vector<Entry> begun_;   // sorted
+    std::vector<Entry> merged_;  // Settle's storage, kept
+    bool gaps_ = false;
+};
+
+template <class F>
+void ContactList::ForEach(F&& f) const {
+    auto x = items_.begin();
+    auto y = begun_.begin();
+    while (x != items_.end() || y != begun_.end()) {
+        if (x != items_.end() && !Live(*x)) {
+            ++x;
+        } else if (y == begun_.end() || (x != items_.end() && x->first < y->first)) {
+            f(*x++);
+        } else {
+            f(*y++);
+        }
+    }
+}
+
+template <class Pred>
+void ContactList::Take(Pred&& pred, std::vector<Entry>& out) {
+    out.clear();
+    ForEach([&](const Entry& e) {
+        if (pred(e)) out.push_back(e);
+    });
+    for (const Entry& e : out)
+        End(e.first);
+}
+
 // A freed collider's stand-in (see bullet_physics.h).
 struct StandIn {
     std::unique_ptr<SceneObject> object;
@@ -153,7 +212,8 @@ struct BulletPhysics::Impl {
     std::vector<Watch> watches;                 // bodies[i] is watches[i].body
     std::unordered_map<const Collider*, Body*> byCollider;
     std::vector<Body*> movers;
-    std::map<PairKey, Contact> contacts;
+    ContactList contacts;
+    std::vector<ContactList::Entry> contactsTaken;
     std::vector<PendingEnd> pendingEnds;
     // Kept between steps, so that a step reuses the storage of the last.
     std::vector<std::pair<PairKey, Contact>> stepNow;
