@@ -84,6 +84,21 @@ void ContactList::Begin(const PairKey& key, const Contact& c) {
     }
 }
 
+void ContactList::BeginNew(const PairKey& key, const Contact& c) {
+    if (begun_.empty() || begun_.back().first < key) {
+        begun_.push_back({key, c});
+    } else {
+        Begin(key, c);
+    }
+}
+
+bool ContactList::EndAt(size_t at) {
+    if (!Live(items_[at])) return false;
+    items_[at].second = Contact{};
+    gaps_ = true;
+    return true;
+}
+
 bool ContactList::End(const PairKey& key) {
     auto at = Find(items_, key);
     if (at != items_.end()) {
@@ -151,6 +166,13 @@ void BulletPhysics::Impl::Step() {
     now.clear();
     std::vector<PairTest>& tested = pairTests;
     tested.clear();
+    // The changed bodies' bounds side by side: every still trigger looks through all of them,
+    // and with a crowd moving that is the step's longest loop.
+    changedBounds.clear();
+    for (Body* o : changed) {
+        const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
+        if (o->inWorld && p != nullptr) changedBounds.push_back({p->m_aabbMin, p->m_aabbMax, o});
+    }
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& t = *bodies[i];
         if (!t.inWorld || !t.params.trigger) continue;
@@ -169,11 +191,9 @@ void BulletPhysics::Impl::Step() {
         } else {
             std::erase_if(candidates,
                           [this](const Body* o) { return o->changedIn == stepInterval; });
-            for (Body* o : changed) {
-                const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
-                if (o->inWorld && p != nullptr && Neighbours(t, *o) &&
-                    BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
-                    candidates.push_back(o);
+            for (const ChangedBounds& o : changedBounds) {
+                if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *o.body)) {
+                    candidates.push_back(o.body);
                 }
             }
         }
@@ -227,13 +247,15 @@ void BulletPhysics::Impl::Step() {
     size_t j = 0;
     while (known != was.end() || j < now.size()) {
         if (j == now.size() || (known != was.end() && known->first < now[j].first)) {
-            events.push_back({TouchEvent::End, known->first, known->second});
+            events.push_back({TouchEvent::End, known->first, known->second,
+                              static_cast<size_t>(known - was.begin())});
             ++known;
         } else if (known == was.end() || now[j].first < known->first) {
             events.push_back({TouchEvent::Begin, now[j].first, now[j].second});
             ++j;
         } else {
-            events.push_back({TouchEvent::Stay, known->first, known->second});
+            events.push_back({TouchEvent::Stay, known->first, known->second,
+                              static_cast<size_t>(known - was.begin())});
             ++known;
             ++j;
         }
@@ -246,17 +268,17 @@ void BulletPhysics::Impl::Step() {
         switch (e.kind) {
             case TouchEvent::Begin:
                 if (!Takes(*c.a) || !Takes(*c.b)) break;
-                contacts.Begin(e.key, c);
+                contacts.BeginNew(e.key, c);
                 Send(c.a->collider->Object(), *c.b->collider, TouchEvent::Begin);
                 Send(c.b->collider->Object(), *c.a->collider, TouchEvent::Begin);
                 break;
             case TouchEvent::Stay:
-                if (!Takes(*c.a) || !Takes(*c.b) || !contacts.Has(e.key)) break;
+                if (!Takes(*c.a) || !Takes(*c.b) || !contacts.LiveAt(e.at)) break;
                 Send(c.a->collider->Object(), *c.b->collider, TouchEvent::Stay);
                 Send(c.b->collider->Object(), *c.a->collider, TouchEvent::Stay);
                 break;
             case TouchEvent::End:
-                if (!contacts.End(e.key)) break;
+                if (!contacts.EndAt(e.at)) break;
                 End(c);
                 break;
         }

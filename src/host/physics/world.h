@@ -123,6 +123,11 @@ public:
     // Ends and returns, in key order, the pairs for which `pred` holds.
     template <class Pred>
     void Take(Pred&& pred, std::vector<Entry>& out);
+    // The same, for a pair found at `at` in Items() since the last Settle, or known not to be
+    // there: the step looks its pairs up once.
+    bool LiveAt(size_t at) const { return Live(items_[at]); }
+    bool EndAt(size_t at);
+    void BeginNew(const PairKey& key, const Contact& c);
     // Folds the begun pairs in and closes the gaps.
     void Settle();
     // The known pairs, right after Settle.
@@ -180,6 +185,7 @@ struct StepEvent {
     TouchEvent kind;
     PairKey key;
     Contact contact;
+    size_t at = 0;  // a stay or an end: where the pair sits among the known ones
 };
 
 // What a step found of a pair that a trigger's bounds overlapped, with how often each side
@@ -227,6 +233,11 @@ struct BulletPhysics::Impl {
         b.changedIn = stepInterval;
         changed.push_back(&b);
     }
+    struct ChangedBounds {
+        btVector3 lo, hi;
+        Body* body;
+    };
+    std::vector<ChangedBounds> changedBounds;
     std::vector<PairTest> pairTests;
     std::vector<PairTest> lastPairTests;  // sorted by key
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
