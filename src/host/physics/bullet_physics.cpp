@@ -363,6 +363,9 @@ void BulletPhysics::Register(Collider& c) {
     // Nothing is simulated; "static" also keeps Bullet from dropping a huge collider.
     body->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     body->slot = w.bodies.size();
+    // Room for what a trigger usually lies against (the floor, a wall or two, a few others),
+    // so that its list does not grow in the middle of a match.
+    body->neighbours.reserve(16);
     Watch watch;
     watch.body = body.get();
     watch.collider = &c;
