@@ -227,6 +227,25 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// Neither the object nor any ancestor kept in its chain has moved since `since`. Each link is
+// looked at only once the one below it is known to have kept its parent, as in SameAncestors.
+[[gnu::noinline]] bool AncestorsUnmoved(const Body& b, uint64_t since) {
+    if (b.ancestorCount < 0) return false;
+    for (int i = 0; i < b.ancestorCount; ++i) {
+        if (b.ancestors[i].object->MovedAt() > since) return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool UnmovedSince(const Watch& w, uint64_t since) {
+    return w.object->MovedAt() <= since &&
+           (w.parent == nullptr || AncestorsUnmoved(*w.body, since));
+}
+
+}  // namespace
+
 void BulletPhysics::Impl::Sync() {
     const uint64_t epoch = SceneObject::TransformEpoch();
     if (epoch == syncedEpoch) {
@@ -236,9 +255,20 @@ void BulletPhysics::Impl::Sync() {
         }
         return;
     }
-    for (Watch& w : watches) {
-        if (!Settled(w)) [[unlikely]]
-            Resync(w);
+    if (syncedEpoch == ~uint64_t{0}) {
+        for (Watch& w : watches) {
+            if (!Settled(w)) [[unlikely]]
+                Resync(w);
+        }
+    } else {
+        // After a full look every collider in the world was current, so one whose chain has
+        // not moved since is current but for what it can change in place; only the ones that
+        // moved are compared field by field.
+        for (Watch& w : watches) {
+            if (SettledInPlace(w) && UnmovedSince(w, syncedEpoch)) [[likely]]
+                continue;
+            if (!Settled(w)) Resync(w);
+        }
     }
     syncedEpoch = epoch;
 }
