@@ -396,6 +396,7 @@ void BulletPhysics::Register(Collider& c) {
     // Room for what a trigger usually lies against (the floor, a wall or two, a few others),
     // so that its list does not grow in the middle of a match.
     body->neighbours.reserve(16);
+    body->tests.reserve(16);
     Watch watch;
     watch.body = body.get();
     watch.collider = &c;

@@ -165,7 +165,7 @@ void BulletPhysics::Impl::Step() {
     std::vector<std::pair<PairKey, Contact>>& now = stepNow;
     now.clear();
     std::vector<PairTest>& tested = pairTests;
-    tested.clear();
+
     // The changed bodies' bounds side by side: every still trigger looks through all of them,
     // and with a crowd moving that is the step's longest loop.
     changedBounds.clear();
@@ -197,15 +197,15 @@ void BulletPhysics::Impl::Step() {
                 }
             }
         }
+        tested.clear();
         for (Body* o : candidates) {
             const Contact pair = ContactOf(&t, o);
             PairTest test{
                 {pair.a->order, pair.b->order}, pair.a->placements, pair.b->placements, false};
-            auto at =
-                std::lower_bound(lastPairTests.begin(), lastPairTests.end(), test.key,
-                                 [](const PairTest& x, const PairKey& k) { return x.key < k; });
-            if (at != lastPairTests.end() && at->key == test.key &&
-                at->placedFirst == test.placedFirst && at->placedSecond == test.placedSecond) {
+            auto at = std::find_if(t.tests.begin(), t.tests.end(),
+                                   [&test](const PairTest& x) { return x.key == test.key; });
+            if (at != t.tests.end() && at->placedFirst == test.placedFirst &&
+                at->placedSecond == test.placedSecond) {
                 test.touching = at->touching;
             } else {
                 test.touching = ShapesTouch(CollisionShapeOf(t), CollisionShapeOf(*o), kTouch);
@@ -213,14 +213,9 @@ void BulletPhysics::Impl::Step() {
             tested.push_back(test);
             if (test.touching) now.push_back({test.key, pair});
         }
+        // Copied, not swapped: each trigger keeps storage of the size its own pairs need.
+        t.tests.assign(tested.begin(), tested.end());
     }
-    // Two triggers see each other from both sides; the test of either stands for the pair.
-    std::sort(tested.begin(), tested.end(),
-              [](const PairTest& x, const PairTest& y) { return x.key < y.key; });
-    tested.erase(std::unique(tested.begin(), tested.end(),
-                             [](const PairTest& x, const PairTest& y) { return x.key == y.key; }),
-                 tested.end());
-    std::swap(tested, lastPairTests);
     // What changes from here on, delivering the calls included, is news to the next step.
     changed.clear();
     ++stepInterval;

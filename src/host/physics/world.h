@@ -29,6 +29,17 @@ struct TransformLink {
     Vec3 scale;
 };
 
+using PairKey = std::pair<uint64_t, uint64_t>;  // registration numbers, lower first
+
+// What a step found of a pair that a trigger's bounds overlapped, with how often each side
+// had been placed then.
+struct PairTest {
+    PairKey key;
+    uint64_t placedFirst = 0;  // the lower registration number's placements
+    uint64_t placedSecond = 0;
+    bool touching = false;
+};
+
 struct Body {
     static constexpr int kMaxAncestors = 5;
 
@@ -61,6 +72,9 @@ struct Body {
     // from the bodies that changed while it lies still.
     std::vector<Body*> neighbours;
     bool neighboursKnown = false;
+    // What the last step found of its pairs with them, so that a pair whose sides have not been
+    // placed since keeps its answer; its own list, so that no step sorts all pairs of a crowd.
+    std::vector<PairTest> tests;
     uint64_t changedIn = 0;  // the last step interval in which it was placed, added or removed
 };
 
@@ -95,8 +109,6 @@ struct RayEntry {
     double t = 0;
     double normal[3] = {0, 0, 0};
 };
-
-using PairKey = std::pair<uint64_t, uint64_t>;  // registration numbers, lower first
 
 struct Contact {
     Body* a = nullptr;  // the lower registration number
@@ -188,15 +200,6 @@ struct StepEvent {
     size_t at = 0;  // a stay or an end: where the pair sits among the known ones
 };
 
-// What a step found of a pair that a trigger's bounds overlapped, with how often each side
-// had been placed then.
-struct PairTest {
-    PairKey key;
-    uint64_t placedFirst = 0;  // the lower registration number's placements
-    uint64_t placedSecond = 0;
-    bool touching = false;
-};
-
 struct BulletPhysics::Impl {
     explicit Impl(std::vector<std::string> layerNames);
     ~Impl();
@@ -239,7 +242,6 @@ struct BulletPhysics::Impl {
     };
     std::vector<ChangedBounds> changedBounds;
     std::vector<PairTest> pairTests;
-    std::vector<PairTest> lastPairTests;  // sorted by key
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
     std::vector<Body*> inBounds;
     std::vector<std::pair<btScalar, Body*>> sweptTriggers;
