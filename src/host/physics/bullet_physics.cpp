@@ -93,6 +93,21 @@ std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w) {
 BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::move(layerNames)) {
     // Moves are seen by the next query anyway; Bullet need not look for pairs on every move.
     broadphase.m_deferedcollide = true;
+    // The step's and the queries' working lists get room for a level's worth up front, so that
+    // a match does not grow them one allocation at a time in its first minutes.
+    constexpr size_t kRoom = 64;
+    contacts.Reserve(kRoom);
+    stepNow.reserve(kRoom);
+    stepEvents.reserve(kRoom);
+    pairTests.reserve(kRoom);
+    changed.reserve(kRoom);
+    changedBounds.reserve(kRoom);
+    rayHits.reserve(kRoom);
+    inBounds.reserve(kRoom);
+    few.reserve(kFewBodies);
+    boxFound.reserve(kRoom);
+    flushEnded.reserve(kRoom);
+    contactsTaken.reserve(kRoom);
 }
 
 BulletPhysics::Impl::~Impl() {

@@ -124,6 +124,11 @@ class ContactList {
 public:
     using Entry = std::pair<PairKey, Contact>;
 
+    void Reserve(size_t n) {
+        items_.reserve(n);
+        begun_.reserve(n);
+        merged_.reserve(n);
+    }
     bool Has(const PairKey& key) const;
     // The pair begins: it is known from here on.
     void Begin(const PairKey& key, const Contact& c);
