@@ -1,6 +1,7 @@
 #include "actors/actor_support.h"
 
 #include "actors/radar_view.h"
+#include "actors/sight_trace.h"
 #include "core/animation.h"
 #include "core/engine.h"
 #include "core/input.h"
@@ -28,6 +29,7 @@ bool CatchSeen(RadarView* radar) {
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* e = EntityOf(c);
         if (!Catchable(e)) continue;
+        TraceSight(SightKind::Catch, *radar, *c);
         e->OnCatchByPlayer();
         caught = true;
     }

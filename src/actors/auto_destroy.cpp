@@ -6,15 +6,13 @@
 namespace vorla {
 
 void AutoDestroy::OnActivated() {
-    // A respawn always starts a fresh two seconds.
-    CancelInvoke("OnDespawn");
+    // Every spawn schedules its own return; one still pending from an earlier spawn stays.
     Invoke("OnDespawn", 2.0, [this] { OnDespawn(); });
 }
 
 void AutoDestroy::OnDespawn() {
-    // The pools find an item's pool themselves; PoolName names it for the content's sake.
     if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Despawn(&Object());
+        pools->Despawn(PoolName, &Object());
     } else {
         Engine::Get().Destroy(&Object());
     }

@@ -151,9 +151,10 @@ void HideControl::OnTouchBegin(Collider& other) {
     SceneObject& pickup = other.Object();
     if (CollectSharedPickup(pickup, BoosterController.get(), SpeedRate)) return;
     if (pickup.tag == "Booster_Ghost") {
+        ShowCollectEffect(pickup);
         if (BoosterControl* booster = BoosterController.get()) booster->CollectGhost();
         IsHideOnRadar = true;
-        TakePickup(pickup);
+        Engine::Get().Destroy(&pickup);
     } else if (pickup.tag == "Booster_Box") {
         TakePickup(pickup);  // collected for nothing, as the box booster is
     }

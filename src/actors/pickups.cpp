@@ -6,15 +6,23 @@
 
 namespace vorla {
 
-void TakePickup(SceneObject& pickup) {
+void ShowCollectEffect(const SceneObject& pickup) {
     if (auto* pools = Engine::Get().Service<ObjectPools>()) {
         pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
     }
+}
+
+void TakePickup(SceneObject& pickup) {
+    ShowCollectEffect(pickup);
     Engine::Get().Destroy(&pickup);
 }
 
 bool CollectSharedPickup(SceneObject& pickup, BoosterControl* booster, float& speedRate) {
     const std::string& tag = pickup.tag;
+    if (tag != "Booster_Speed" && tag != "Booster_SpeedX2" && tag != "Coin" && tag != "Key") {
+        return false;
+    }
+    ShowCollectEffect(pickup);
     if (tag == "Booster_Speed") {
         if (booster != nullptr) booster->CollectSpeed();
         speedRate = kSpeedBoosterRate;
@@ -25,10 +33,8 @@ bool CollectSharedPickup(SceneObject& pickup, BoosterControl* booster, float& sp
         if (GameData::instance != nullptr) GameData::instance->AddGold(1);
     } else if (tag == "Key") {
         if (GameData::instance != nullptr) GameData::instance->IncreaseBoxKey();
-    } else {
-        return false;
     }
-    TakePickup(pickup);
+    Engine::Get().Destroy(&pickup);
     return true;
 }
 

@@ -9,7 +9,10 @@ namespace vorla {
 inline constexpr float kSpeedBoosterRate = 1.3f;
 inline constexpr float kSpeedX2BoosterRate = 1.6f;
 
-// Shows the collect effect at the pickup and removes it.
+// A collected pickup shows its effect first, then its sound plays and the gain lands, and
+// only then is it removed: whatever reacts to the effect still finds the pickup in place.
+void ShowCollectEffect(const SceneObject& pickup);
+// Shows the collect effect at the pickup and removes it, for a pickup that gives nothing.
 void TakePickup(SceneObject& pickup);
 
 // Collects a coin, key or speed booster: false, with nothing changed, for any other tag.

@@ -12,8 +12,6 @@ namespace {
 // The seeing rays end this far short of the wall (or of the far edge), so a hider pressed
 // against the far side of a wall never shows through it.
 constexpr float kRayShortfall = 0.4f;
-constexpr int kFirstSeeingLine = 3;
-constexpr int kLastSeeingLine = 7;
 
 Vec2 RectUV(Vec3 p, Vec2 size) {
     return {p.x / size.x * 0.5f + 0.5f, p.z / size.y};
@@ -172,8 +170,17 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
     };
 
     const Vec3 apex = at.position;
+    std::array<Vec3, kLastSeeingLine - kFirstSeeingLine + 1> ends;
+    std::array<RaycastHit, kLastSeeingLine - kFirstSeeingLine + 1> walls;
+    for (int i = kFirstSeeingLine; i <= kLastSeeingLine; ++i)
+        ends[i - kFirstSeeingLine] = at(_vertices[i]);
+    world->LinecastFan(apex, ends, walls, _layerMask);
     for (int i = kFirstSeeingLine; i <= kLastSeeingLine; ++i) {
-        const Vec3 to = at(_tempVertices[i]) - apex;
+        // Cut where the wall stands now, by the same rule as the drawn fan.
+        const RaycastHit& wall = walls[i - kFirstSeeingLine];
+        const float d = wall.collider != nullptr ? wall.distance : 0;
+        const float scale = d > 0 && d < _distances[i] ? d / _distances[i] : 1.0f;
+        const Vec3 to = (ends[i - kFirstSeeingLine] - apex) * scale;
         const float length = to.Magnitude() - kRayShortfall;
         if (length <= 0) continue;
         world->RaycastAllInto(apex, to, length, _rayHits, _victimLayerMask);

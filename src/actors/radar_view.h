@@ -3,9 +3,15 @@
 // It paints itself cut off at walls, and it tells the seekers which hiders it sees: those on
 // the five middle lines of the fan, short of any wall, and those in the cone's own apex box.
 //
-// The cone clips itself in LateTick, so seekers asking in Tick see through the clipping of
-// the previous frame. The object is expected to have unit scale: wall distances are measured
-// in the world and compared with lengths of the local shape.
+// The drawn fan clips itself in LateTick and so trails a turn by a frame. Seeing does not:
+// each question measures its five lines against the walls as they stand, since a seeker
+// turns up to ten degrees a frame and would otherwise catch a hider fully behind a wall. The
+// object is expected to have unit scale: wall distances are measured in the world and
+// compared with lengths of the local shape.
+//
+// The apex box takes only the size of the cone object's own box collider and centres it on
+// the apex. The collider itself is a trigger the templates keep ahead of the seeker and off
+// the floor, where it meets as few other colliders as it can: it exists to be measured.
 #include <array>
 #include <memory>
 #include <vector>
@@ -23,6 +29,9 @@ class RadarView : public Component {
 public:
     static constexpr int kVertexCount = 10;
     static constexpr int kIndexCount = 24;
+    // The middle lines of the fan, the only ones that see.
+    static constexpr int kFirstSeeingLine = 3;
+    static constexpr int kLastSeeingLine = 7;
 
     static void Describe(Fields<RadarView>& f) { f.Add("_meshFilter", &RadarView::_meshFilter); }
 

@@ -1,6 +1,7 @@
 #include "actors/seek_bot.h"
 
 #include "actors/actor_support.h"
+#include "actors/sight_trace.h"
 
 #include "core/engine.h"
 #include "core/physics.h"
@@ -129,7 +130,9 @@ void SeekBot::TakeDamage() {
     // Only who the cone shows at this very moment is hit; there is no later pass.
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* e = EntityOf(c);
-        if (Catchable(e)) e->OnTakenDamage();
+        if (!Catchable(e)) continue;
+        TraceSight(SightKind::Kill, *radar, *c);
+        e->OnTakenDamage();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "actors/seek_control.h"
 #include "actors/actor_support.h"
 #include "actors/pickups.h"
+#include "actors/sight_trace.h"
 
 #include "core/engine.h"
 #include "core/scene_object.h"
@@ -74,7 +75,9 @@ void SeekControl::HitPass() {
     // Ghosts are not spared here: a hider in the cone at the hit moment dies either way.
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* entity = EntityOf(c);
-        if (entity != nullptr && !entity->IsDie) entity->OnTakenDamage();
+        if (entity == nullptr || entity->IsDie) continue;
+        TraceSight(SightKind::Kill, *radar, *c);
+        entity->OnTakenDamage();
     }
 }
 

@@ -9,7 +9,10 @@
 #include "actors/seek_control.h"
 #include "actors/teleport.h"
 #include "core/callables.h"
+#include "core/camera.h"
 #include "core/mesh.h"
+#include "core/mesh_renderer.h"
+#include "core/particles.h"
 #include "flow/game_manager.h"
 #include "flow/level_control.h"
 #include "flow/loading.h"
@@ -39,6 +42,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<Teleport>("Teleport");
     registry.Register<RadarView>("RadarView");
     registry.Register<MeshFilter>("MeshFilter");
+    registry.Register<MeshRenderer>("MeshRenderer");
+    registry.Register<Camera>("Camera");
+    registry.Register<ParticleEffect>("ParticleEffect");
     registry.Register<SeekControl>("SeekControl");
     registry.Register<SeekBot>("SeekBot");
     registry.Register<HideBot>("HideBot");

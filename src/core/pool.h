@@ -18,6 +18,9 @@ public:
                                Quat rotation, SceneObject* parent = nullptr) = 0;
     // Parks a spawned object. An object that no pool spawned is destroyed instead.
     virtual void Despawn(SceneObject* object) = 0;
+    // The same, for an object that says which pool it belongs to: when that pool did not
+    // spawn it, an error line names both and the object still goes back where it came from.
+    virtual void Despawn(std::string_view pool, SceneObject* object) = 0;
     virtual bool IsSpawned(const SceneObject* object) const = 0;
 };
 

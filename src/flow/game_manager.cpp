@@ -30,8 +30,11 @@ int StoredLevel() {
     return GameData::instance != nullptr ? GameData::instance->GetLevel() : 1;
 }
 
-int SeekSkinInUse() {
-    return GameData::instance != nullptr ? GameData::instance->GetUseSkinVorlaID() : 1;
+// The index of the worn seeker look among `looks` of them. A stored id outside the catalogue
+// falls back to the first look: a seek match without the player's seeker could only be lost.
+int SeekLookInUse(size_t looks) {
+    const int id = GameData::instance != nullptr ? GameData::instance->GetUseSkinVorlaID() : 1;
+    return id >= 1 && static_cast<size_t>(id) <= looks ? id - 1 : 0;
 }
 
 BaseEntity* EntityOf(SceneObject* o) {
@@ -291,10 +294,9 @@ SceneObject* GameManager::CreateActor(const TemplateRef& tpl, Vec3 pos) {
 }
 
 void GameManager::SpawnSeek(bool isControl, Vec3 pos) {
-    SeekSkinID = SeekSkinInUse() - 1;
+    SeekSkinID = SeekLookInUse(m_SeekControllerTemplates.size());
     if (isControl) {
-        const bool known =
-            SeekSkinID >= 0 && static_cast<size_t>(SeekSkinID) < m_SeekControllerTemplates.size();
+        const bool known = static_cast<size_t>(SeekSkinID) < m_SeekControllerTemplates.size();
         SceneObject* o =
             CreateActor(known ? m_SeekControllerTemplates[SeekSkinID] : TemplateRef{}, pos);
         if (o != nullptr) m_SeekCache = o;
@@ -311,11 +313,10 @@ void GameManager::SpawnHide(bool isControl, Vec3 pos) {
 }
 
 void GameManager::OnUpdateSeekByUI() {
-    const int skin = SeekSkinInUse() - 1;
+    const int skin = SeekLookInUse(m_SeekControllerTemplates.size());
     if (skin != SeekSkinID) {
         SeekSkinID = skin;
-        const bool known =
-            skin >= 0 && static_cast<size_t>(skin) < m_SeekControllerTemplates.size();
+        const bool known = static_cast<size_t>(skin) < m_SeekControllerTemplates.size();
         SceneObject* old = m_SeekCache.get();
         Vec3 at = old != nullptr ? old->Position() : Vec3::Zero();
         SceneObject* o = CreateActor(known ? m_SeekControllerTemplates[skin] : TemplateRef{}, at);

@@ -74,7 +74,9 @@ void GameData::CheckDayOfMonth() {
 }
 
 int GameData::GetLevel() const {
-    return Read(keys::Level, 1);
+    // Levels start at 1. The debug panel can store anything, and a level below 1 names no
+    // map: the player could never win a match to move on from it.
+    return std::max(1, Read(keys::Level, 1));
 }
 void GameData::SetLevel(int lv) {
     Write(keys::Level, lv);

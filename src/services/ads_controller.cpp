@@ -30,7 +30,7 @@ double AdsController::Now() {
 }
 
 void AdsController::OnCreate() {
-    if (instance != nullptr && instance != this) instance->Retire();
+    AdsController* earlier = instance != nullptr && instance != this ? instance : nullptr;
     instance = this;
     Engine::Get().KeepAcrossLoads(&Object());
     // The key and ids are content; the engine exists only from here on.
@@ -40,6 +40,39 @@ void AdsController::OnCreate() {
         AndroidInterID = settings->interstitialUnitId;
         AndroidVideoID = settings->rewardedUnitId;
     }
+    if (earlier != nullptr) TakeOver(*earlier);
+}
+
+void AdsController::TakeOver(AdsController& earlier) {
+    lastViewAdsTime = earlier.lastViewAdsTime;
+    lastViewInterTime = earlier.lastViewInterTime;
+    retryAttempt = earlier.retryAttempt;
+    retryAttemptVideo = earlier.retryAttemptVideo;
+    evenParams = earlier.evenParams;
+    rewardCallback = earlier.rewardCallback;
+    VideoCloseCallback = earlier.VideoCloseCallback;
+    started_ = earlier.started_;
+    sdkReady_ = earlier.sdkReady_;
+    const double now = Engine::Get().Time();
+    if (earlier.IsInvoking("LoadInterstitial")) {
+        interRetryAt_ = earlier.interRetryAt_;
+        Invoke("LoadInterstitial", interRetryAt_ - now, [this] { LoadInterstitial(); });
+    }
+    if (earlier.IsInvoking("LoadRewardedAd")) {
+        videoRetryAt_ = earlier.videoRetryAt_;
+        Invoke("LoadRewardedAd", videoRetryAt_ - now, [this] { LoadRewardedAd(); });
+    }
+    earlier.Retire();
+    if (Sdk() != nullptr) {
+        if (sdkReady_) {
+            SubscribeInterstitial();
+            SubscribeRewarded();
+        } else if (started_) {
+            ListenForSdkInitialized();
+        }
+    }
+    // Its object goes with it, unless this one lives there too.
+    if (&earlier.Object() != &Object()) Engine::Get().Destroy(&earlier.Object());
 }
 
 void AdsController::Retire() {
@@ -50,19 +83,27 @@ void AdsController::Retire() {
 }
 
 void AdsController::OnFirstFrame() {
+    // A controller that took over finds the start-up done.
+    if (started_) return;
+    started_ = true;
     AppOpenAdManager::Instance()->LoadAd();
     auto* sdk = Sdk();
     if (sdk == nullptr) return;
-    Ref<AdsController> self(this);
-    sdk->OnSdkInitialized(*this, [self] {
-        if (self) self->OnSdkInitialized();
-    });
+    ListenForSdkInitialized();
     sdk->SetSdkKey(SDK_Key);
     sdk->SetUserId("USER_ID");
     sdk->InitializeSdk();
 }
 
+void AdsController::ListenForSdkInitialized() {
+    Ref<AdsController> self(this);
+    Sdk()->OnSdkInitialized(*this, [self] {
+        if (self) self->OnSdkInitialized();
+    });
+}
+
 void AdsController::OnSdkInitialized() {
+    sdkReady_ = true;
     InitializeBannerAds();
     InitializeInterstitialAds();
     InitializeRewardedAds();
@@ -83,6 +124,11 @@ void AdsController::InitializeBannerAds() {
 
 void AdsController::InitializeInterstitialAds() {
     if (Sdk() == nullptr) return;
+    SubscribeInterstitial();
+    LoadInterstitial();
+}
+
+void AdsController::SubscribeInterstitial() {
     Subscribe(AdEvent::InterstitialLoaded, &AdsController::OnInterstitialLoadedEvent);
     Subscribe(AdEvent::InterstitialLoadFailed, &AdsController::OnInterstitialLoadFailedEvent);
     Subscribe(AdEvent::InterstitialDisplayed, &AdsController::OnInterstitialDisplayedEvent);
@@ -90,11 +136,15 @@ void AdsController::InitializeInterstitialAds() {
     Subscribe(AdEvent::InterstitialHidden, &AdsController::OnInterstitialHiddenEvent);
     Subscribe(AdEvent::InterstitialDisplayFailed,
               &AdsController::OnInterstitialAdFailedToDisplayEvent);
-    LoadInterstitial();
 }
 
 void AdsController::InitializeRewardedAds() {
     if (Sdk() == nullptr) return;
+    SubscribeRewarded();
+    LoadRewardedAd();
+}
+
+void AdsController::SubscribeRewarded() {
     Subscribe(AdEvent::RewardedLoaded, &AdsController::OnRewardedAdLoadedEvent);
     Subscribe(AdEvent::RewardedLoadFailed, &AdsController::OnRewardedAdLoadFailedEvent);
     Subscribe(AdEvent::RewardedDisplayed, &AdsController::OnRewardedAdDisplayedEvent);
@@ -103,7 +153,6 @@ void AdsController::InitializeRewardedAds() {
     Subscribe(AdEvent::RewardedHidden, &AdsController::OnRewardedAdHiddenEvent);
     Subscribe(AdEvent::RewardedDisplayFailed, &AdsController::OnRewardedAdFailedToDisplayEvent);
     Subscribe(AdEvent::RewardedReceivedReward, &AdsController::OnRewardedAdReceivedRewardEvent);
-    LoadRewardedAd();
 }
 
 void AdsController::LoadInterstitial() {
@@ -176,8 +225,9 @@ void AdsController::OnInterstitialLoadedEvent(const std::string&, const AdNotice
 
 void AdsController::OnInterstitialLoadFailedEvent(const std::string&, const AdNotice&) {
     ++retryAttempt;
-    Invoke("LoadInterstitial", std::pow(2.0, std::min(6, retryAttempt)),
-           [this] { LoadInterstitial(); });
+    const double delay = std::pow(2.0, std::min(6, retryAttempt));
+    interRetryAt_ = Engine::Get().Time() + delay;
+    Invoke("LoadInterstitial", delay, [this] { LoadInterstitial(); });
 }
 
 void AdsController::OnInterstitialDisplayedEvent(const std::string&, const AdNotice&) {
@@ -203,8 +253,9 @@ void AdsController::OnRewardedAdLoadedEvent(const std::string&, const AdNotice&)
 
 void AdsController::OnRewardedAdLoadFailedEvent(const std::string&, const AdNotice&) {
     ++retryAttemptVideo;
-    Invoke("LoadRewardedAd", std::pow(2.0, std::min(6, retryAttemptVideo)),
-           [this] { LoadRewardedAd(); });
+    const double delay = std::pow(2.0, std::min(6, retryAttemptVideo));
+    videoRetryAt_ = Engine::Get().Time() + delay;
+    Invoke("LoadRewardedAd", delay, [this] { LoadRewardedAd(); });
 }
 
 void AdsController::OnRewardedAdDisplayedEvent(const std::string&, const AdNotice&) {

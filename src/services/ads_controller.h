@@ -70,11 +70,22 @@ public:
 
 private:
     void OnSdkInitialized();
-    // A later controller takes over; this one stops hearing the SDK, reloading and acting on
-    // returns from the background, so none of these is doubled for every controller that a
-    // scene reload ever created.
+    void SubscribeInterstitial();
+    void SubscribeRewarded();
+    void ListenForSdkInitialized();
+    // Every return to the loading scene brings another controller. The newcomer carries on
+    // from the published one, with its pacing clocks, retry counts, pending reloads, stored
+    // callbacks and the SDK as it stands (initialised, banner made, ads loaded), and the
+    // earlier one goes: nothing starts over and nothing piles up.
+    void TakeOver(AdsController& earlier);
+    // The earlier one stops hearing the SDK, reloading and acting on returns from the
+    // background from that moment, before its object is gone at the frame's end.
     void Retire();
     bool retired_ = false;
+    bool started_ = false;     // its first frame asked the SDK to initialise
+    bool sdkReady_ = false;    // the SDK said it is initialised: banner, handlers, first loads
+    double interRetryAt_ = 0;  // game time of the pending interstitial reload
+    double videoRetryAt_ = 0;  // and of the rewarded one
     void Subscribe(AdEvent event,
                    void (AdsController::*handler)(const std::string&, const AdNotice&));
     void LogAnalytics(const std::string& eventName);

@@ -12,10 +12,28 @@ AnalyticsManager::~AnalyticsManager() {
 }
 
 void AnalyticsManager::OnCreate() {
-    // No test for an earlier instance: a later one takes over and runs its own start-up.
+    AnalyticsManager* earlier = m_Instance != nullptr && m_Instance != this ? m_Instance : nullptr;
     m_Instance = this;
     Engine::Get().KeepAcrossLoads(&Object());
-    Init();
+    if (earlier != nullptr) {
+        TakeOver(*earlier);
+    } else {
+        Init();
+    }
+}
+
+void AnalyticsManager::TakeOver(AnalyticsManager& earlier) {
+    const bool ready = earlier.IsLoaded.load();
+    if (ready) {
+        m_AnalyticsLogger = earlier.m_AnalyticsLogger;
+        m_RemoteConfigManager = earlier.m_RemoteConfigManager;
+        fetch_success_ = earlier.fetch_success_;
+        dependencyStatus = earlier.dependencyStatus;
+        IsLoaded = true;
+    }
+    // Its object goes with it, unless this one lives there too.
+    if (&earlier.Object() != &Object()) Engine::Get().Destroy(&earlier.Object());
+    if (!ready) Init();
 }
 
 void AnalyticsManager::Init() {

@@ -43,6 +43,12 @@ public:
 
 private:
     void InitializeAnalytics();
+    // Every return to the loading scene brings another manager. A newcomer to a ready one
+    // carries on with its readiness, its logger and its switches, and the earlier one goes:
+    // a fresh start would drop every event of its first half second and pile up managers.
+    // Before readiness the newcomer runs its own start-up, since the earlier one's pending
+    // check answers only to it and goes with it.
+    void TakeOver(AnalyticsManager& earlier);
     std::function<void()> fetch_success_;
 };
 

@@ -59,6 +59,9 @@ void AppOpenAdManager::ShowAdIfAvailable() {
                   [this](const AppOpenNotice& n) { HandleAdDidRecordImpression(n); });
     ad->Subscribe(*this, AppOpenEvent::Paid,
                   [this](const AppOpenNotice& n) { HandlePaidEvent(n); });
+    // Marked before the SDK says the ad is up: a second return from the background in
+    // between would otherwise show the same ad again.
+    isShowingAd = true;
     ad->Show();
     Log("ShowAdIfAvailable Done!");
 }
@@ -73,6 +76,7 @@ void AppOpenAdManager::HandleAdDidDismissFullScreenContent(const AppOpenNotice&)
 void AppOpenAdManager::HandleAdFailedToPresentFullScreenContent(const AppOpenNotice& notice) {
     Log("Failed to present the ad (reason: " + notice.error.message + ")");
     ad = nullptr;
+    isShowingAd = false;
     LoadAd();
 }
 

@@ -37,6 +37,28 @@ public:
     std::vector<bool> loses;
 };
 
+// Sits on the collect effect and notes what the hider had already gained when it appeared.
+class CollectWitness : public Component {
+public:
+    struct Seen {
+        int gold = 0;
+        int keys = 0;
+        float rate = 0;
+        bool ghost = false;
+        bool boosted = false;
+    };
+    static inline HideControl* hider = nullptr;
+    static inline std::vector<Seen> seen;
+    void OnActivated() override {
+        if (hider == nullptr || GameData::instance == nullptr) return;
+        const BoosterControl* b = hider->BoosterController.get();
+        seen.push_back({GameData::instance->GetGold(), GameData::instance->GetBoxKey(),
+                        hider->SpeedRate, hider->IsHideOnRadar,
+                        b != nullptr && (!b->IsOffBoosterSpeed() || !b->IsOffBoosterSpeedX2() ||
+                                         !b->IsOffBoosterGhoost())});
+    }
+};
+
 // A hide-mode match with the player hider at (2, 0, 2) on open ground, nothing else.
 class HideControlTest : public ::testing::Test {
 protected:
@@ -48,6 +70,7 @@ protected:
         f.registry.Register<BoosterControl>("BoosterControl");
         f.registry.Register<HideControl>("HideControl");
         f.registry.Register<AutoDestroy>("AutoDestroy");
+        f.registry.Register<CollectWitness>("CollectWitness");
         ASSERT_FALSE(animations.Add("Hider", "Hider.json", R"({
             "parameters": {"IsMove": "bool", "IsScare": "trigger", "IsScareExit": "trigger",
                            "IsDie": "trigger", "IsRevive": "trigger", "IsWin": "trigger"},
@@ -69,7 +92,10 @@ protected:
                         {"type": "BoosterControl"},
                         {"type": "HideControl"}]}]})"},
                 {"Map 1", R"({"objects": []})"}},
-               testing::EffectTemplates({"CoinCollect", "BloodExplosion"}), o);
+               {{"CoinCollect", R"({"name": "CoinCollect", "components": [
+                    {"type": "AutoDestroy"}, {"type": "CollectWitness"}]})"},
+                {"BloodExplosion", testing::EffectTemplates({"BloodExplosion"})[0].second}},
+               o);
         physics = InstallPhysics(*f.rt, f.content->Settings());
         anim = InstallAnimation(*f.rt, animations);
         pools = testing::InstallEffectPool(f, {"CoinCollect", "BloodExplosion"});
@@ -88,7 +114,11 @@ protected:
         gm->m_ControlType = ControlType::Hide;
         gm->m_GameTime = 30;
     }
-    void TearDown() override { MatchOutlets::instance = nullptr; }
+    void TearDown() override {
+        MatchOutlets::instance = nullptr;
+        CollectWitness::hider = nullptr;
+        CollectWitness::seen.clear();
+    }
 
     SceneObject& H() const { return hider->Object(); }
     void Stick(float h, float v) { f.input.SetStick("Movement", h, v); }
@@ -184,7 +214,9 @@ TEST_F(HideControlTest, PickupsByTag) {
                           {"Booster_Box", true, 0, 0, 1, false},
                           {"Untagged", false, 0, 0, 1, false}};
     gm->StartGame();  // pickups work during the countdown too
+    CollectWitness::hider = hider;
     for (const Case& c : cases) {
+        CollectWitness::seen.clear();
         hider->BoosterController->ForceCancleAllBooster();
         f.Frames(120);  // boosts wear off and the last effect returns to its pool
         ASSERT_FLOAT_EQ(hider->SpeedRate, 1);
@@ -202,6 +234,14 @@ TEST_F(HideControlTest, PickupsByTag) {
         ASSERT_EQ(effects.size(), c.collected ? 1u : 0u) << c.tag;
         if (c.collected) {
             EXPECT_EQ(effects[0], H().Position() + Vec3(0, 0.5f, 0)) << c.tag;
+            // The effect shows before the gain lands.
+            ASSERT_EQ(CollectWitness::seen.size(), 1u) << c.tag;
+            const CollectWitness::Seen& w = CollectWitness::seen[0];
+            EXPECT_EQ(w.gold, gold) << c.tag;
+            EXPECT_EQ(w.keys, keys) << c.tag;
+            EXPECT_FLOAT_EQ(w.rate, 1) << c.tag;
+            EXPECT_FALSE(w.ghost) << c.tag;
+            EXPECT_FALSE(w.boosted) << c.tag;
         }
         EXPECT_EQ(GameData::instance->GetGold() - gold, c.gold) << c.tag;
         EXPECT_EQ(GameData::instance->GetBoxKey() - keys, c.keys) << c.tag;

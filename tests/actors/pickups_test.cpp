@@ -1,6 +1,11 @@
 // Boosters, teleport pads and self-returning effects.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "actors/actors_fixture.h"
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
@@ -123,6 +128,57 @@ TEST(AutoDestroy, ReturnsToItsPoolTwoSecondsAfterEverySpawn) {
         EXPECT_FALSE(pools->IsSpawned(fx)) << round;
         EXPECT_FALSE(fx->ActiveSelf());
     }
+    EXPECT_TRUE(f.Kind("error").empty());
+
+    // Sent home early and spawned again, the first spawn's return still comes at its time.
+    SceneObject* fx = pools->Spawn("Effect", "CoinCollect", Vec3(), Quat(), nullptr);
+    f.Frames(4);  // 1 s
+    pools->Despawn(fx);
+    f.Frames(2);  // 1.5 s
+    ASSERT_EQ(pools->Spawn("Effect", "CoinCollect", Vec3(), Quat(), nullptr), fx);
+    f.Frames(2);  // 2 s
+    EXPECT_FALSE(pools->IsSpawned(fx));
+    EXPECT_TRUE(fx->GetComponent<AutoDestroy>()->IsInvoking("OnDespawn"));
+}
+
+TEST(AutoDestroy, GoesBackToThePoolItNamesAndSaysSoWhenThatPoolDidNotSpawnIt) {
+    testing::RuntimeFixture f;
+    f.registry.Register<AutoDestroy>("AutoDestroy");
+    RuntimeOptions o;
+    o.dt = 0.25;
+    auto item = [](const char* name, const char* pool) {
+        return std::pair<std::string, std::string>(
+            name, std::string(R"({"name": ")") + name +
+                      R"(", "components": [{"type": "AutoDestroy", "fields": {"PoolName": ")" +
+                      pool + R"("}}]})");
+    };
+    f.Make({{"S", R"({"objects": []})"}},
+           {item("Spark", "Sparks"),
+            item("Stray", "Effect"),
+            item("Lost", "Nowhere"),
+            {"CoinCollect", testing::EffectTemplates({"CoinCollect"})[0].second}},
+           o);
+    PoolSpecs specs;
+    ASSERT_FALSE(ParsePoolSpecs("pools.json", R"({
+        "Effect": {"CoinCollect": {"template": "CoinCollect"}},
+        "Sparks": {"Spark": {"template": "Spark"}, "Stray": {"template": "Stray"},
+                   "Lost": {"template": "Lost"}}})",
+                                *f.content, specs));
+    auto pools = InstallPools(*f.rt, specs);
+    f.Frames(1);
+    SceneObject* spark = pools->Spawn("Sparks", "Spark", Vec3(), Quat(), nullptr);
+    SceneObject* stray = pools->Spawn("Sparks", "Stray", Vec3(), Quat(), nullptr);
+    SceneObject* lost = pools->Spawn("Sparks", "Lost", Vec3(), Quat(), nullptr);
+    f.Frames(8);  // 2 s
+    for (SceneObject* fx : {spark, stray, lost}) {
+        EXPECT_FALSE(pools->IsSpawned(fx)) << fx->name;
+        EXPECT_FALSE(fx->IsDestroyed()) << fx->name;  // parked, not lost
+    }
+    std::vector<std::string> errors;
+    for (const std::string& line : f.Kind("error"))
+        errors.push_back(nlohmann::json::parse(line)["text"]);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Pool 'Effect' did not spawn '" + stray->name + "'",
+                                                "Pool 'Nowhere' does not exist"}));
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -51,11 +55,6 @@ struct ConeWorld {
     // The cone object comes first; `apexBox` gives it a box collider of that full size.
     // `pose` adds position and rotation keys to the cone.
     void Start(const std::string& others, Vec3 apexBox = {}, const std::string& pose = "") {
-        RegisterPhysicsComponents(f.registry);
-        f.registry.Register<RadarView>("RadarView");
-        f.registry.Register<MeshFilter>("MeshFilter");
-        f.registry.Register<SeeingProbe>("SeeingProbe");
-        f.registry.Register<Hider>("Hider");
         std::string cone = R"({"name": "Cone", "layer": "Player", )" + pose + R"( "components": [
             {"type": "MeshFilter"}, {"type": "RadarView"}, {"type": "SeeingProbe"})";
         if (apexBox != Vec3()) {
@@ -63,10 +62,19 @@ struct ConeWorld {
                     Vec(apexBox) + "}}";
         }
         cone += "]}";
+        StartWith(cone, "Cone", others);
+    }
+    // The same with a cone object of the caller's, by its text and name.
+    void StartWith(const std::string& cone, const std::string& name, const std::string& others) {
+        RegisterPhysicsComponents(f.registry);
+        f.registry.Register<RadarView>("RadarView");
+        f.registry.Register<MeshFilter>("MeshFilter");
+        f.registry.Register<SeeingProbe>("SeeingProbe");
+        f.registry.Register<Hider>("Hider");
         f.Make({{"Map", R"({"objects": [)" + cone + others + "]}"}});
         physics = InstallPhysics(*f.rt, f.content->Settings());
         f.Frames(1);
-        radar = Find("Cone")->GetComponent<RadarView>();
+        radar = Find(name)->GetComponent<RadarView>();
         ASSERT_NE(radar, nullptr);
     }
     SceneObject* Find(const std::string& name) const {
@@ -223,14 +231,51 @@ TEST_F(RadarViewTest, ApexBoxOutsideTheConeRectangleSeesNothing) {
     EXPECT_TRUE(radar->GetSeenVictim().empty());
 }
 
-TEST_F(RadarViewTest, SeekersAskingInTickSeeThroughTheLastFrameClipping) {
+// The drawn fan trails by a frame; what the seekers see in Tick never does.
+TEST_F(RadarViewTest, SeekersAskingInTickSeeTheWallsAsTheyStandNow) {
     Start(Hiding("H", {0, 0, 3}) + Wall("Door", {100, 0, 0}, {1, 1, 0.2f}));
     auto& counts = Find("Cone")->GetComponent<SeeingProbe>()->counts;
     EXPECT_EQ(counts, std::vector<size_t>{1});
     Find("Door")->SetPosition({0, 0, 2});
     f.Frames(2);
-    EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 0})) << "the door counts one frame late";
-    EXPECT_TRUE(radar->GetSeenVictim().empty());
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 0, 0}));
+}
+
+TEST(RadarView, ATurnInTickSeesNothingBehindTheWallItTurnsTo) {
+    // Facing +z with nothing in the way, the seeker turns to +x in Tick and looks at once: the
+    // fan drawn last frame was uncut, but the hider stands fully behind a wall at x = 2.
+    ConeWorld t;
+    t.Start(Wall("Wall", {2, 0, 0}, {0.4f, 1, 6}) + Hiding("H", {3, 0, 0}, {0.6f, 1, 0.6f}));
+    SceneObject* cone = t.Find("Cone");
+    cone->SetRotation(Quat::Euler(0, 90, 0));
+    EXPECT_EQ(t.radar->DrawnVertices()[5].z, 4.5f);  // as drawn last frame, facing +z
+    EXPECT_TRUE(t.radar->GetSeenVictim().empty());
+}
+
+// Every seeker carries its cone as the template draws it: a hider standing at the cone's tip,
+// where the seeing lines start inside it and cannot find it, is seen by the apex box.
+TEST(RadarView, EverySeekerTemplatesConeSeesAHiderAtItsTip) {
+    int seekers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VORLA_ASSETS_DIR "/templates")) {
+        std::ifstream in(entry.path());
+        const nlohmann::json tpl = nlohmann::json::parse(in);
+        for (const nlohmann::json& child : tpl.value("children", nlohmann::json::array())) {
+            const std::string text = child.dump();
+            if (text.find("\"RadarView\"") == std::string::npos) continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            ++seekers;
+            nlohmann::json cone = child;
+            cone.erase("position");  // the test's own apex at the origin
+            ConeWorld t;
+            t.StartWith(cone.dump(), cone["name"], Hiding("H", {0, 0, 0.2f}, {0.6f, 1, 0.6f}));
+            EXPECT_EQ(t.radar->GetSeenVictim(), std::vector<Collider*>{t.ColliderOf("H")});
+            // The box is nothing the cone's own walls test could hit.
+            EXPECT_EQ(t.radar->DrawnVertices()[5].z, 4.5f);
+            t.f.Frames(1);
+            EXPECT_EQ(t.radar->DrawnVertices()[5].z, 4.5f);
+        }
+    }
+    EXPECT_GE(seekers, 5);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <iterator>
 #include <memory>
 #include <string>
@@ -184,6 +186,15 @@ TEST_F(SeekBotTest, AttacksWhatTheConeShowsAndHitsOnlyWhoIsStillThere) {
     EXPECT_TRUE(bot->IsAttacking);
     EXPECT_EQ(bot->m_Animator->CurrentState(), "Attack");
     const int caught0 = hider[0]->caught;
+    // The trace names the seeker that looked and where its cone's apex stood, which the bot
+    // has left by at most a frame's walk since.
+    ASSERT_EQ(f.Kind("catch").size(), 1u);
+    const auto sight = nlohmann::json::parse(f.Kind("catch")[0]);
+    EXPECT_EQ(sight["seeker"], "Bot");
+    EXPECT_EQ(sight["hider"], "H0");
+    const Vec3 apex = bot->RadarView->Object().Position();
+    const Vec3 seen(sight["apex"][0], sight["apex"][1], sight["apex"][2]);
+    EXPECT_LT(Vec3::Distance(seen, apex), 0.15f);
 
     // Two more walk into the cone during the attack: one can be hit, the ghost cannot. The
     // target steps aside and the bot only turns after it, setting no new goal.
@@ -201,6 +212,8 @@ TEST_F(SeekBotTest, AttacksWhatTheConeShowsAndHitsOnlyWhoIsStillThere) {
     hider[0]->Object().SetPosition(B().Position() - ahead * 6);
 
     ASSERT_TRUE(Until([&] { return hider[1]->hits > 0; }, 30));
+    ASSERT_EQ(f.Kind("kill").size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(f.Kind("kill")[0])["hider"], "H1");
     EXPECT_EQ(hider[0]->hits, 0);  // scared, not hit
     EXPECT_EQ(hider[2]->hits, 0);  // the cone shows it, but ghosts are spared
     EXPECT_EQ(hider[1]->hits, 1);

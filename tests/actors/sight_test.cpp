@@ -1,8 +1,7 @@
 // Seekers must never see through walls. Over seeded autopilot matches on every map, each
-// catch and kill is checked: the straight line from the cone's apex to the hider must cross
-// no wall. The cone's rules allow a few exceptions (its clipping runs one frame behind, and
-// a hider inside the apex box is seen whatever stands between), so the check allows a small
-// share and reports every case it found.
+// catch and kill is checked as the seeker that made it saw it: from its cone's apex, across
+// the hider's whole collider, against the walls. None may have the hider entirely behind
+// walls; views round a corner, with part of the hider in sight, are allowed and reported.
 #include <gtest/gtest.h>
 
 #include "app/game_components.h"
@@ -12,11 +11,12 @@
 namespace vorla {
 namespace {
 
-TEST(Sight, NoSeekerSeesThroughWallsOnAnyMap) {
+TEST(Sight, NoSeekerSeesAHiderFullyBehindAWallOnAnyMap) {
     RunConfig base;
     base.assetsDir = DefaultAssetsDir();
     int sightings = 0;
-    int throughWall = 0;
+    int partial = 0;
+    int hidden = 0;
     std::string where;
     for (int map = 1; map <= 30; ++map) {
         SimMatch match;
@@ -24,16 +24,17 @@ TEST(Sight, NoSeekerSeesThroughWallsOnAnyMap) {
         ASSERT_TRUE(PlaySimMatch(base, RegisterGameComponents, map, "default", 7, &match, &error))
             << "Map " << map << ": " << error;
         sightings += match.sightings;
-        throughWall += match.throughWall;
-        if (match.throughWall > 0)
-            where += " Map " + std::to_string(map) + " (" + std::to_string(match.throughWall) + ")";
+        partial += match.partial;
+        hidden += match.hidden;
+        for (const std::string& h : match.hiddenAt)
+            where += "\n  Map " + std::to_string(map) + ": " + h;
     }
     EXPECT_GT(sightings, 30);
     RecordProperty("sightings", sightings);
-    RecordProperty("through_wall", throughWall);
-    std::printf("sightings %d, through a wall %d:%s\n", sightings, throughWall, where.c_str());
-    EXPECT_LE(throughWall * 20, sightings)
-        << "more than one in twenty sightings crossed a wall:" << where;
+    RecordProperty("partial", partial);
+    std::printf("sightings %d, round a corner %d, fully behind a wall %d\n", sightings, partial,
+                hidden);
+    EXPECT_EQ(hidden, 0) << "seen through a wall:" << where;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The loading screen: its minimum time, a slow load, and which ad it asks for on the way out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "flow_fixture.h"
 
 namespace vorla::testing {
@@ -86,6 +91,59 @@ TEST(Loading, TheBarFillsLinearlyOverTheMinimumTime) {
     ASSERT_NE(loading, nullptr);
     EXPECT_NEAR(loading->TransLoadFill, 0.5f, 1e-4f);
     EXPECT_NEAR(loading->TimeRunning, 0.5f, 1e-4f);
+}
+
+// Three matches in a row, each left for the loading scene, which brings its own ad and
+// analytics controllers every time: the run keeps one of each and nothing starts over.
+TEST(Loading, ReturningToItKeepsOneAdControllerAndOneAnalyticsManager) {
+    FlowFixture f;
+    f.options.ads = AdProviderChoice::Ready;
+    const std::string main = R"({"objects": [
+        {"name": "GameData", "components": [{"type": "GameData"}]},
+        {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
+            "m_SeekControllerTemplates": ["Seeker1"], "m_SeekBotTemplate": "SeekBot",
+            "m_HideControllerTemplate": "Hider", "m_HideBotTemplate": "HideBot"}}]}]})";
+    f.MakeScenes(
+        {{"Loading", LoadingScene(false, true)}, {"MainScene", main}, {"Map 1", MapText({})}});
+    auto times = [&](const char* kind, std::map<std::string, std::string> fields) {
+        std::vector<double> out;
+        for (const auto& e : f.Events(kind, fields))
+            out.push_back(std::round(e["t"].get<double>() * 100) / 100);
+        return out;
+    };
+    std::vector<double> leaves;
+    for (double leave : {5.0, 15.0, 25.0}) {
+        f.RunUntil(leave);
+        ASSERT_NE(GameManager::instance, nullptr);
+        GameManager::instance->OnTapToStartLevel();
+        leaves.push_back(std::round(f.rt->Time() * 100) / 100);
+        GameManager::instance->OnLoadMainScene();
+        f.Frames(2);  // the loading scene and its controllers are up
+        ASSERT_NE(AnalyticsManager::Instance(), nullptr);
+        AnalyticsManager::Instance()->LogAnalyticsEvent("probe");
+    }
+    f.RunUntil(30);
+
+    // The first loading screen's capped interstitial, then one on each leaving; the capped
+    // ones at the later loading screens come within 15 s of the last close and are dropped.
+    std::vector<double> shows = times("ad_request", {{"action", "show"}, {"unit", "interstitial"}});
+    ASSERT_FALSE(shows.empty());
+    EXPECT_EQ(shows, (std::vector<double>{shows.front(), leaves[0], leaves[1], leaves[2]}));
+    EXPECT_EQ(times("analytics", {{"name", "ad_inter_request"}}).size(), 4u);
+    EXPECT_EQ(f.Events("ad_request", {{"action", "create_banner"}}).size(), 1u);
+    EXPECT_EQ(f.Events("ad_request", {{"action", "show_banner"}}).size(), 1u);
+    EXPECT_EQ(times("analytics", {{"name", "probe"}}).size(), 3u);
+    EXPECT_EQ(times("analytics", {{"name", "level_start_1"}}).size(), 3u);
+    int ads = 0, analytics = 0;
+    f.rt->FindFirstMatching(
+        [&](Component& c) {
+            ads += dynamic_cast<AdsController*>(&c) != nullptr;
+            analytics += dynamic_cast<AnalyticsManager*>(&c) != nullptr;
+            return false;
+        },
+        true);
+    EXPECT_EQ(ads, 1);
+    EXPECT_EQ(analytics, 1);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(LevelChoice, StoredLevelPicksTheMapAndWhetherTheTapAsksForTheSide) {
         bool popup;
     };
     for (const Case c : {Case{1, 1, false}, Case{4, 4, false}, Case{5, 5, true}, Case{30, 30, true},
-                         Case{31, 0, true}}) {
+                         Case{31, 0, true}, Case{0, 1, false}, Case{-3, 1, false}}) {
         SCOPED_TRACE(c.stored);
         FlowFixture f;
         f.MakeMatch(c.stored);
@@ -328,6 +328,27 @@ TEST(SeekLook, ANewSkinSwapsTheSeekerInPlaceAndTheSameSkinKeepsIt) {
     EXPECT_EQ(gm.m_SeekCache->Position(), Vec3(2, 0, 3));
     EXPECT_EQ(gm.SeekSkinID, 1);
     EXPECT_TRUE(first->IsDestroyed());
+}
+
+TEST(SeekLook, AStoredLookOutsideTheCatalogueWearsTheFirst) {
+    for (int stored : {0, 9, -1}) {
+        SCOPED_TRACE(stored);
+        FlowFixture f;
+        f.prefs->SetInt("UsingSkin_Vorla", stored);
+        f.MakeMatch(1);
+        GameManager& gm = f.Gm();
+        ASSERT_NE(gm.m_SeekCache.get(), nullptr);
+        EXPECT_EQ(gm.m_SeekCache->name, "Seeker1");
+        EXPECT_EQ(gm.SeekSkinID, 0);
+
+        // Leaving the shop with a look the catalogue lacks keeps the seeker in play.
+        f.prefs->SetInt("UsingSkin_Vorla", 2);
+        gm.OnUpdateSeekByUI();
+        f.prefs->SetInt("UsingSkin_Vorla", stored);
+        gm.OnUpdateSeekByUI();
+        ASSERT_NE(gm.m_SeekCache.get(), nullptr);
+        EXPECT_EQ(gm.m_SeekCache->name, "Seeker1");
+    }
 }
 
 TEST(Leaving, TheSpaceKeyAsksForAnInterstitialThenLoadsTheLoadingScene) {

@@ -287,6 +287,11 @@ TEST(AdsController, AnAppOpenAdShowsOnReturnTenSecondsAfterTheLastVideoClosed) {
     f.rt->SetAppPaused(false);
     EXPECT_EQ(since.Logs(), (Strings{"ShowAdIfAvailable", "AppOpenAd Avaiable: True",
                                      "ShowAdIfAvailable Done!"}));
+    // Asked again before the SDK reports it up: still the one ad.
+    since.Mark();
+    f.rt->SetAppPaused(true);
+    f.rt->SetAppPaused(false);
+    EXPECT_EQ(since.Logs(), (Strings{"ShowAdIfAvailable", "AppOpenAd Avaiable: True"}));
 
     // While it is on screen another return does nothing beyond the two lines.
     since.Mark();
@@ -313,6 +318,24 @@ TEST(AdsController, AnAppOpenAdShowsOnReturnTenSecondsAfterTheLastVideoClosed) {
     EXPECT_FALSE(AppOpenAdManager::Instance()->IsAdAvailable());
 }
 
+TEST(AdsController, AnAppOpenAdThatFailsToPresentLetsTheNextOneShow) {
+    ServicesFixture f;
+    Start(f);
+    f.sdk->ApplyScriptAd("load", true, "appopen");
+    f.Frames(1);
+    AppOpenAdManager& manager = *AppOpenAdManager::Instance();
+    manager.ShowAdIfAvailable();
+    f.sdk->ApplyScriptAd("show", false, "appopen");
+    f.Frames(1);
+    EXPECT_FALSE(manager.isShowingAd);
+    f.sdk->ApplyScriptAd("load", true, "appopen");
+    f.Frames(1);
+    Since since(f);
+    manager.ShowAdIfAvailable();
+    EXPECT_EQ(since.Logs(), (Strings{"ShowAdIfAvailable", "AppOpenAd Avaiable: True",
+                                     "ShowAdIfAvailable Done!"}));
+}
+
 TEST(AdsController, NoAppOpenAdOnReturnWhenTheSwitchReadsFalse) {
     ServicesFixture f;
     f.options.ads = AdProviderChoice::Script;
@@ -337,24 +360,37 @@ TEST(AdsController, APaidAppOpenAdLogsCurrencyAndValue) {
     EXPECT_EQ(f.Events("log", {{"text", paid}}).size(), 1u);
 }
 
-TEST(AdsController, ALaterControllerTakesOverAndTheEarlierOneFallsSilent) {
+TEST(AdsController, ALaterControllerCarriesOnFromTheEarlierOneWhichGoes) {
     ServicesFixture f;
     Start(f);
-    AdsController* first = AdsController::instance;
+    f.sdk->ApplyScriptAd("load", false, "interstitial");
+    f.Frames(1);
+    const double failedAt = f.rt->Time();
+    Ads().lastViewInterTime = 4000;
+    Ref<SceneObject> first(&Ads().Object());
+    const size_t loads = LoadTimes(f, "interstitial").size();
+    f.RunUntil(failedAt + 1);
+
     SceneObject* o = Engine::Get().CreateObject("AdsController2");
     auto* second = o->AddComponent<AdsController>();
     EXPECT_EQ(AdsController::instance, second);
-    f.Frames(2);  // its first frame, then the SDK reports itself initialised again
-    ASSERT_EQ(LoadTimes(f, "interstitial").size(), 2u);
-
-    size_t loads = LoadTimes(f, "interstitial").size();
-    f.sdk->ApplyScriptAd("load", false, "interstitial");
-    f.RunUntil(f.rt->Time() + 3);
-    EXPECT_EQ(LoadTimes(f, "interstitial").size(), loads + 1);  // one retry, not one each
-    EXPECT_EQ(first->retryAttempt, 0);
+    f.Frames(2);
+    EXPECT_FALSE(first);  // gone at the end of the frame it was replaced in
     EXPECT_EQ(second->retryAttempt, 1);
+    EXPECT_EQ(second->lastViewInterTime, 4000);
+    // The SDK is not started again and no second banner is made.
+    EXPECT_EQ(f.Events("ad_request", {{"action", "initialize"}}).size(), 1u);
+    EXPECT_EQ(f.Events("ad_request", {{"action", "create_banner"}}).size(), 1u);
+    EXPECT_EQ(LoadTimes(f, "interstitial").size(), loads);
 
-    f.sdk->ApplyScriptAd("load", true, "appopen");
+    // The earlier one's reload comes when it was due, once; the next failure backs off further.
+    f.RunUntil(failedAt + 2.1);
+    ASSERT_EQ(LoadTimes(f, "interstitial").size(), loads + 1);
+    EXPECT_DOUBLE_EQ(LoadTimes(f, "interstitial").back(), Ms(failedAt + 2));
+    f.sdk->ApplyScriptAd("load", false, "interstitial");
+    f.Frames(1);
+    EXPECT_EQ(second->retryAttempt, 2);
+
     f.sdk->ApplyScriptAd("load", true, "appopen");
     f.Frames(1);
     Since since(f);

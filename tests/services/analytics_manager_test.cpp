@@ -112,11 +112,10 @@ TEST(AnalyticsManager, AFailedThenAThrottledFetchLogTheirReasonsAndKeepTheDefaul
     f.Make(ServicesFixture::Scene(false));
     f.RunUntil(2);
     f.Server(R"({"EnableRateGame": false})");
-    // A second manager takes over and runs its own start-up 2 s in: its fetch comes 1.5 s
-    // after the first one reached the server, well inside the interval.
-    SceneObject* second = Engine::Get().CreateObject("AnalyticsManager2");
-    auto* later = second->AddComponent<AnalyticsManager>();
-    EXPECT_EQ(AnalyticsManager::Instance(), later);
+    // The start-up runs again 2 s in: its fetch comes 1.5 s after the first one reached the
+    // server, well inside the interval.
+    AnalyticsManager* later = AnalyticsManager::Instance();
+    later->Init();
     f.RunUntil(4);
     EXPECT_EQ(f.Logs(), (std::vector<std::string>{
                             "Start Config",

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "core/navigation.h"
 #include "host/maps/map_loader.h"
@@ -32,15 +31,7 @@ std::string CellName(const MapText& map, const MapPlace& p) {
 
 std::vector<std::string> CheckMap(const MapText& map) {
     std::vector<std::string> problems = MapProblems(map);
-    const float cell = map.settings.cell;
-    const float w = static_cast<float>(map.Width()) * cell;
-    const float h = static_cast<float>(map.Height()) * cell;
-    if (w > kMapMaxWorldSize || h > kMapMaxWorldSize) {
-        char size[64];
-        std::snprintf(size, sizeof size, "%g x %g", static_cast<double>(w), static_cast<double>(h));
-        problems.push_back(At(map, map.gridLine) + "the map is " + size + " world units; at most " +
-                           std::to_string(static_cast<int>(kMapMaxWorldSize)) + " a side");
-    }
+    if (auto size = MapWorldSizeProblem(map)) problems.push_back(*size);
     // The mesh checks need a map that is whole by the text's rules.
     if (!problems.empty()) return problems;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "host/nav/detour_navigation.h"
 #include "host/scene/content.h"
@@ -360,6 +361,18 @@ std::optional<std::string> MapLibrary::LoadDirectory(const fs::path& dir,
     return std::nullopt;
 }
 
+std::optional<std::string> MapWorldSizeProblem(const MapText& map) {
+    const float cell = map.settings.cell;
+    const float w = static_cast<float>(map.Width()) * cell;
+    const float h = static_cast<float>(map.Height()) * cell;
+    if (w <= kMapMaxWorldSize && h <= kMapMaxWorldSize) return std::nullopt;
+    char size[64];
+    std::snprintf(size, sizeof size, "%g x %g", static_cast<double>(w), static_cast<double>(h));
+    return map.file + ":" + std::to_string(map.gridLine) + ": the map is " + size +
+           " world units; at most " + std::to_string(static_cast<int>(kMapMaxWorldSize)) +
+           " a side";
+}
+
 std::optional<std::string> MapLibrary::Add(const std::string& sceneName, const std::string& file,
                                            const std::string& text,
                                            const ComponentRegistry& registry,
@@ -368,6 +381,8 @@ std::optional<std::string> MapLibrary::Add(const std::string& sceneName, const s
     if (auto e = ParseMapText(file, text, level.text)) return e;
     auto problems = MapProblems(level.text);
     if (!problems.empty()) return problems.front();
+    // The mesh of a larger map could not be built when the map is played.
+    if (auto size = MapWorldSizeProblem(level.text)) return size;
     if (auto e = MapBlueprint(level.text, sceneName, registry, settings, level.blueprint)) return e;
     level.navInput = MapNavInput(level.text);
     levels_[sceneName] = std::move(level);

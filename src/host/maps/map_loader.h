@@ -27,6 +27,8 @@ inline constexpr float kMapWallHeight = 3.0f;
 inline constexpr float kMapObstacleHeight = 1.0f;
 // The navigation mesh is built over the whole map, so its world size is bounded too.
 inline constexpr float kMapMaxWorldSize = 128.0f;
+// "file:line: reason" when the map is larger than that, else nothing.
+std::optional<std::string> MapWorldSizeProblem(const MapText& map);
 
 // A block of cells: column and row of its first cell, its size in cells.
 struct CellRect {

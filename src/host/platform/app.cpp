@@ -80,7 +80,8 @@ struct Session {
     }
 };
 
-// At the end of every frame, at pause and quit, and when the run ends.
+// At the end of every frame, and once more when the run ends: a pause or a quit comes in
+// a frame whose own end commits, and one frame's writes go to disk together.
 void CommitPrefs(Session& s) {
     if (!s.prefs) return;
     if (auto error = s.prefs->Commit()) s.runtime->LogError(*error);
@@ -96,10 +97,8 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
                 s.input.PressKey(in.key);
             } else if constexpr (std::is_same_v<T, ScriptPause>) {
                 s.runtime->SetAppPaused(in.paused);
-                CommitPrefs(s);
             } else if constexpr (std::is_same_v<T, ScriptQuit>) {
                 s.runtime->Quit();
-                CommitPrefs(s);
             } else if constexpr (std::is_same_v<T, ScriptTap>) {
                 s.runtime->LogError("script line " + std::to_string(ev.line) +
                                     ": nothing to tap at \"" + in.target + "\"");
@@ -195,7 +194,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         }
         s.closeTrace = true;
     }
-    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace, config.keepTraceKind);
+    s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace, config.keepTraceKinds);
 
     Date date = config.date ? *config.date : TodayLocal();
     uint64_t seed =

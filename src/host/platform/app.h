@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/registry.h"
@@ -33,7 +34,7 @@ struct RunConfig {
     // For tools that play the session themselves (the sim): the trace's lines kept in memory,
     // and a step added to the Input phase after the script's.
     bool keepTrace = false;
-    std::string keepTraceKind;  // with keepTrace: only lines of this kind; empty: all
+    std::vector<std::string> keepTraceKinds;  // with keepTrace: only lines of these; empty: all
     std::function<void(Runtime&, InputState&)> drive;
 };
 

@@ -36,8 +36,6 @@ const Autopilot::View& Autopilot::Look() {
     v.seekers.clear();
     v.hiders.clear();
     v.pickups.clear();
-    newlyDead_.clear();
-    newlyScared_.clear();
     Physics* physics = rt_.Service<Physics>();
     const int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
     const int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
@@ -47,10 +45,6 @@ const Autopilot::View& Autopilot::Look() {
         Observe(*o, enemy, playerLayer);
     }
     v.hiding = v.player != nullptr && enemy >= 0 && v.player->layer == enemy;
-    for (const SceneObject* h : newlyScared_)
-        Record(v, *h, false);
-    for (const SceneObject* h : newlyDead_)
-        Record(v, *h, true);
     return v;
 }
 
@@ -80,39 +74,10 @@ void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
     Animator* anim = AnimatorOf(o);
     if (anim == nullptr) return;
     if (anim->CurrentState() == "Die") {
-        if (dead_.insert(&o).second) newlyDead_.push_back(&o);
+        dead_.insert(&o);
     } else if (dead_.count(&o) == 0) {
         v.hiders.push_back(&o);
-        if (anim->CurrentState() == "Scare") {
-            if (scared_.insert(&o).second) newlyScared_.push_back(&o);
-        } else {
-            scared_.erase(&o);
-        }
     }
-}
-
-void Autopilot::Record(const View& v, const SceneObject& hider, bool kill) {
-    // The nearest seeker is taken as the one that saw it: the player's seeker when seeking,
-    // else the nearest seeker bot. Seen one frame late, as the hider's animation shows it.
-    Physics* physics = rt_.Service<Physics>();
-    if (physics == nullptr) return;
-    const SceneObject* nearest = !v.hiding ? v.player : nullptr;
-    for (const SceneObject* s : v.seekers) {
-        if (nearest == nullptr ||
-            Flat(s->Position(), hider.Position()) < Flat(nearest->Position(), hider.Position())) {
-            nearest = s;
-        }
-    }
-    if (nearest == nullptr) return;
-    const SceneObject* cone = nearest->FindChild("Radar");
-    Sighting s;
-    s.kill = kill;
-    s.time = rt_.Time();
-    s.apex = cone != nullptr ? cone->Position() : nearest->Position();
-    s.hider = Vec3(hider.Position().x, s.apex.y, hider.Position().z);
-    s.throughWall = physics->Linecast(s.apex, s.hider, nullptr, physics->GetMask({"Default"}),
-                                      QueryTriggers::Ignore);
-    sightings_.push_back(s);
 }
 
 void Autopilot::Step() {

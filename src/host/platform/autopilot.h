@@ -27,17 +27,6 @@ public:
     // Hiders seen falling into their "Die" state so far.
     int Catches() const { return static_cast<int>(dead_.size()); }
 
-    // A hider caught (its fright begins) or killed, with where the nearest seeker's cone
-    // started and where the hider stood, and whether a wall ("Default") lies between.
-    struct Sighting {
-        bool kill = false;
-        double time = 0;
-        Vec3 apex;
-        Vec3 hider;
-        bool throughWall = false;
-    };
-    const std::vector<Sighting>& Sightings() const { return sightings_; }
-
 private:
     struct View {
         SceneObject* player = nullptr;
@@ -57,15 +46,10 @@ private:
 
     Runtime& rt_;
     InputState& input_;
-    void Record(const View& v, const SceneObject& hider, bool kill);
 
     std::set<const SceneObject*> dead_;
-    std::set<const SceneObject*> scared_;
-    std::vector<Sighting> sightings_;
     std::vector<Vec3> path_;
     View view_;
-    std::vector<const SceneObject*> newlyDead_;
-    std::vector<const SceneObject*> newlyScared_;
     std::vector<std::pair<Vec3, float>> candidates_;
     std::vector<std::pair<Vec3, float>> points_;
     std::vector<Vec3> eyeLines_;

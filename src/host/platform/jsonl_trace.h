@@ -2,6 +2,7 @@
 // The trace as JSON lines. Keys come out in a fixed order (t, frame, kind, then the event's
 // fields sorted by name) and times rounded to microseconds, so that two runs with the same
 // inputs give the same bytes.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -16,9 +17,10 @@ class Engine;
 class JsonlTrace final : public Trace {
 public:
     // Writes to `out` when given (not owned); keeps nothing in memory unless asked, and then
-    // every line or, with `keepKind`, only the lines of that kind.
-    explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false, std::string keepKind = {})
-        : out_(out), keep_(keepLines), keepKind_(std::move(keepKind)) {}
+    // every line or, with `keepKinds`, only the lines of those kinds.
+    explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false,
+                        std::vector<std::string> keepKinds = {})
+        : out_(out), keep_(keepLines), keepKinds_(std::move(keepKinds)) {}
     void Bind(const Engine* engine) { engine_ = engine; }
     void Emit(std::string_view kind, nlohmann::json fields) override;
     bool Wants(std::string_view kind) const override { return out_ != nullptr || Keeps(kind); }
@@ -28,12 +30,13 @@ public:
 
 private:
     bool Keeps(std::string_view kind) const {
-        return keep_ && (keepKind_.empty() || kind == keepKind_);
+        return keep_ && (keepKinds_.empty() ||
+                         std::find(keepKinds_.begin(), keepKinds_.end(), kind) != keepKinds_.end());
     }
 
     std::FILE* out_;
     bool keep_;
-    std::string keepKind_;
+    std::vector<std::string> keepKinds_;
     bool failed_ = false;
     const Engine* engine_ = nullptr;
     std::vector<std::string> lines_;

@@ -16,6 +16,7 @@
 #include "host/maps/map_loader.h"
 #include "host/platform/autopilot.h"
 #include "host/platform/jsonl_trace.h"
+#include "host/platform/sight_check.h"
 #include "host/prefs/pref_store.h"
 #include "host/scene/runtime.h"
 
@@ -52,6 +53,35 @@ const char* ModeCall(const std::string& mode) {
     if (mode == "seek") return "LevelControl.OnChangeSeekMode";
     if (mode == "hide") return "LevelControl.OnChangeHideMode";
     return "LevelControl.OnDefaultMode";
+}
+
+Vec3 PointOf(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 3) return Vec3();
+    return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+}
+
+// A catch or kill from the trace against the walls; they never move, so a frame later is as
+// good as the moment itself.
+void Judge(Runtime& rt, const nlohmann::json& event, SimMatch* out) {
+    Physics* physics = rt.Service<Physics>();
+    if (physics == nullptr || !event.is_object()) return;
+    const nlohmann::json& bounds = event.value("bounds", nlohmann::json::object());
+    const Bounds hider{PointOf(bounds.value("center", nlohmann::json())),
+                       PointOf(bounds.value("extents", nlohmann::json()))};
+    ++out->sightings;
+    switch (ViewFromApex(*physics, PointOf(event.value("apex", nlohmann::json())), hider)) {
+        case SightView::Clear:
+            break;
+        case SightView::Partial:
+            ++out->partial;
+            break;
+        case SightView::Hidden:
+            ++out->hidden;
+            out->hiddenAt.push_back(event.value("kind", "") + " at " +
+                                    std::to_string(event.value("t", 0.0)) + " s by " +
+                                    event.value("seeker", "") + " of " + event.value("hider", ""));
+            break;
+    }
 }
 
 }  // namespace
@@ -92,9 +122,10 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
     Date::Parse("2026-01-01", &*config.date);
     config.traceFile.clear();
     config.scriptFile.clear();
-    // The level's start and end are all it reads, and a kept line is an allocation.
+    // The level's start and end and the seekers' catches and kills are all it reads, and a
+    // kept line is an allocation.
     config.keepTrace = true;
-    config.keepTraceKind = "analytics";
+    config.keepTraceKinds = {"analytics", "catch", "kill"};
 
     std::shared_ptr<Autopilot> pilot;
     double started = -1;
@@ -128,10 +159,14 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
             }
             if (state == 2) pilot->Step();
             if (trace == nullptr) return;
-            // Only the analytics lines are kept.
             const auto& lines = trace->Lines();
             for (; scanned < lines.size(); ++scanned) {
                 const std::string& line = lines[scanned];
+                if (line.find("\"kind\":\"catch\"") != std::string::npos ||
+                    line.find("\"kind\":\"kill\"") != std::string::npos) {
+                    Judge(r, nlohmann::json::parse(line, nullptr, false), out);
+                    continue;
+                }
                 bool start = line.find("\"level_start_") != std::string::npos;
                 bool win = line.find("\"level_complete_") != std::string::npos;
                 bool lose = line.find("\"level_fail_") != std::string::npos;
@@ -159,13 +194,7 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
         });
     };
     int status = RunGame(config, registerGame);
-    if (pilot) {
-        out->catches = pilot->Catches();
-        for (const auto& s : pilot->Sightings()) {
-            ++out->sightings;
-            out->throughWall += s.throughWall ? 1 : 0;
-        }
-    }
+    if (pilot) out->catches = pilot->Catches();
     fs::remove_all(dir, ec);
     if (status != 0) {
         *error = "vorla sim: map " + std::to_string(map) + " seed " + std::to_string(seed) +

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/platform/app.h"
 
@@ -19,9 +20,12 @@ struct SimMatch {
     bool won = false;
     bool lost = false;  // neither: the time cap ended it
     int catches = 0;
-    double seconds = 0;   // from the start of the match to its end
-    int sightings = 0;    // catches and kills seen
-    int throughWall = 0;  // of those, with a wall between the cone's apex and the hider
+    double seconds = 0;  // from the start of the match to its end
+    // Catches and kills, each as the seeker that made it saw the hider from its cone's apex.
+    int sightings = 0;
+    int partial = 0;                    // part of the hider behind a wall: seen round a corner
+    int hidden = 0;                     // the whole hider behind walls: seen through one
+    std::vector<std::string> hiddenAt;  // each hidden one: what, when and by whom
     // The match proper, from the frame after its start to the frame that saw its end.
     int64_t frames = 0;
     double cpuSeconds = 0;         // CPU time of this thread over those frames

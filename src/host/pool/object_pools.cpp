@@ -141,6 +141,17 @@ void HostObjectPools::Despawn(SceneObject* object) {
     object->SetParent(Root(), false);
 }
 
+void HostObjectPools::Despawn(std::string_view pool, SceneObject* object) {
+    if (object == nullptr || object->IsDestroyed()) return;
+    const Slot* s = Find(object);
+    if (specs_.find(pool) == specs_.end()) {
+        rt_.LogError("Pool '" + std::string(pool) + "' does not exist");
+    } else if (s == nullptr || s->pool != pool) {
+        rt_.LogError("Pool '" + std::string(pool) + "' did not spawn '" + object->name + "'");
+    }
+    Despawn(object);
+}
+
 bool HostObjectPools::IsSpawned(const SceneObject* object) const {
     const Slot* s = Find(object);
     return s != nullptr && s->spawned;

@@ -35,6 +35,7 @@ public:
     SceneObject* Spawn(std::string_view pool, std::string_view item, Vec3 position, Quat rotation,
                        SceneObject* parent) override;
     void Despawn(SceneObject* object) override;
+    void Despawn(std::string_view pool, SceneObject* object) override;
     bool IsSpawned(const SceneObject* object) const override;
     // Makes the preloaded copies; call once the first scene is up.
     void Preload();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "core/trace.h"
@@ -24,6 +26,20 @@ constexpr const char* kSidecars[] = {"-wal", "-journal", "-shm"};
 bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
+}
+
+// SQLite reads a file shorter than its header as an empty database and would write a fresh
+// store over it. Anything non-empty must begin with the header to count as a store at all.
+bool LacksStoreHeader(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec) || fs::file_size(p, ec) == 0 || ec) return false;
+    static constexpr char kHeader[] = "SQLite format 3";  // with its NUL: 16 bytes
+    char head[sizeof kHeader] = {};
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (f == nullptr) return false;
+    size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return got != sizeof head || std::memcmp(head, kHeader, sizeof head) != 0;
 }
 
 fs::path WithSuffix(const fs::path& p, const char* suffix) {
@@ -131,6 +147,10 @@ PrefStore::~PrefStore() {
 }
 
 PrefStore::Fault PrefStore::Connect(Mode mode, std::string* reason, int* skipped) {
+    if (LacksStoreHeader(file_)) {
+        *reason = "file is not a database";
+        return Fault::Damaged;
+    }
     int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Read ? 0 : SQLITE_OPEN_CREATE);
     int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);

@@ -235,6 +235,9 @@ TEST(MapLoader, RefusesABadMapWithItsLine) {
         {"---\n#####\n#SPH#\n#####\n", ""},
         {"LevelTime = 0\n---\n#####\n#SPH#\n#####\n", "m.map:1: bad value \"0\" for LevelTime"},
         {"---\n#####\n#S.H#\n#####\n", "m.map:2: needs exactly one player hider point 'P'"},
+        {"cell = 8\n---\n" + std::string(17, '#') + "\n#SPH" + std::string(12, '.') + "#\n" +
+             std::string(17, '#') + "\n",
+         "m.map:3: the map is 136 x 24 world units; at most 128 a side"},
     };
     for (const auto& c : cases) {
         MapLibrary maps;

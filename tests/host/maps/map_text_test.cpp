@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 namespace vorla {
 namespace {
 
@@ -92,6 +97,27 @@ TEST(MapText, RulesOfAPlayableMap) {
             EXPECT_EQ(problems.front().rfind(c.problem, 0), 0u) << problems.front();
         }
     }
+}
+
+// A designer copies the documented example to start a map: it must be the real first map.
+TEST(MapText, TheDocumentedExampleIsTheFirstMapAsItPlays) {
+    auto slurp = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::filesystem::path assets(VORLA_ASSETS_DIR);
+    const std::string doc = slurp(assets.parent_path() / "docs" / "maps.md");
+    const std::string map = slurp(assets / "maps" / "Map 1.map");
+    ASSERT_FALSE(map.empty());
+    const std::string open = "as it plays:\n\n```\n";
+    const size_t from = doc.find(open);
+    ASSERT_NE(from, std::string::npos);
+    const size_t start = from + open.size();
+    const size_t end = doc.find("```", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(doc.substr(start, end - start), map);
 }
 
 }  // namespace

@@ -17,16 +17,17 @@ std::string ReadAll(std::FILE* f) {
     return text;
 }
 
-TEST(JsonlTrace, KeepsOnlyTheAskedKindButWritesEveryLine) {
+TEST(JsonlTrace, KeepsOnlyTheAskedKindsButWritesEveryLine) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    JsonlTrace trace(out, /*keepLines=*/true, "analytics");
+    JsonlTrace trace(out, /*keepLines=*/true, {"analytics", "prefs"});
     trace.Emit("ads", {{"event", "load"}});
     trace.Emit("analytics", {{"name", "level_start_1"}});
     trace.Emit("prefs", {{"key", "Coin"}});
 
-    ASSERT_EQ(trace.Lines().size(), 1u);
+    ASSERT_EQ(trace.Lines().size(), 2u);
     EXPECT_NE(trace.Lines()[0].find("level_start_1"), std::string::npos);
+    EXPECT_NE(trace.Lines()[1].find("Coin"), std::string::npos);
     const std::string written = ReadAll(out);
     for (const char* kind : {"\"ads\"", "\"analytics\"", "\"prefs\""})
         EXPECT_NE(written.find(kind), std::string::npos) << kind;

@@ -115,6 +115,8 @@ TEST_F(PrefStoreTest, DamagedStoreIsKeptAsideWholeAndAFreshOneStarts) {
     const Case cases[] = {
         {"garbage", [](const fs::path& f) { Spit(f, std::string(3000, 'x')); },
          "file is not a database"},
+        // Shorter than SQLite's header: SQLite itself would call it an empty database.
+        {"one byte", [](const fs::path& f) { Spit(f, "x"); }, "file is not a database"},
         {"truncated",
          [](const fs::path& f) {
              {
