@@ -2,6 +2,7 @@
 #include "actors/actor_support.h"
 #include "actors/pickups.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
@@ -28,9 +29,8 @@ bool JoystickShown() {
 
 }  // namespace
 
-// The sound manager and the ghost look are not part of the game yet: their calls (hit,
-// booster and coin sounds, ghost on and off) are skipped where they belong, as any missing
-// reference is.
+// The ghost look is not part of the game yet: its calls (ghost on and off) are skipped where
+// they belong, as any missing reference is.
 
 void HideControl::InitEntity() {
     BaseEntity::InitEntity();
@@ -128,6 +128,7 @@ void HideControl::OnTakenDamage() {
 void HideControl::OnDeadStart() {
     BaseEntity::OnDeadStart();
     StopFogTrail();
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
     Trigger(*this, "IsDie");
     LeaveMatchDead(*this);
     if (GameManager::instance != nullptr) GameManager::instance->OnHideModeDead();

@@ -8,6 +8,8 @@
 #include "actors/seek_bot.h"
 #include "actors/seek_control.h"
 #include "actors/teleport.h"
+#include "audio/return_when_silent.h"
+#include "audio/sound_manager.h"
 #include "core/callables.h"
 #include "core/camera.h"
 #include "core/mesh.h"
@@ -75,6 +77,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<HideBot>("HideBot");
     registry.Register<HideControl>("HideControl");
     registry.Register<AutoDestroy>("AutoDestroy");
+    registry.Register<SoundManager>("SoundManager");
+    registry.Register<ReturnWhenSilent>("ReturnWhenSilent");
     RegisterScreenComponents(registry);
     RegisterFlowCalls(Callables::Global());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a match asks of the HUD, the sounds, the follow camera and the player hider's look.
 // Those parts answer through this one door; while none is installed the HUD calls go to the
-// main scene's UI manager and the rest are skipped, as a missing reference is.
+// main scene's UI manager, the sounds to the sound manager, and the rest are skipped, as a
+// missing reference is.
 namespace vorla {
 
 class SceneObject;
@@ -22,17 +23,17 @@ public:
     virtual void OnShowPopupSelectMode();
 
     // Music and sounds.
-    virtual void PlayMusicGame() {}
-    virtual void StopMusicGame() {}
-    virtual void ResumeMusicGame() {}
-    virtual void PlaySoundWin() {}
-    virtual void PlaySoundLose() {}
-    virtual void PlaySoundStartCountdown(int /*index*/) {}
-    virtual void PlaySoundEndCountdown() {}
-    virtual void PlaySoundVorlaVoice() {}
-    virtual void PlaySoundBrambletVoice() {}
+    virtual void PlayMusicGame();
+    virtual void StopMusicGame();
+    virtual void ResumeMusicGame();
+    virtual void PlaySoundWin();
+    virtual void PlaySoundLose();
+    virtual void PlaySoundStartCountdown(int index);
+    virtual void PlaySoundEndCountdown();
+    virtual void PlaySoundVorlaVoice();
+    virtual void PlaySoundBrambletVoice();
     // The screens' button click.
-    virtual void PlaySoundTouch() {}
+    virtual void PlaySoundTouch();
 
     // Camera and the player hider.
     virtual void ChangeOffsetRun() {}
