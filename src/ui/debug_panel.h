@@ -18,16 +18,20 @@ public:
     Ref<TextInput> input;
     Ref<Button> BtnShowDebugForm;
     Ref<Button> BtnPlayTest;
+    Ref<Button> BtnCloseDebugForm;
 
     static void Describe(Fields<DebugPanel>& f) {
         f.Add("DebugForm", &DebugPanel::DebugForm);
         f.Add("input", &DebugPanel::input);
         f.Add("BtnShowDebugForm", &DebugPanel::BtnShowDebugForm);
         f.Add("BtnPlayTest", &DebugPanel::BtnPlayTest);
+        f.Add("BtnCloseDebugForm", &DebugPanel::BtnCloseDebugForm);
     }
 
     void OnCreate() override;
     void ShowDebugForm();
+    // The form covers the home panel, so it needs a way back without playing.
+    void HideDebugForm();
     void PlayTest();
 
     // The level a typed text asks for: a whole decimal number of 1 or more, or nothing.
