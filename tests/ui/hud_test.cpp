@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "actors/booster_control.h"
 #include "core/widget_image.h"
 #include "progress/game_data.h"
 #include "progress/pref_keys.h"
@@ -94,13 +95,22 @@ TEST(Hud, TheSettingsButtonClicksAndOpensSettings) {
     EXPECT_FALSE(f.Tap("PanelStart/Setting"));
 }
 
-TEST(Hud, BoosterIndicatorsStayHiddenWithoutBoosters) {
+TEST(Hud, BoosterIndicatorsFollowTheRunningBoosters) {
     UiFixture f;
     f.Start();
     f.Ui().ShowPanelInGame();
     f.Frames(2);
     for (const char* b : {"Speed", "SpeedX2", "Ghost"})
         EXPECT_FALSE(f.Shown(std::string("PanelInGame/Boosters/") + b)) << b;
+    auto* boosters = f.rt->CreateObject("Player")->AddComponent<BoosterControl>();
+    boosters->SpeedTime = 3;        // half of its six seconds
+    boosters->GhoostTime = -0.01f;  // just run out
+    f.Frames(1);
+    EXPECT_TRUE(f.Shown("PanelInGame/Boosters/Speed"));
+    EXPECT_FALSE(f.Shown("PanelInGame/Boosters/Ghost"));
+    EXPECT_FALSE(f.Shown("PanelInGame/Boosters/SpeedX2"));
+    EXPECT_NEAR(f.Find("PanelInGame/Boosters/Speed/Fill")->GetComponent<Image>()->fillAmount, 0.5f,
+                0.01f);
 }
 
 TEST(RatePrompt, OpensOncePerFifthLevelUntilRated) {

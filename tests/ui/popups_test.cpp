@@ -14,6 +14,24 @@ float FillOf(UiFixture& f, const std::string& path) {
     return f.Find(path)->GetComponent<Image>()->fillAmount;
 }
 
+TEST(ModePopup, TheFreeChoiceComesAfterTwoSecondsAndAVideoLessChoiceDoesNothing) {
+    UiFixture f;
+    f.Start(5);
+    f.Ui().OnShowPopupSelectMode();
+    f.Frames(1);
+    EXPECT_TRUE(f.Shown("PopupSelectMode/Card/Seek"));
+    EXPECT_FALSE(f.Shown("PopupSelectMode/Card/Default"));
+    f.RunUntil(f.rt->Time() + 1.8);
+    EXPECT_FALSE(f.Shown("PopupSelectMode/Card/Default"));
+    f.RunUntil(f.rt->Time() + 0.25);
+    EXPECT_TRUE(f.Shown("PopupSelectMode/Card/Default"));
+    // No video is ready: the popup waits as it was.
+    EXPECT_TRUE(f.Tap("PopupSelectMode/Card/Hide"));
+    f.Frames(2);
+    EXPECT_TRUE(f.Shown("PopupSelectMode"));
+    EXPECT_EQ(f.clicks.touches, 1);
+}
+
 TEST(LosePopup, TheReviveWindowRunsSixSecondsThenOffersOnlyAReplay) {
     UiFixture f;
     f.Start();
