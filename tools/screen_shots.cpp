@@ -127,6 +127,28 @@ const std::vector<Shot> kShots = {
          Say(c, "PopupWin/Card/Reward/Percent", "100%");
          Fill(c, "PopupWin/Card/Reward/Fill", 1);
      }},
+    {"spin",
+     [](SceneObject& c) {
+         Home(c);
+         Show(c, "PopupSpin");
+         if (SceneObject* w = At(c, "PopupSpin/Wheel")) w->GetComponent<WidgetRect>()->angle = 20;
+         const char* golds[] = {"", "200", "300", "", "400", "450", "", "600"};
+         for (int i = 0; i < 8; ++i) {
+             const std::string slot = "PopupSpin/Wheel/Slot" + std::to_string(i);
+             Say(c, (slot + "/Value").c_str(), golds[i]);
+             if (golds[i][0] == 0) {
+                 c.FindChild(slot + "/Icon")->GetComponent<Image>()->sprite = "tab_hat";
+                 c.FindChild(slot + "/Value")->SetActive(false);
+             }
+         }
+         Show(c, "PopupSpin/Reward", false);
+     }},
+    {"spin-prize",
+     [](SceneObject& c) {
+         Home(c);
+         Show(c, "PopupSpin");
+         Show(c, "PopupSpin/Reward");
+     }},
     {"settings",
      [](SceneObject& c) {
          Home(c);

@@ -30,6 +30,7 @@
 #include "ui/popup_rate.h"
 #include "ui/popup_select_mode.h"
 #include "ui/popup_setting.h"
+#include "ui/popup_spin.h"
 #include "ui/popup_win.h"
 #include "ui/ui_booster.h"
 #include "ui/ui_manager.h"
@@ -58,6 +59,8 @@ void RegisterScreenComponents(ComponentRegistry& registry) {
     registry.Register<PopupWin>("PopupWin");
     registry.Register<PopupSetting>("PopupSetting");
     registry.Register<PopupRate>("PopupRate");
+    registry.Register<PopupSpin>("PopupSpin");
+    registry.Register<UISpinItem>("UISpinItem");
     registry.Register<DebugPanel>("DebugPanel");
 }
 

@@ -47,6 +47,7 @@ void UIManager::Describe(Fields<UIManager>& f) {
     f.Add("PopupSetting", &UIManager::PopupSetting);
     f.Add("PopupRate", &UIManager::PopupRate);
     f.Add("Joystick", &UIManager::Joystick);
+    f.Add("BtnShowPopupSpin", &UIManager::BtnShowPopupSpin);
 }
 
 UIManager::~UIManager() {
@@ -55,6 +56,7 @@ UIManager::~UIManager() {
 
 void UIManager::OnCreate() {
     instance = this;
+    if (Button* spin = BtnShowPopupSpin.get()) spin->AddListener([this] { OnShowPopupSpin(); });
     Show(PanelInGame, false);
     Show(Joystick, false);
     ShowLabel(txtReadyTime, false);

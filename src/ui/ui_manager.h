@@ -8,6 +8,7 @@
 #include "core/fields.h"
 #include "core/ref.h"
 #include "core/scene_object.h"
+#include "core/widget_button.h"
 #include "core/widget_image.h"
 #include "core/widget_label.h"
 
@@ -33,6 +34,8 @@ public:
     Ref<SceneObject> PopupSetting;
     Ref<SceneObject> PopupRate;
     Ref<SceneObject> Joystick;
+    // The home panel's way to the wheel; its handler is attached here.
+    Ref<Button> BtnShowPopupSpin;
 
     static void Describe(Fields<UIManager>& f);
 
