@@ -45,13 +45,13 @@ public:
 
     void OnTouchBegin(Collider& other) override;
 
-    // The fog behind a walking hider. The particle effect itself comes with the renderer;
-    // until then the trail is only its play and stop state.
+    // The fog behind a walking hider: the template's "FogTrail" effect, when it has one.
     bool IsFogTrailPlaying() const { return fog_trail_playing_; }
 
 private:
-    void PlayFogTrail() { fog_trail_playing_ = true; }
-    void StopFogTrail() { fog_trail_playing_ = false; }
+    void PlayFogTrail() { SetFogTrail(true); }
+    void StopFogTrail() { SetFogTrail(false); }
+    void SetFogTrail(bool on);
     void Steer();
 
     bool fog_trail_playing_ = false;

@@ -22,8 +22,7 @@ namespace {
 
 // Every outlet call goes through here, so a match without HUD or sound plays on.
 MatchOutlets& Outlets() {
-    static MatchOutlets none;
-    return MatchOutlets::instance != nullptr ? *MatchOutlets::instance : none;
+    return MatchOutlets::Current();
 }
 
 int StoredLevel() {

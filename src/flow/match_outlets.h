@@ -1,7 +1,7 @@
 #pragma once
 // What a match asks of the HUD, the sounds, the follow camera and the player hider's look.
-// Those parts answer through this one door; while none is installed every call is skipped,
-// as a missing reference is.
+// Those parts answer through this one door; while none is installed the HUD and sound calls
+// are skipped, as a missing reference is, and the camera and the look go to their components.
 namespace vorla {
 
 class SceneObject;
@@ -32,12 +32,14 @@ public:
     virtual void PlaySoundBrambletVoice() {}
 
     // Camera and the player hider.
-    virtual void ChangeOffsetRun() {}
+    virtual void ChangeOffsetRun();
     virtual void OnRevive(SceneObject& /*hider*/) {}
-    virtual void LoadSkinPref(SceneObject& /*hider*/) {}
+    virtual void LoadSkinPref(SceneObject& hider);
 
     // The installed outlets, or null.
     static inline MatchOutlets* instance = nullptr;
+    // The installed outlets, or the defaults.
+    static MatchOutlets& Current();
 };
 
 }  // namespace vorla
