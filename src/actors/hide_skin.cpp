@@ -29,15 +29,19 @@ void HideSkin::Resolve() {
     if (resolved_) return;
     resolved_ = true;
     const Graphics* graphics = Engine::Get().Service<Graphics>();
-    auto find = [graphics](const std::vector<std::string>& names) {
+    auto find = [graphics](const std::vector<std::string>& names, const char* suffix) {
         std::vector<MeshHandle> out;
         out.reserve(names.size());
         for (const std::string& n : names)
-            out.push_back(graphics != nullptr ? graphics->FindMesh(n) : MeshHandle{});
+            out.push_back(graphics != nullptr ? graphics->FindMesh(n + suffix) : MeshHandle{});
         return out;
     };
-    bodies_ = find(BodyMeshs);
-    heads_ = find(HeadMeshs);
+    bodies_ = find(BodyMeshs, "");
+    heads_ = find(HeadMeshs, "");
+    hattedHeads_ = find(HeadMeshs, "@hat");
+    for (size_t i = 0; i < hattedHeads_.size(); ++i) {
+        if (!hattedHeads_[i]) hattedHeads_[i] = heads_[i];
+    }
 }
 
 void HideSkin::OnActivated() {
@@ -82,7 +86,7 @@ void HideSkin::WearBody(int index) {
     body_ = index;
     if (count == 0) return;
     if (MeshRenderer* r = BodySkinMesh.get()) r->SetMesh(bodies_[static_cast<size_t>(index)]);
-    if (MeshRenderer* r = HeadSkinMesh.get()) r->SetMesh(heads_[static_cast<size_t>(index)]);
+    ShowHead();
     // Heads differ in size and shape: hats sit where this head says.
     const Graphics* graphics = Engine::Get().Service<Graphics>();
     Vec3 at;
@@ -104,6 +108,13 @@ void HideSkin::WearHat(int index) {
     for (size_t i = 0; i < Hats.size(); ++i) {
         if (SceneObject* o = Hats[i].get()) o->SetActive(static_cast<int>(i) == index);
     }
+    ShowHead();
+}
+
+void HideSkin::ShowHead() {
+    const size_t i = static_cast<size_t>(body_);
+    if (i >= heads_.size()) return;
+    if (MeshRenderer* r = HeadSkinMesh.get()) r->SetMesh(hat_ >= 0 ? hattedHeads_[i] : heads_[i]);
 }
 
 }  // namespace vorla

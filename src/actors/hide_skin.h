@@ -46,9 +46,12 @@ private:
     void WearBody(int index);
     void WearHat(int index);
     void Resolve();
+    void ShowHead();
 
     std::vector<MeshHandle> bodies_;
     std::vector<MeshHandle> heads_;
+    // The same heads without the tufts a hat would poke through, where the host has them.
+    std::vector<MeshHandle> hattedHeads_;
     bool resolved_ = false;
     int body_ = 0;
     int hat_ = -1;
