@@ -5,6 +5,7 @@
 #include "actors/hide_control.h"
 #include "core/callables.h"
 #include "core/engine.h"
+#include "core/graphics.h"
 #include "core/input.h"
 #include "core/random.h"
 #include "entity/base_entity.h"
@@ -54,6 +55,8 @@ void GameManager::OnCreate() {
     m_EnemyInScene.clear();
     instance = this;
     m_GameMode = GameMode::Default;
+    // The home view shows the whole map, whichever side comes next.
+    if (Graphics* graphics = Engine::Get().Service<Graphics>()) graphics->SetHuntView(false);
     LoadScene();
 }
 
@@ -85,6 +88,9 @@ void GameManager::StartGame() {
     IsRunGame = false;
     IsPlayEndCountdown = false;
     if (m_ControlType == ControlType::Hide) Outlets().ChangeOffsetRun();
+    // Seek mode is a hunt: the player sees only what the cone lights.
+    if (Graphics* graphics = Engine::Get().Service<Graphics>())
+        graphics->SetHuntView(m_ControlType == ControlType::Seek);
     Outlets().ShowPanelInGame();
     Outlets().UpdateGameTime(static_cast<float>(static_cast<int>(m_GameTime)));
     Outlets().UpdateHideIcons(KilledCount, TargetKill);

@@ -18,10 +18,14 @@
 #include "host/platform/maps_command.h"
 #include "host/platform/prefs_command.h"
 #include "host/platform/script.h"
+#include "host/platform/shot_command.h"
 #include "host/platform/sim_command.h"
 #include "host/platform/window.h"
 #include "host/pool/object_pools.h"
 #include "host/prefs/pref_store.h"
+#include "host/render/game_looks.h"
+#include "host/render/gl_backend.h"
+#include "host/render/render_backend.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 #include "host/sdk/local_sdk.h"
@@ -72,6 +76,7 @@ struct Session {
     std::unique_ptr<AnimationSystem> animation;
     PoolSpecs poolSpecs;
     std::unique_ptr<HostObjectPools> pools;
+    render::GameLooks looks;
     double scriptEnd = 0;
 
     ~Session() {
@@ -254,6 +259,13 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         sdk.eventFile = config.dataDir / "events.jsonl";
         s.sdk = std::make_unique<LocalSdk>(*sdkSettings, sdk, rt);
     }
+    if (config.renderer) {
+        if (auto error = render::InstallGameLooks(rt, config.assetsDir, s.maps, config.renderer(),
+                                                  s.looks)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return 1;
+        }
+    }
     s.runtime->Start();
     s.pools->Preload();
     return 0;
@@ -271,6 +283,7 @@ int RunHeadless(const RunConfig& config, Session& s) {
     for (int64_t i = 0; i < limit; ++i) {
         if (!s.runtime->RunFrame()) break;
     }
+    if (config.finish) config.finish(*s.runtime);
     CommitPrefs(s);
     if (s.traceOut != nullptr) std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
@@ -291,7 +304,35 @@ int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     if (int status = Prepare(config, registerGame, s); status != 0) return status;
     if (config.headless) return RunHeadless(config, s);
     WindowRun window{*s.runtime, s.input};
+    std::string looksError;
+    render::GlBackend* gl = nullptr;
+    window.onContext = [&]() -> bool {
+        auto backend = render::GlBackend::Create(&looksError);
+        if (!backend) return false;
+        gl = backend.get();
+        if (auto error = render::InstallGameLooks(*s.runtime, config.assetsDir, s.maps,
+                                                  std::move(backend), s.looks)) {
+            looksError = *error;
+            return false;
+        }
+        return true;
+    };
+    window.onDrawableSize = [&](int w, int h) {
+        if (gl != nullptr) gl->SetTarget(0, w, h);
+    };
+    // Until the home screen has its own buttons, the first start input of each main scene
+    // plays the level on its own side; the rest steer.
+    bool started = false;
+    s.runtime->beforeSceneBuild.push_back([&started](const std::string& scene) {
+        if (scene == "MainScene") started = false;
+    });
+    window.onStart = [&started] {
+        if (!started &&
+            Callables::Global().Call("LevelControl.OnDefaultMode") == Callables::Result::Done)
+            started = true;
+    };
     int status = RunWindow(window);
+    if (!looksError.empty()) std::fprintf(stderr, "vorla: %s\n", looksError.c_str());
     CommitPrefs(s);
     if (s.traceOut != nullptr) std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
@@ -355,6 +396,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     PrefsCommand prefs(app, &config.dataDir);
     MapsCommand maps(app, &config.mapsDir, &config.assetsDir);
     SimCommand sim(app, &config.mapsDir, &config.assetsDir);
+    ShotCommand shot(app, &config);
 
     try {
         app.parse(argc, argv);
@@ -376,6 +418,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
         config.date = d;
     }
     if (seedOpt->count() > 0) config.seed = seed;
+    if (shot.Chosen()) return shot.Run(registerGame);
     if (!config.headless && (config.seconds || config.frames)) {
         std::fprintf(stderr, "vorla: --seconds and --frames need --headless\n");
         return 2;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace vorla {
 
 class Runtime;
 class InputState;
+namespace render {
+class RenderBackend;
+}
 
 using RegisterComponents = std::function<void(ComponentRegistry&)>;
 
@@ -36,6 +40,10 @@ struct RunConfig {
     bool keepTrace = false;
     std::vector<std::string> keepTraceKinds;  // with keepTrace: only lines of these; empty: all
     std::function<void(Runtime&, InputState&)> drive;
+    // A headless run draws only when given a back end (`vorla shot`); a window always draws.
+    std::function<std::unique_ptr<render::RenderBackend>()> renderer;
+    // After the last headless frame, while the session still stands.
+    std::function<void(Runtime&)> finish;
 };
 
 // The XDG data directory of the game: $XDG_DATA_HOME/vorla or ~/.local/share/vorla.

@@ -78,9 +78,15 @@ int RunWindow(WindowRun& run) {
         SDL_Quit();
         return 1;
     }
-    SDL_GL_SetSwapInterval(1);
-
+    // Vsync where the driver gives it; otherwise the loop below caps the rate itself.
+    const bool vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     Runtime& rt = run.runtime;
+    if (run.onContext && !run.onContext()) {
+        SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
     InputState& input = run.input;
     // Device events are read at the start of each frame, after the previous frame's keys clear.
     bool closing = false;
@@ -91,21 +97,47 @@ int RunWindow(WindowRun& run) {
         int w = 1;
         int h = 1;
         SDL_GetWindowSize(window, &w, &h);
+        if (run.onDrawableSize) {
+            int dw = 0;
+            int dh = 0;
+            SDL_GL_GetDrawableSize(window, &dw, &dh);
+            run.onDrawableSize(dw, dh);
+        }
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
                 case SDL_QUIT:
                     closing = true;
                     break;
-                case SDL_KEYDOWN:
+                case SDL_KEYDOWN: {
                     if (ev.key.repeat) break;
-                    if (ev.key.keysym.sym == SDLK_SPACE) input.PressKey(Key::Space);
-                    if (ev.key.keysym.sym == SDLK_ESCAPE) input.PressKey(Key::Escape);
+                    const SDL_Keycode key = ev.key.keysym.sym;
+                    const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+                    if (key == SDLK_F11 || (alt && key == SDLK_RETURN)) {
+                        const bool full =
+                            (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        break;
+                    }
+                    if (key == SDLK_SPACE) input.PressKey(Key::Space);
+                    if (key == SDLK_ESCAPE) input.PressKey(Key::Escape);
+                    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && run.onStart) run.onStart();
+                    break;
+                }
+                case SDL_CONTROLLERBUTTONDOWN:
+                    if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+                        input.PressKey(Key::Space);
+                        if (run.onStart) run.onStart();
+                    }
+                    if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                        ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                        input.PressKey(Key::Escape);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.which != SDL_TOUCH_MOUSEID &&
                         ev.button.button == SDL_BUTTON_LEFT) {
                         devices.PointerDown(
                             Vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                        if (run.onStart) run.onStart();
                     }
                     break;
                 case SDL_MOUSEMOTION:
@@ -121,6 +153,7 @@ int RunWindow(WindowRun& run) {
                 case SDL_FINGERDOWN:
                     devices.PointerDown(Vec2(ev.tfinger.x * static_cast<float>(w),
                                              ev.tfinger.y * static_cast<float>(h)));
+                    if (run.onStart) run.onStart();
                     break;
                 case SDL_FINGERMOTION:
                     devices.PointerMove(Vec2(ev.tfinger.x * static_cast<float>(w),
@@ -140,8 +173,13 @@ int RunWindow(WindowRun& run) {
                     }
                     break;
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.SetAppPaused(true);
-                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED) rt.SetAppPaused(false);
+                    // Away from the window the game is in the background: paused and muted.
+                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                        ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                        rt.SetAppPaused(true);
+                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                        rt.SetAppPaused(false);
                     break;
                 default:
                     break;
@@ -155,10 +193,12 @@ int RunWindow(WindowRun& run) {
     rt.hooks.Add(FramePhase::Render, [&] {
         int w = 0;
         int h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        glViewport(0, 0, w, h);
-        glClearColor(0.16f, 0.20f, 0.26f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!run.onContext) {
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            glViewport(0, 0, w, h);
+            glClearColor(0.16f, 0.20f, 0.26f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         SDL_GL_SwapWindow(window);
     });
     rt.openUrl = [](std::string_view url) { SDL_OpenURL(std::string(url).c_str()); };
@@ -169,6 +209,11 @@ int RunWindow(WindowRun& run) {
     while (!closing) {
         if (!rt.RunFrame(dt)) break;
         Uint64 now = SDL_GetPerformanceCounter();
+        if (!vsync) {
+            const double spent = static_cast<double>(now - last) / frequency;
+            if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+            now = SDL_GetPerformanceCounter();
+        }
         // A long stall (a drag of the window, a debugger) must not become one huge step.
         dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1);
         last = now;
