@@ -3,6 +3,7 @@
 #include "actors/ghost_skin.h"
 #include "actors/pickups.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/particles.h"
 #include "core/scene_object.h"
@@ -30,8 +31,6 @@ bool JoystickShown() {
 
 }  // namespace
 
-// The sound manager's calls (hit, booster and coin sounds) are skipped where they belong,
-// as any missing reference is.
 
 void HideControl::InitEntity() {
     BaseEntity::InitEntity();
@@ -130,6 +129,7 @@ void HideControl::OnTakenDamage() {
 void HideControl::OnDeadStart() {
     BaseEntity::OnDeadStart();
     StopFogTrail();
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
     Trigger(*this, "IsDie");
     LeaveMatchDead(*this);
     if (GameManager::instance != nullptr) GameManager::instance->OnHideModeDead();

@@ -1,5 +1,6 @@
 #include "actors/pickups.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/pool.h"
 #include "progress/game_data.h"
@@ -9,6 +10,14 @@ namespace vorla {
 void ShowCollectEffect(const SceneObject& pickup) {
     if (auto* pools = Engine::Get().Service<ObjectPools>()) {
         pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
+    }
+    // Coins chime; every other pickup, keys included, plays the booster sound.
+    if (SoundManager* sound = SoundManager::instance) {
+        if (pickup.tag == "Coin") {
+            sound->PlaySoundCollectCoin();
+        } else {
+            sound->PlaySoundCollectBooster();
+        }
     }
 }
 

@@ -11,6 +11,7 @@ inline constexpr float kSpeedX2BoosterRate = 1.6f;
 
 // A collected pickup shows its effect first, then its sound plays and the gain lands, and
 // only then is it removed: whatever reacts to the effect still finds the pickup in place.
+// This shows the effect and plays the sound.
 void ShowCollectEffect(const SceneObject& pickup);
 // Shows the collect effect at the pickup and removes it, for a pickup that gives nothing.
 void TakePickup(SceneObject& pickup);

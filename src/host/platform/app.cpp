@@ -9,6 +9,8 @@
 
 #include "core/callables.h"
 #include "host/anim/animation_system.h"
+#include "host/audio/audio_command.h"
+#include "host/audio/host_audio.h"
 #include "host/input/input_state.h"
 #include "host/maps/map_loader.h"
 #include "host/nav/detour_navigation.h"
@@ -77,6 +79,8 @@ struct Session {
     PoolSpecs poolSpecs;
     std::unique_ptr<HostObjectPools> pools;
     render::GameLooks looks;
+    SoundBank sounds;
+    std::unique_ptr<HostAudio> audio;
     double scriptEnd = 0;
 
     ~Session() {
@@ -140,6 +144,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     RegisterPhysicsComponents(s.registry);
     RegisterNavComponents(s.registry);
     RegisterAnimationComponents(s.registry);
+    RegisterAudioComponents(s.registry);
     if (registerGame) registerGame(s.registry);
     s.content = std::make_unique<ContentLibrary>(s.registry);
     if (auto error = s.content->LoadDirectory(config.assetsDir)) {
@@ -165,6 +170,10 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         return 1;
     }
     if (auto error = LoadPoolSpecs(config.assetsDir / "pools.json", *s.content, s.poolSpecs)) {
+        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return 1;
+    }
+    if (auto error = s.sounds.Load(config.assetsDir)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
         return 1;
     }
@@ -250,6 +259,8 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     InstallMaps(rt, s.maps, *s.navigation);
     s.animation = InstallAnimation(rt, s.animations);
     s.pools = InstallPools(rt, s.poolSpecs);
+    s.audio = InstallAudio(rt, s.sounds,
+                           config.headless ? AudioOutput::Silent : AudioOutput::Device, seed);
     if (sdkSettings) {
         // After the script's step in the Input phase, so scripted ad outcomes land that frame.
         SdkOptions sdk;
@@ -397,6 +408,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     MapsCommand maps(app, &config.mapsDir, &config.assetsDir);
     SimCommand sim(app, &config.mapsDir, &config.assetsDir);
     ShotCommand shot(app, &config);
+    AudioCommand audio(app, &config.assetsDir);
 
     try {
         app.parse(argc, argv);
@@ -408,6 +420,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     if (prefs.Chosen()) return prefs.Run();
     if (maps.Chosen()) return maps.Run();
     if (sim.Chosen()) return sim.Run(registerGame);
+    if (audio.Chosen()) return audio.Run();
     if (!date.empty()) {
         Date d;
         if (!Date::Parse(date, &d)) {

@@ -74,6 +74,8 @@ public:
     // unloaded the others), so services can prepare what the new objects need at creation,
     // such as the navigation mesh of a map.
     std::vector<std::function<void(const std::string& scene)>> beforeSceneBuild;
+    // Services that follow the app to the background and back (the sound mutes).
+    std::vector<std::function<void(bool paused)>> onAppPause;
     std::function<void(std::string_view url)> openUrl;
     std::function<void(bool error, std::string_view text)> logSink;
 
