@@ -315,6 +315,7 @@ int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     if (int status = Prepare(config, registerGame, s); status != 0) return status;
     if (config.headless) return RunHeadless(config, s);
     WindowRun window{*s.runtime, s.input};
+    window.stateFile = config.dataDir / "window.txt";
     std::string looksError;
     render::GlBackend* gl = nullptr;
     window.onContext = [&]() -> bool {
@@ -327,6 +328,10 @@ int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
             return false;
         }
         return true;
+    };
+    window.onContextEnd = [&] {
+        gl = nullptr;
+        s.looks.graphics.reset();
     };
     window.onDrawableSize = [&](int w, int h) {
         if (gl != nullptr) gl->SetTarget(0, w, h);

@@ -7,10 +7,54 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 namespace vorla {
 
 namespace {
+
+// The window as the player left it: place, size, fullscreen. A phone held upright by default.
+struct WindowState {
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int w = 540;
+    int h = 960;
+    bool fullscreen = false;
+};
+
+WindowState LoadWindowState(const std::filesystem::path& file) {
+    WindowState s;
+    if (file.empty()) return s;
+    std::ifstream in(file);
+    WindowState read;
+    int full = 0;
+    // A damaged or foreign file is ignored: the default window is always a good start.
+    if (in >> read.x >> read.y >> read.w >> read.h >> full && read.w >= 64 && read.h >= 64 &&
+        read.w <= 16384 && read.h <= 16384) {
+        read.fullscreen = full != 0;
+        s = read;
+    }
+    return s;
+}
+
+void SaveWindowState(const std::filesystem::path& file, SDL_Window* window) {
+    if (file.empty()) return;
+    WindowState s;
+    s.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    // Fullscreen reports the screen's size; the windowed size is the one to come back to.
+    if (s.fullscreen) SDL_SetWindowFullscreen(window, 0);
+    SDL_GetWindowPosition(window, &s.x, &s.y);
+    SDL_GetWindowSize(window, &s.w, &s.h);
+    const std::filesystem::path temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp);
+        out << s.x << ' ' << s.y << ' ' << s.w << ' ' << s.h << ' ' << (s.fullscreen ? 1 : 0)
+            << '\n';
+        if (!out) return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+}
 
 Vec2 KeyboardAxes() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
@@ -62,8 +106,11 @@ int RunWindow(WindowRun& run) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("Vorla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    const WindowState state = LoadWindowState(run.stateFile);
+    SDL_Window* window =
+        SDL_CreateWindow("Vorla", state.x, state.y, state.w, state.h,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (window == nullptr) {
         std::fprintf(stderr,
                      "vorla: cannot open a window (%s); use --headless to run without one\n",
@@ -82,6 +129,7 @@ int RunWindow(WindowRun& run) {
     const bool vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     Runtime& rt = run.runtime;
     if (run.onContext && !run.onContext()) {
+        if (run.onContextEnd) run.onContextEnd();
         SDL_GL_DeleteContext(gl);
         SDL_DestroyWindow(window);
         SDL_Quit();
@@ -221,6 +269,8 @@ int RunWindow(WindowRun& run) {
     rt.hooks.Clear(FramePhase::Input);
     rt.hooks.Clear(FramePhase::Render);
     if (pad != nullptr) SDL_GameControllerClose(pad);
+    SaveWindowState(run.stateFile, window);
+    if (run.onContextEnd) run.onContextEnd();
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);
     SDL_Quit();
