@@ -16,10 +16,14 @@ std::optional<std::string> InstallGameLooks(Runtime& runtime, const std::filesys
         return error->Line();
     std::vector<EffectRecipe> recipes;
     if (auto error = LoadEffectRecipes(assets / "effects.json", recipes)) return *error;
+    // Before the renderer's own step, so each frame draws the pose of that frame.
+    runtime.hooks.Add(FramePhase::Render, [&runtime, &out] {
+        if (out.graphics) out.poser.Step(runtime);
+    });
     out.graphics = InstallGraphics(runtime, std::move(backend));
     GraphicsService& g = *out.graphics;
     g.Particles().SetRecipes(std::move(recipes));
-    AddCatalogueMeshes(out.catalogue, g.Assets());
+    AddCatalogueMeshes(out.catalogue, g.Assets(), &out.poser);
     DefineStandardMaterials(g);
     runtime.beforeSceneBuild.push_back([&g, &maps](const std::string& scene) {
         if (const MapLevel* level = maps.Find(scene)) g.SetMapGrid(GridFromMap(level->text));

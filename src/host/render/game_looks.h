@@ -9,6 +9,7 @@
 
 #include "host/models/catalogue.h"
 #include "host/models/model_cache.h"
+#include "host/render/character_pose.h"
 #include "host/render/graphics_service.h"
 
 namespace vorla {
@@ -21,6 +22,7 @@ namespace vorla::render {
 struct GameLooks {
     models::ModelCache cache;
     models::Catalogue catalogue;
+    CharacterPoser poser;
     std::unique_ptr<GraphicsService> graphics;
 };
 

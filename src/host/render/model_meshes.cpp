@@ -47,9 +47,15 @@ const auto kAll = [](const models::Part&) { return true; };
 
 }  // namespace
 
-void AddCatalogueMeshes(const models::Catalogue& catalogue, RenderAssets& assets) {
+void AddCatalogueMeshes(const models::Catalogue& catalogue, RenderAssets& assets,
+                        CharacterPoser* poser) {
+    auto tell = [poser](MeshHandle h, const models::Model& m, const char* bone) {
+        if (poser == nullptr) return;
+        const int b = m.BoneIndex(bone);
+        poser->AddMesh(h, &m, b >= 0 ? b : 0);
+    };
     for (const auto& m : catalogue.seekers)
-        assets.AddMesh("Seeker:" + m->name, Merge(*m, kAll));
+        tell(assets.AddMesh("Seeker:" + m->name, Merge(*m, kAll)), *m, "body");
     for (const auto& m : catalogue.props)
         assets.AddMesh("Prop:" + m->name, Merge(*m, kAll));
     for (const auto& m : catalogue.hats)
@@ -57,12 +63,15 @@ void AddCatalogueMeshes(const models::Catalogue& catalogue, RenderAssets& assets
     for (const auto& m : catalogue.bodies) {
         const int head = m->BoneIndex("head");
         auto onHead = [&](const models::Part& p) { return head >= 0 && Under(*m, p.bone, head); };
-        assets.AddMesh("Body:" + m->name,
-                       Merge(*m, [&](const models::Part& p) { return !onHead(p); }));
+        tell(assets.AddMesh("Body:" + m->name,
+                            Merge(*m, [&](const models::Part& p) { return !onHead(p); })),
+             *m, "body");
         const MeshHandle bare = assets.AddMesh("Head:" + m->name, Merge(*m, onHead));
         const MeshHandle hatted = assets.AddMesh(
             "Head:" + m->name + "@hat",
             Merge(*m, [&](const models::Part& p) { return onHead(p) && !p.hiddenByHat; }));
+        tell(bare, *m, "head");
+        tell(hatted, *m, "head");
         const int hat = m->BoneIndex("hat");
         if (hat < 0) continue;
         const float scale = BoneScales(*m)[static_cast<size_t>(hat)];

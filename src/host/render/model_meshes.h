@@ -5,11 +5,14 @@
 // through, and a "hat" anchor where its hat sits), "Hat:NAME" for a hat. Each mesh is its
 // model at rest in the model's own space. Also defines the materials the templates name.
 #include "host/models/catalogue.h"
+#include "host/render/character_pose.h"
 #include "host/render/graphics_service.h"
 
 namespace vorla::render {
 
-void AddCatalogueMeshes(const models::Catalogue& catalogue, RenderAssets& assets);
+// With a poser, the character meshes are told to it with the bone each was cut at.
+void AddCatalogueMeshes(const models::Catalogue& catalogue, RenderAssets& assets,
+                        CharacterPoser* poser = nullptr);
 void DefineStandardMaterials(GraphicsService& graphics);
 
 }  // namespace vorla::render
