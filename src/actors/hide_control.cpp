@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "core/particles.h"
 #include "core/scene_object.h"
+#include "entity/match_trace.h"
 #include "flow/game_manager.h"
 #include "flow/match_outlets.h"
 
@@ -20,17 +21,15 @@ bool HasTimePlay() {
     return GameManager::instance != nullptr && GameManager::instance->IsHasTimePlay();
 }
 
-// The HUD is not part of the game yet. Its stick is on screen from the match's start (the
-// countdown included) until the win or lose popup, and again after a revive; the match's own
-// flags mark exactly that stretch, so they stand in for the stick's visibility. Without a
-// match there is no stick.
+// The HUD's stick is on screen from the match's start (the countdown included) until the win
+// or lose popup, and again after a revive; the match's own flags mark exactly that stretch,
+// so they tell the stick's visibility. Without a match there is no stick.
 bool JoystickShown() {
     const GameManager* gm = GameManager::instance;
     return gm != nullptr && (gm->m_IsUpdateReadyTime || gm->IsRunGame);
 }
 
 }  // namespace
-
 
 void HideControl::InitEntity() {
     BaseEntity::InitEntity();
@@ -127,6 +126,7 @@ void HideControl::OnTakenDamage() {
 }
 
 void HideControl::OnDeadStart() {
+    TraceDeath(Object());
     BaseEntity::OnDeadStart();
     StopFogTrail();
     if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
@@ -136,6 +136,7 @@ void HideControl::OnDeadStart() {
 }
 
 void HideControl::OnRevive() {
+    TraceRevive(Object());
     IsDie = false;
     Trigger(*this, "IsRevive");
     // Booster timers are left alone: they kept running down while the hider lay dead.
@@ -151,15 +152,15 @@ void HideControl::OnWin() {
 
 void HideControl::OnTouchBegin(Collider& other) {
     SceneObject& pickup = other.Object();
-    if (CollectSharedPickup(pickup, BoosterController.get(), SpeedRate)) return;
+    if (CollectSharedPickup(pickup, Object(), BoosterController.get(), SpeedRate)) return;
     if (pickup.tag == "Booster_Ghost") {
-        ShowCollectEffect(pickup);
+        ShowCollectEffect(pickup, Object());
         if (BoosterControl* booster = BoosterController.get()) booster->CollectGhost();
         if (GhostSkin* ghost = Object().GetComponent<GhostSkin>()) ghost->Active();
         IsHideOnRadar = true;
         Engine::Get().Destroy(&pickup);
     } else if (pickup.tag == "Booster_Box") {
-        TakePickup(pickup);  // collected for nothing, as the box booster is
+        TakePickup(pickup, Object());  // collected for nothing, as the box booster is
     }
 }
 

@@ -45,7 +45,7 @@ public:
 
     void OnTouchBegin(Collider& other) override;
 
-    // The fog behind a walking hider: the template's "FogTrail" effect, when it has one.
+    // The fog behind a walking hider: whether it plays, which its effect follows.
     bool IsFogTrailPlaying() const { return fog_trail_playing_; }
 
 private:

@@ -121,7 +121,7 @@ void SeekControl::OnLose() {
 
 void SeekControl::OnTouchBegin(Collider& other) {
     // Ghost and box boosters are the hider's: they stay where they are.
-    CollectSharedPickup(other.Object(), BoosterController.get(), SpeedRate);
+    CollectSharedPickup(other.Object(), Object(), BoosterController.get(), SpeedRate);
 }
 
 void SeekControl::SetRadarActive(bool active) {

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/random.h"
 #include "entity/base_entity.h"
+#include "entity/match_trace.h"
 #include "flow/level_control.h"
 #include "flow/match_outlets.h"
 #include "progress/game_data.h"
@@ -44,7 +45,9 @@ BaseEntity* EntityOf(SceneObject* o) {
 }  // namespace
 
 Quat GameManager::SpawnRotation() {
-    return Quat::EulerRad(Vec3(0, 3.1415927f, 0));
+    // Half a turn about the vertical: the camera looks at the map from that side.
+    constexpr float kTowardCamera = 3.1415927f;
+    return Quat::EulerRad(Vec3(0, kTowardCamera, 0));
 }
 
 GameManager::~GameManager() {
@@ -68,7 +71,7 @@ void GameManager::LoadScene() {
 }
 
 void GameManager::OnTapToStartLevel() {
-    if (GameLevel < 5) {
+    if (LevelHasOwnSide()) {
         if (LevelControl::instance != nullptr) LevelControl::instance->OnDefaultMode();
     } else {
         Outlets().OnShowPopupSelectMode();
@@ -95,6 +98,7 @@ void GameManager::StartGame() {
     Outlets().UpdateGameTime(static_cast<float>(static_cast<int>(m_GameTime)));
     Outlets().UpdateHideIcons(KilledCount, TargetKill);
     StartSequence(StartCountdown());
+    TraceMatchStart(GameLevel, SideName(), m_GameTime);
     LogAnalytics("level_start_" + std::to_string(GameLevel));
 }
 
@@ -164,6 +168,7 @@ Sequence GameManager::OnWin() {
     Outlets().StopMusicGame();
     Outlets().PlaySoundWin();
     Outlets().OnShowPopupWin();
+    TraceMatchEnd(GameLevel, SideName(), true, false, m_GameTime);
     LogAnalytics("level_complete_" + std::to_string(GameLevel - 1));
 }
 
@@ -177,6 +182,7 @@ Sequence GameManager::OnLose(bool IsEnableRevive) {
     if (!IsEnableRevive) Outlets().StopMusicGame();
     Outlets().PlaySoundLose();
     Outlets().OnShowPopupLose(IsEnableRevive);
+    TraceMatchEnd(GameLevel, SideName(), false, IsEnableRevive, m_GameTime);
     LogAnalytics("level_fail_" + std::to_string(GameLevel));
 }
 
@@ -341,6 +347,10 @@ SceneObject* GameManager::GetEntityController() const {
 Vec3 GameManager::GetSeekPosition() const {
     SceneObject* seeker = m_SeekCache.get();
     return seeker != nullptr ? seeker->Position() : Vec3::Zero();
+}
+
+const char* GameManager::SideName() const {
+    return m_ControlType == ControlType::Hide ? "hide" : "seek";
 }
 
 void GameManager::LogAnalytics(const std::string& eventName) {

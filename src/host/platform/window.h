@@ -1,31 +1,39 @@
 #pragma once
-// The windowed run: an SDL2 window with an OpenGL 3.3 context, the frame loop at the
-// display's pace, and device input. The renderer draws into it once it exists.
+// The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame.
 #include <filesystem>
-#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
 
-#include "host/input/input_state.h"
-#include "host/scene/runtime.h"
+#include "core/input.h"
 
 namespace vorla {
 
-struct WindowRun {
-    Runtime& runtime;
-    InputState& input;
-    // The GL context exists: install what draws into it; false stops the run.
-    std::function<bool()> onContext;
-    // The GL context is about to go: release what lives in it.
-    std::function<void()> onContextEnd;
-    // The drawable size in pixels, before every frame (it changes with a resize or a move to
-    // another screen).
-    std::function<void(int, int)> onDrawableSize;
-    // A click, Enter or the gamepad's A: what starts the level on the home view.
-    std::function<void()> onStart;
-    // Where the window's size and place are kept between runs; empty keeps nothing.
-    std::filesystem::path stateFile;
-};
+class Window {
+public:
+    // Null without a display, after printing one line that suggests --headless.
+    // Opens at the size and place kept in `stateFile` (else 540 x 960, a phone held upright)
+    // and keeps them there when it closes.
+    static std::unique_ptr<Window> Open(const std::filesystem::path& stateFile = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
-// Returns the exit status. Without a display, prints one line suggesting --headless.
-int RunWindow(WindowRun& run);
+    // This frame's device input, pushed as events.
+    void Poll(InputEvents& events);
+    // Shows the frame the renderer drew.
+    void Present();
+    std::pair<int, int> DrawableSize() const;
+    // Whether a click, a touch, Enter or the gamepad's A came since the last call.
+    bool TakeStartRequest();
+    void OpenUrl(std::string_view url);
+    // Seconds since the last call (the first: since opening), the frame time of the next frame.
+    double TakeFrameSeconds();
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vorla

@@ -84,6 +84,7 @@ bool Runtime::RunFrame(double dt) {
     TickAll(true);
     // 9. Render, then the sequences waiting for the end of the frame.
     hooks.Run(FramePhase::Render);
+    hooks.Run(FramePhase::Release);
     scheduler_.ResumeEndOfFrame();
     // 10. Destroyed objects go; the frame's preference writes are committed.
     RemoveDestroyed();

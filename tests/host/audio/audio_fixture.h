@@ -9,15 +9,17 @@
 
 #include "core/trace.h"
 #include "host/audio/sound_bank.h"
+#include "host/scene/trace_json.h"
 
 namespace vorla::testing {
 
 class KeptTrace final : public Trace {
 public:
     std::vector<std::string> lines;
-    void Emit(std::string_view kind, nlohmann::json fields) override {
-        fields["kind"] = kind;
-        lines.push_back(fields.dump());
+    void Emit(std::string_view kind, const TraceFields& fields) override {
+        nlohmann::json line = JsonOf(fields);
+        line["kind"] = kind;
+        lines.push_back(line.dump());
     }
 };
 

@@ -15,9 +15,9 @@
 #include "core/particles.h"
 #include "core/scene_object.h"
 #include "host/input/input_state.h"
-#include "host/platform/jsonl_trace.h"
 #include "host/render/graphics_service.h"
 #include "host/render/primitives.h"
+#include "host/replay/jsonl_trace.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 

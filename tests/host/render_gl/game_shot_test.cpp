@@ -62,7 +62,7 @@ Shot Play(int level, double seconds) {
     };
     // The home view takes the start as soon as it is there.
     bool started = false;
-    config.drive = [&started](Runtime& rt, InputState&) {
+    config.drive = [&started](Runtime& rt, InputEvents&) {
         rt.hooks.Add(FramePhase::Input, [&rt, &started] {
             if (!started && rt.FrameCount() % 10 == 0)
                 started = Callables::Global().Call("LevelControl.OnDefaultMode") ==

@@ -42,7 +42,9 @@ TEST_F(SimTest, TheTableHasOneRowPerMapAndTheSeekerAutopilotWinsTheFirstMap) {
     EXPECT_DOUBLE_EQ(catches, 2.0);
     EXPECT_GT(seconds, 0.0);
     EXPECT_LT(seconds, 60.0);
-    EXPECT_NE(a.err.find("2/2 matches"), std::string::npos) << a.err;
+    // Not a terminal: whole lines, the last with the final count.
+    EXPECT_EQ(a.err.find('\r'), std::string::npos) << a.err;
+    EXPECT_EQ(SplitLines(a.err).back(), "vorla sim: 2/2 matches") << a.err;
 
     ProgramResult b = RunProgram("sim --map 1 --matches 2 --seed 3");
     EXPECT_EQ(b.out, a.out);

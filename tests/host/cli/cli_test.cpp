@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "support/program_test.h"
 
@@ -34,10 +35,10 @@ TEST_F(CliTest, HeadlessRunPrintsTheStartUpSceneFlow) {
 }
 
 TEST_F(CliTest, BadUsageIsOneLineAndStatusTwo) {
-    for (const char* args :
-         {"--bogus", "--headless --dt 0", "--headless --seconds 1 --frames 2",
-          "--headless --date 2026-13-01", "--headless --date tomorrow", "--headless --seed -4",
-          "--headless --script /no/such/file", "--seconds 3"}) {
+    for (const char* args : {"--bogus", "--headless --dt 0", "--headless --seconds 1 --frames 2",
+                             "--headless --date 2026-13-01", "--headless --date tomorrow",
+                             "--headless --seed -4", "--headless --script /no/such/file",
+                             "--seconds 3", "--headless --replay /no/such/file"}) {
         Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
         EXPECT_EQ(Lines(r.err), 1) << args << "\n" << r.err;
@@ -95,7 +96,9 @@ TEST_F(CliTest, BadScriptNamesFileAndLine) {
     Result r = Run("--headless --script '" + script.string() + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, script.string() +
-                         ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, call, quit)\n");
+                         ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, call, quit, "
+                         "pointer_down, pointer_move, pointer_up, text, gamepad_added, "
+                         "gamepad_removed, run, prefs, frame, end)\n");
 }
 
 TEST_F(CliTest, BadContentFileStopsBeforeAnythingRuns) {
@@ -127,6 +130,49 @@ TEST_F(CliTest, ScriptQuitEndsTheRunAndTheSameInputsGiveTheSameBytes) {
     EXPECT_NE(ta.find("\"date\":\"2026-03-04\""), std::string::npos);
     EXPECT_NE(ta.find("{\"t\":2.0,\"frame\":121,\"kind\":\"quit\"}"), std::string::npos) << ta;
     EXPECT_NE(ta.find("\"kind\":\"app_pause\",\"paused\":true"), std::string::npos);
+}
+
+TEST_F(CliTest, TopLevelOptionsAVerbDoesNotUseAreRefusedAlike) {
+    for (const auto& [args, option, verb] :
+         {std::tuple{"--seed 5 sim --map 1", "--seed", "sim"},
+          std::tuple{"--data-dir /tmp sim --map 1", "--data-dir", "sim"},
+          std::tuple{"--headless prefs list", "--headless", "prefs"},
+          std::tuple{"--seed 5 maps check", "--seed", "maps"}}) {
+        Result r = RunProgram(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err, std::string("vorla: ") + option + " does not go with " + verb +
+                             " (see vorla " + verb + " --help)\n")
+            << args;
+    }
+}
+
+TEST_F(CliTest, ARecordedMatchReplaysToTheSameTraceAndACutRecordingIsRefused) {
+    fs::path script = Write("match.jsonl",
+                            "{\"t\": 2.5, \"kind\": \"call\", \"target\": "
+                            "\"GameManager.OnTapToStartLevel\"}\n"
+                            "{\"t\": 4, \"kind\": \"stick\", \"x\": 0.5, \"y\": 1}\n"
+                            "{\"t\": 6, \"kind\": \"pointer_down\", \"x\": 100, \"y\": 100}\n"
+                            "{\"t\": 6.5, \"kind\": \"pointer_move\", \"x\": 10, \"y\": 150}\n");
+    const fs::path rec = dir_ / "rec.jsonl";
+    Result a = Run("--headless --seconds 20 --seed 4 --date 2026-05-06 --script " + Quoted(script) +
+                   " --record " + Quoted(rec) + " --trace " + Quoted(dir_ / "a.jsonl"));
+    ASSERT_EQ(a.status, 0) << a.err;
+    Result b = Run("--headless --replay " + Quoted(rec) + " --trace " + Quoted(dir_ / "b.jsonl"));
+    ASSERT_EQ(b.status, 0) << b.err;
+    const std::string trace = Slurp(dir_ / "a.jsonl");
+    EXPECT_EQ(trace, Slurp(dir_ / "b.jsonl"));
+    EXPECT_NE(trace.find("\"kind\":\"match\""), std::string::npos) << trace;
+
+    std::string text = Slurp(rec);
+    text.erase(text.rfind("{\"t\""));
+    fs::path cut = Write("cut.jsonl", text);
+    Result c = Run("--headless --replay " + Quoted(cut));
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.err, cut.string() + ":" + std::to_string(Lines(text)) +
+                         ": the recording stops here without its \"end\" line (cut short?)\n");
+    Result d = Run("--headless --replay " + Quoted(rec) + " --seed 3");
+    EXPECT_EQ(d.status, 2);
+    EXPECT_EQ(d.err, "vorla: --replay takes seed from the recording\n");
 }
 
 TEST_F(CliTest, UnwritableTraceIsAFailure) {

@@ -1,7 +1,8 @@
 #pragma once
-// Headless stand-ins for the player: they read the scene through the engine (layers, tags,
-// animator states, the navigation mesh) and answer only by moving the "Movement" stick, as
-// a person's thumb would. They never reach into the game's own objects.
+// The stand-in for the player in matches played without a person: it reads the scene as a
+// player would see it (layers, tags, animator states, the navigation mesh) and answers only
+// by pushing "Movement" stick events, as a person's thumb would. It never reaches into the
+// actors' own state.
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -13,19 +14,17 @@
 
 namespace vorla {
 
-class Runtime;
-class InputState;
+class Engine;
+class InputEvents;
 class SceneObject;
 class Animator;
 struct Liveness;
 
 class Autopilot {
 public:
-    Autopilot(Runtime& runtime, InputState& input) : rt_(runtime), input_(input) {}
+    explicit Autopilot(Engine& engine) : rt_(engine) {}
     // Once a frame, in the Input phase after the script's step.
-    void Step();
-    // Hiders seen falling into their "Die" state so far.
-    int Catches() const { return static_cast<int>(dead_.size()); }
+    void Step(InputEvents& input);
 
 private:
     struct View {
@@ -37,6 +36,8 @@ private:
     };
     // Kept between frames, so that a frame's look reuses the storage of the last.
     const View& Look();
+    // Each live object with components once, in the engine's order.
+    void ObserveAll(int enemy, int playerLayer);
     void Observe(SceneObject& o, int enemy, int playerLayer);
     Animator* AnimatorOf(const SceneObject& o);
     void Seek(const View& v);
@@ -44,8 +45,8 @@ private:
     void Follow(Vec3 from);
     void Stick(float x, float z);
 
-    Runtime& rt_;
-    InputState& input_;
+    Engine& rt_;
+    InputEvents* input_ = nullptr;  // for the step being run
 
     std::set<const SceneObject*> dead_;
     std::vector<Vec3> path_;
@@ -61,6 +62,7 @@ private:
     };
     std::unordered_map<const SceneObject*, KnownAnimator> animators_;
     double nextPlan_ = 0;
+    const SceneObject* lastObserved_ = nullptr;
 };
 
 }  // namespace vorla

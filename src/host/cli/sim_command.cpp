@@ -1,9 +1,10 @@
-#include "host/platform/sim_command.h"
+#include "host/cli/sim_command.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -11,13 +12,13 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "core/callables.h"
-#include "host/input/input_state.h"
+#include "core/input.h"
+#include "core/match_player.h"
+#include "host/cli/command_line.h"
+#include "host/cli/sight_check.h"
 #include "host/maps/map_loader.h"
-#include "host/platform/autopilot.h"
-#include "host/platform/jsonl_trace.h"
-#include "host/platform/sight_check.h"
 #include "host/prefs/pref_store.h"
+#include "host/replay/jsonl_trace.h"
 #include "host/scene/runtime.h"
 
 namespace vorla {
@@ -28,7 +29,6 @@ namespace {
 
 // A match lasts its clock plus the countdowns; anything past this is stuck.
 constexpr double kMatchCapSeconds = 240;
-constexpr double kTapEverySeconds = 0.5;
 
 std::vector<int> MapNumbers(const fs::path& dir) {
     std::vector<int> out;
@@ -49,10 +49,62 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-const char* ModeCall(const std::string& mode) {
-    if (mode == "seek") return "LevelControl.OnChangeSeekMode";
-    if (mode == "hide") return "LevelControl.OnChangeHideMode";
-    return "LevelControl.OnDefaultMode";
+// How far the matches are: one line rewritten in place on a terminal; elsewhere (a log
+// file, a pipe) whole lines, at most one a second, so the updates do not run together.
+class Progress {
+public:
+    explicit Progress(size_t total) : total_(total), terminal_(::isatty(::fileno(stderr)) != 0) {}
+
+    void Done(size_t done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (terminal_) {
+            std::fprintf(stderr, "\rvorla sim: %zu/%zu matches", done, total_);
+            std::fflush(stderr);
+            open_ = true;
+        } else if (!printed_ || now - last_ >= std::chrono::seconds(1)) {
+            Line(done);
+        } else {
+            return;
+        }
+        last_ = now;
+        printed_ = true;
+        shown_ = done;
+    }
+    bool Terminal() const { return terminal_; }
+    // Before an error line, so it starts a line of its own.
+    void Interrupt() {
+        if (open_) std::fputc('\n', stderr);
+        open_ = false;
+    }
+    void Finish(size_t done) {
+        if (terminal_) {
+            if (!printed_) Done(done);
+            Interrupt();
+        } else if (shown_ != done || !printed_) {
+            Line(done);
+        }
+    }
+
+private:
+    void Line(size_t done) {
+        std::fprintf(stderr, "vorla sim: %zu/%zu matches\n", done, total_);
+        std::fflush(stderr);
+        shown_ = done;
+        printed_ = true;
+    }
+
+    size_t total_;
+    bool terminal_;
+    bool printed_ = false;
+    bool open_ = false;
+    size_t shown_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
+
+MatchPlan::Side SideOf(const std::string& mode) {
+    if (mode == "seek") return MatchPlan::Side::Seek;
+    if (mode == "hide") return MatchPlan::Side::Hide;
+    return MatchPlan::Side::Default;
 }
 
 Vec3 PointOf(const nlohmann::json& j) {
@@ -86,11 +138,14 @@ void Judge(Runtime& rt, const nlohmann::json& event, SimMatch* out) {
 
 }  // namespace
 
-bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame, int map,
-                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error,
-                  const SimProbe& probe) {
+bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
+                  uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe) {
     *out = SimMatch{};
     out->map = map;
+    MatchPlan plan;
+    plan.map = map;
+    plan.side = SideOf(mode);
+    std::unique_ptr<MatchPlayer> player = game.makeMatchPlayer(plan);
     fs::path dir = fs::temp_directory_path() /
                    ("vorla-sim-" + std::to_string(::getpid()) + "-" + std::to_string(map));
     std::error_code ec;
@@ -106,7 +161,7 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
             *error = "vorla sim: " + opened.error;
             return false;
         }
-        opened.store->SetInt("Level", map);
+        player->PrepareProgress(*opened.store);
         if (auto e = opened.store->Commit()) {
             *error = "vorla sim: " + *e;
             return false;
@@ -122,34 +177,24 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
     Date::Parse("2026-01-01", &*config.date);
     config.traceFile.clear();
     config.scriptFile.clear();
-    // The level's start and end and the seekers' catches and kills are all it reads, and a
-    // kept line is an allocation.
+    config.recordFile.clear();
+    config.replayFile.clear();
+    // How the match went and the seekers' catches and kills are all it reads, and a kept
+    // line is an allocation.
     config.keepTrace = true;
-    config.keepTraceKinds = {"analytics", "catch", "kill"};
+    config.keepTraceKinds = {"match", "catch", "kill"};
 
-    std::shared_ptr<Autopilot> pilot;
     double started = -1;
     bool measuring = false;
     double cpuAtStart = 0;
     long allocationsAtStart = 0;
     long allocationsSeen = 0;  // at the last frame's input step
     auto allocations = [&probe] { return probe.allocations != nullptr ? probe.allocations() : 0; };
-    int state = 0;  // 0 tap, 1 pick the side, 2 playing
-    double nextTry = 1.0;
     size_t scanned = 0;  // trace lines read so far
-    config.drive = [&](Runtime& rt, InputState& input) {
-        pilot = std::make_shared<Autopilot>(rt, input);
+    config.drive = [&](Runtime& rt, InputEvents& input) {
         const auto* trace = dynamic_cast<const JsonlTrace*>(&rt.GetTrace());
         rt.hooks.Add(FramePhase::Input, [&, trace, rtp = &rt] {
             Runtime& r = *rtp;
-            if (state < 2 && r.Time() >= nextTry) {
-                nextTry = r.Time() + kTapEverySeconds;
-                const char* call = state == 0 ? "GameManager.OnTapToStartLevel" : ModeCall(mode);
-                if (Callables::Global().Call(call) == Callables::Result::Done) {
-                    // Maps below 5 play in their own mode and start on the tap.
-                    state = state == 0 && map >= 5 ? 1 : 2;
-                }
-            }
             if (measuring) {
                 ++out->frames;
                 // Once a frame, from here to here: what the last frame allocated.
@@ -157,44 +202,44 @@ bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame,
                 if (now != allocationsSeen) ++out->allocatingFrames;
                 allocationsSeen = now;
             }
-            if (state == 2) pilot->Step();
+            player->Step(input);
             if (trace == nullptr) return;
             const auto& lines = trace->Lines();
             for (; scanned < lines.size(); ++scanned) {
-                const std::string& line = lines[scanned];
-                if (line.find("\"kind\":\"catch\"") != std::string::npos ||
-                    line.find("\"kind\":\"kill\"") != std::string::npos) {
-                    Judge(r, nlohmann::json::parse(line, nullptr, false), out);
+                const std::string& text = lines[scanned];
+                const bool kill = text.find("\"kind\":\"kill\"") != std::string::npos;
+                if (kill || text.find("\"kind\":\"catch\"") != std::string::npos) {
+                    // The player's own hider is no catch.
+                    if (kill && text.find("\"player\":\"hider\"") == std::string::npos)
+                        ++out->catches;
+                    Judge(r, nlohmann::json::parse(text, nullptr, false), out);
                     continue;
                 }
-                bool start = line.find("\"level_start_") != std::string::npos;
-                bool win = line.find("\"level_complete_") != std::string::npos;
-                bool lose = line.find("\"level_fail_") != std::string::npos;
-                if (!start && !win && !lose) continue;
-                double t = nlohmann::json::parse(line, nullptr, false).value("t", 0.0);
-                if (start && started < 0) {
+                const auto line = nlohmann::json::parse(text, nullptr, false);
+                const double t = line.value("t", 0.0);
+                const std::string event = line.value("event", "");
+                if (event == "start" && started < 0) {
                     started = t;
                     measuring = true;
                     cpuAtStart = ThreadCpuSeconds();
                     allocationsAtStart = allocations();
                     allocationsSeen = allocationsAtStart;
                 }
-                if ((win || lose) && !out->won && !out->lost) {
+                if (event == "end" && !out->won && !out->lost) {
                     if (measuring) {
                         measuring = false;
                         out->cpuSeconds = ThreadCpuSeconds() - cpuAtStart;
                         out->allocations = allocations() - allocationsAtStart;
                     }
-                    out->won = win;
-                    out->lost = lose;
+                    out->won = line.value("result", "") == "win";
+                    out->lost = !out->won;
                     out->seconds = started >= 0 ? t - started : t;
                     r.Quit();
                 }
             }
         });
     };
-    int status = RunGame(config, registerGame);
-    if (pilot) out->catches = pilot->Catches();
+    int status = RunGame(config, game.registerComponents);
     fs::remove_all(dir, ec);
     if (status != 0) {
         *error = "vorla sim: map " + std::to_string(map) + " seed " + std::to_string(seed) +
@@ -232,7 +277,7 @@ bool SimCommand::Chosen() const {
     return sim_->parsed();
 }
 
-int SimCommand::Run(const RegisterComponents& registerGame) const {
+int SimCommand::Run(const SimGame& game) const {
     fs::path dir = MapsFolder(*maps_dir_, *assets_dir_);
     std::vector<int> available = MapNumbers(dir);
     std::vector<int> maps;
@@ -271,20 +316,16 @@ int SimCommand::Run(const RegisterComponents& registerGame) const {
     bool failed = false;
     int workers = std::min<int>(jobs_, static_cast<int>(jobs.size()));
     size_t done = 0;
-    auto progress = [&] {
-        std::fprintf(stderr, "\rvorla sim: %zu/%zu matches", done, jobs.size());
-        std::fflush(stderr);
-    };
+    Progress progress(jobs.size());
     if (workers <= 1) {
         for (size_t i = 0; i < jobs.size(); ++i) {
             std::string error;
-            if (!PlaySimMatch(base, registerGame, jobs[i].map, mode_, jobs[i].seed, &results[i],
-                              &error)) {
-                std::fprintf(stderr, "\n%s\n", error.c_str());
+            if (!PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &results[i], &error)) {
+                progress.Interrupt();
+                std::fprintf(stderr, "%s\n", error.c_str());
                 failed = true;
             }
-            ++done;
-            progress();
+            progress.Done(++done);
         }
     } else {
         // One engine per process: each child plays every workers-th match and sends back a
@@ -306,9 +347,12 @@ int SimCommand::Run(const RegisterComponents& registerGame) const {
                      i += static_cast<size_t>(workers)) {
                     SimMatch r;
                     std::string error;
-                    bool ok = PlaySimMatch(base, registerGame, jobs[i].map, mode_, jobs[i].seed, &r,
-                                           &error);
-                    if (!ok) std::fprintf(stderr, "\n%s\n", error.c_str());
+                    bool ok =
+                        PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &r, &error);
+                    if (!ok) {
+                        std::fprintf(stderr, "%s%s\n", progress.Terminal() ? "\n" : "",
+                                     error.c_str());
+                    }
                     std::fprintf(outPipe, "%zu %d %d %d %d %.17g\n", i, ok ? 1 : 0, r.won ? 1 : 0,
                                  r.lost ? 1 : 0, r.catches, r.seconds);
                     std::fflush(outPipe);
@@ -336,8 +380,7 @@ int SimCommand::Run(const RegisterComponents& registerGame) const {
                 results[i] = SimMatch{jobs[i].map, won != 0, lost != 0, catches, seconds};
                 got[i] = true;
                 if (ok == 0) failed = true;
-                ++done;
-                progress();
+                progress.Done(++done);
             }
             std::fclose(in);
             int st = 0;
@@ -345,7 +388,7 @@ int SimCommand::Run(const RegisterComponents& registerGame) const {
         }
         if (std::find(got.begin(), got.end(), false) != got.end()) failed = true;
     }
-    std::fprintf(stderr, "\n");
+    progress.Finish(done);
 
     struct Row {
         int wins = 0, losses = 0, capped = 0, matches = 0;

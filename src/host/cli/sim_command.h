@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/match_player.h"
 #include "host/platform/app.h"
 
 namespace CLI {
@@ -38,13 +39,19 @@ struct SimProbe {
     long (*allocations)() = nullptr;  // a running count of heap allocations
 };
 
+// What the sim needs of the game: its components, and its way of playing a match.
+struct SimGame {
+    RegisterComponents registerComponents;
+    MakeMatchPlayer makeMatchPlayer;
+};
+
 class SimCommand {
 public:
     SimCommand(CLI::App& app, std::filesystem::path* mapsDir,
                const std::filesystem::path* assetsDir);
     bool Chosen() const;
     // Returns the exit status: 0 when every match ran, 1 when one could not, 2 for bad flags.
-    int Run(const RegisterComponents& registerGame) const;
+    int Run(const SimGame& game) const;
 
 private:
     CLI::App* sim_;
@@ -60,8 +67,7 @@ private:
 
 // Plays one match on `map` (its number is the stored level) and says how it went; false
 // with `error` set when the session could not start.
-bool PlaySimMatch(const RunConfig& base, const RegisterComponents& registerGame, int map,
-                  const std::string& mode, uint64_t seed, SimMatch* out, std::string* error,
-                  const SimProbe& probe = {});
+bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
+                  uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe = {});
 
 }  // namespace vorla

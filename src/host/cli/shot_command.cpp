@@ -1,4 +1,4 @@
-#include "host/platform/shot_command.h"
+#include "host/cli/shot_command.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,6 @@
 #include <memory>
 #include <regex>
 
-#include "core/callables.h"
-#include "host/platform/autopilot.h"
 #include "host/prefs/pref_store.h"
 #include "host/render/gl_backend.h"
 #include "host/render/offscreen.h"
@@ -21,12 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kTapEverySeconds = 0.5;
-
-const char* ModeCall(const std::string& mode) {
-    if (mode == "seek") return "LevelControl.OnChangeSeekMode";
-    if (mode == "hide") return "LevelControl.OnChangeHideMode";
-    return "LevelControl.OnDefaultMode";
+MatchPlan::Side SideOf(const std::string& mode) {
+    if (mode == "seek") return MatchPlan::Side::Seek;
+    if (mode == "hide") return MatchPlan::Side::Hide;
+    return MatchPlan::Side::Default;
 }
 
 }  // namespace
@@ -54,7 +50,8 @@ bool ShotCommand::Chosen() const {
     return shot_->parsed();
 }
 
-int ShotCommand::Run(const RegisterComponents& registerGame) const {
+int ShotCommand::Run(const RegisterComponents& registerGame,
+                     const MakeMatchPlayer& makeMatchPlayer) const {
     int w = 0;
     int h = 0;
     std::smatch m;
@@ -74,6 +71,10 @@ int ShotCommand::Run(const RegisterComponents& registerGame) const {
         std::fprintf(stderr, "vorla shot: %s\n", error.c_str());
         return 1;
     }
+    MatchPlan plan;
+    plan.map = level_;
+    plan.side = SideOf(mode_);
+    std::unique_ptr<MatchPlayer> player = makeMatchPlayer(plan);
     // A fresh data directory at the asked level, so the shot depends on nothing stored.
     const fs::path dir = fs::temp_directory_path() / ("vorla-shot-" + std::to_string(::getpid()));
     std::error_code ec;
@@ -90,7 +91,7 @@ int ShotCommand::Run(const RegisterComponents& registerGame) const {
             std::fprintf(stderr, "vorla shot: %s\n", opened.error.c_str());
             return 1;
         }
-        opened.store->SetInt("Level", level_);
+        player->PrepareProgress(*opened.store);
         if (auto e = opened.store->Commit()) {
             std::fprintf(stderr, "vorla shot: %s\n", e->c_str());
             return 1;
@@ -113,25 +114,13 @@ int ShotCommand::Run(const RegisterComponents& registerGame) const {
         if (backend) backend->SetTarget(target->Framebuffer(), w, h);
         return backend;
     };
-    // Without a script the autopilot plays the player's side, so the picture has life in it.
-    std::shared_ptr<Autopilot> pilot;
-    int state = 0;  // 0 tap, 1 pick the side, 2 playing
-    double nextTry = 1.0;
-    const bool scripted = !config.scriptFile.empty();
-    const std::string mode = mode_;
-    const int level = level_;
-    config.drive = [&](Runtime& rt, InputState& input) {
-        pilot = std::make_shared<Autopilot>(rt, input);
-        rt.hooks.Add(FramePhase::Input, [&, rtp = &rt] {
-            if (state < 2 && rtp->Time() >= nextTry) {
-                nextTry = rtp->Time() + kTapEverySeconds;
-                const char* call = state == 0 ? "GameManager.OnTapToStartLevel" : ModeCall(mode);
-                if (Callables::Global().Call(call) == Callables::Result::Done)
-                    state = state == 0 && level >= 5 ? 1 : 2;
-            }
-            if (state == 2 && !scripted) pilot->Step();
-        });
-    };
+    // Without a script the match player starts the match and plays the player's side, so
+    // the picture has life in it; a script does all of that itself.
+    if (config.scriptFile.empty()) {
+        config.drive = [&](Runtime& rt, InputEvents& input) {
+            rt.hooks.Add(FramePhase::Input, [&player, &input] { player->Step(input); });
+        };
+    }
     bool written = false;
     config.finish = [&](Runtime&) { written = render::WritePng(out_, w, h, target->ReadPixels()); };
     int status = RunGame(config, registerGame);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/match_player.h"
 #include "host/platform/app.h"
 
 namespace CLI {
@@ -17,7 +18,7 @@ public:
     ShotCommand(CLI::App& app, RunConfig* config);
     bool Chosen() const;
     // Returns the exit status: 0 written, 1 could not play or write, 2 bad flags.
-    int Run(const RegisterComponents& registerGame) const;
+    int Run(const RegisterComponents& registerGame, const MakeMatchPlayer& makeMatchPlayer) const;
 
 private:
     CLI::App* shot_;

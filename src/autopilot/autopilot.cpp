@@ -1,15 +1,16 @@
-#include "host/platform/autopilot.h"
+#include "autopilot/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/animation.h"
+#include "core/component.h"
+#include "core/engine.h"
+#include "core/input.h"
 #include "core/navigation.h"
 #include "core/physics.h"
 #include "core/scene_object.h"
-#include "host/input/input_state.h"
-#include "host/scene/runtime.h"
 
 namespace vorla {
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr double kReplanSeconds = 0.25;
 constexpr float kCornerReached = 0.35f;
+// Nearer than this to where it heads, the thumb lets go rather than jitter on the spot.
+constexpr float kStickRest = 1e-4f;
 
 bool IsPickupTag(const std::string& tag) {
     return tag == "Coin" || tag == "Key" || tag.rfind("Booster_", 0) == 0;
@@ -39,13 +42,25 @@ const Autopilot::View& Autopilot::Look() {
     Physics* physics = rt_.Service<Physics>();
     const int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
     const int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
-    // One pass over the live objects, as the engine's own search walks them.
-    for (const auto& o : rt_.Objects()) {
-        if (o->IsDestroyed() || !o->ActiveInHierarchy() || o->Components().empty()) continue;
-        Observe(*o, enemy, playerLayer);
-    }
+    ObserveAll(enemy, playerLayer);
     v.hiding = v.player != nullptr && enemy >= 0 && v.player->layer == enemy;
     return v;
+}
+
+void Autopilot::ObserveAll(int enemy, int playerLayer) {
+    // The engine's own search walks the live, active objects in order, each one's components
+    // in turn; the first component of an object stands for the object.
+    lastObserved_ = nullptr;
+    rt_.FindFirstMatching(
+        [this, enemy, playerLayer](Component& c) {
+            SceneObject& o = c.Object();
+            if (&o != lastObserved_) {
+                lastObserved_ = &o;
+                Observe(o, enemy, playerLayer);
+            }
+            return false;
+        },
+        false);
 }
 
 Animator* Autopilot::AnimatorOf(const SceneObject& o) {
@@ -80,7 +95,8 @@ void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
     }
 }
 
-void Autopilot::Step() {
+void Autopilot::Step(InputEvents& input) {
+    input_ = &input;
     const View& v = Look();
     if (v.player == nullptr) {
         Stick(0, 0);
@@ -203,13 +219,13 @@ void Autopilot::Follow(Vec3 from) {
 
 void Autopilot::Stick(float x, float z) {
     float length = std::sqrt(x * x + z * z);
-    if (length > 1e-4f) {
+    if (length > kStickRest) {
         x /= length;
         z /= length;
     } else {
         x = z = 0;
     }
-    input_.SetStick("Movement", x, z);
+    input_->Push(InputEvent::Stick("Movement", x, z));
 }
 
 }  // namespace vorla

@@ -1,6 +1,6 @@
 // What a seeker's apex could see of a hider: a wall from x = -5 to 0 stands along z = 3, with
 // the apex at the origin looking up +z past its end.
-#include "host/platform/sight_check.h"
+#include "host/cli/sight_check.h"
 
 #include <gtest/gtest.h>
 

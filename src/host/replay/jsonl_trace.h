@@ -2,7 +2,6 @@
 // The trace as JSON lines. Keys come out in a fixed order (t, frame, kind, then the event's
 // fields sorted by name) and times rounded to microseconds, so that two runs with the same
 // inputs give the same bytes.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -22,7 +21,7 @@ public:
                         std::vector<std::string> keepKinds = {})
         : out_(out), keep_(keepLines), keepKinds_(std::move(keepKinds)) {}
     void Bind(const Engine* engine) { engine_ = engine; }
-    void Emit(std::string_view kind, nlohmann::json fields) override;
+    void Emit(std::string_view kind, const TraceFields& fields) override;
     bool Wants(std::string_view kind) const override { return out_ != nullptr || Keeps(kind); }
 
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -30,8 +29,11 @@ public:
 
 private:
     bool Keeps(std::string_view kind) const {
-        return keep_ && (keepKinds_.empty() ||
-                         std::find(keepKinds_.begin(), keepKinds_.end(), kind) != keepKinds_.end());
+        if (!keep_) return false;
+        if (keepKinds_.empty()) return true;
+        for (const auto& k : keepKinds_)
+            if (k == kind) return true;
+        return false;
     }
 
     std::FILE* out_;
@@ -40,6 +42,7 @@ private:
     bool failed_ = false;
     const Engine* engine_ = nullptr;
     std::vector<std::string> lines_;
+    std::vector<const std::pair<std::string, TraceValue>*> sorted_;
 };
 
 }  // namespace vorla

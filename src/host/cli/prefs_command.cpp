@@ -1,4 +1,4 @@
-#include "host/platform/prefs_command.h"
+#include "host/cli/prefs_command.h"
 
 #include <unistd.h>
 
@@ -79,12 +79,6 @@ bool PrefsCommand::Chosen() const {
 }
 
 int PrefsCommand::Run() const {
-    for (const CLI::Option* option : app_->get_options()) {
-        if (option->count() > 0 && option->get_name() != "--data-dir") {
-            Fail(option->get_name() + " does not go with prefs (see vorla prefs --help)");
-            return 2;
-        }
-    }
     fs::path file = PrefStoreFile(*data_dir_);
     if (list_->parsed()) return List(file);
     if (get_->parsed()) return Get(file);

@@ -1,4 +1,4 @@
-#include "host/platform/maps_command.h"
+#include "host/cli/maps_command.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "host/platform/sight_check.h"
+#include "host/cli/sight_check.h"
 
 #include <array>
 #include <cmath>
