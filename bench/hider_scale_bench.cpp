@@ -19,11 +19,12 @@
 
 #include "allocation_counter.h"
 #include "app/game_components.h"
+#include "autopilot/match_pilot.h"
+#include "host/cli/sim_command.h"
 #include "host/maps/map_loader.h"
 #include "host/maps/map_text.h"
 #include "host/nav/nav_builder.h"
 #include "host/platform/app.h"
-#include "host/platform/sim_command.h"
 
 namespace vorla {
 namespace {
@@ -107,8 +108,8 @@ void BM_HiderScale(benchmark::State& state) {
     for (auto _ : state) {
         SimMatch match;
         std::string error;
-        if (!PlaySimMatch(base, RegisterGameComponents, kMapNumber, "hide", seed++, &match, &error,
-                          probe)) {
+        if (!PlaySimMatch(base, {RegisterGameComponents, MakeMatchPilot}, kMapNumber, "hide",
+                          seed++, &match, &error, probe)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -141,7 +142,8 @@ void BM_SimMatchSetup(benchmark::State& state) {
         SimMatch match;
         std::string error;
         const double begin = CpuSeconds();
-        if (!PlaySimMatch(base, RegisterGameComponents, map, "default", seed++, &match, &error)) {
+        if (!PlaySimMatch(base, {RegisterGameComponents, MakeMatchPilot}, map, "default", seed++,
+                          &match, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
