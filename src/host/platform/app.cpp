@@ -524,18 +524,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
         std::fprintf(stderr, "%s\n", e->c_str());
         return Finish(config, s, 1);
     }
-    // Until the home screen has its own buttons, the first start input of each main scene
-    // plays the level on its own side; the rest steer.
-    bool started = false;
-    rt.beforeSceneBuild.push_back([&started](const std::string& scene) {
-        if (scene == "MainScene") started = false;
-    });
-    s.pollDevices = [&s, &started, w = window.get()] {
-        w->Poll(s.queue);
-        if (w->TakeStartRequest() && !started)
-            started =
-                Callables::Global().Call("LevelControl.OnDefaultMode") == Callables::Result::Done;
-    };
+    s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
     rt.openUrl = [w = window.get()](std::string_view url) { w->OpenUrl(url); };
     s.frameSeconds = 1.0 / 60.0;

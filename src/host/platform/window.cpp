@@ -70,7 +70,6 @@ struct Window::Impl {
     SdlInput input;
     Uint64 last = 0;
     bool vsync = false;
-    bool start = false;
     std::filesystem::path stateFile;
 };
 
@@ -158,12 +157,7 @@ void Window::Poll(InputEvents& events) {
                 SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 continue;
             }
-            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) impl_->start = true;
         }
-        if ((ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) ||
-            ev.type == SDL_FINGERDOWN ||
-            (ev.type == SDL_CONTROLLERBUTTONDOWN && ev.cbutton.button == SDL_CONTROLLER_BUTTON_A))
-            impl_->start = true;
         impl_->input.Translate(ev, w, h, events);
     }
     impl_->input.PollSticks(events);
@@ -182,12 +176,6 @@ std::pair<int, int> Window::DrawableSize() const {
     int h = 0;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     return {w, h};
-}
-
-bool Window::TakeStartRequest() {
-    const bool start = impl_->start;
-    impl_->start = false;
-    return start;
 }
 
 void Window::OpenUrl(std::string_view url) {

@@ -24,8 +24,6 @@ public:
     // Shows the frame the renderer drew.
     void Present();
     std::pair<int, int> DrawableSize() const;
-    // Whether a click, a touch, Enter or the gamepad's A came since the last call.
-    bool TakeStartRequest();
     void OpenUrl(std::string_view url);
     // Seconds since the last call (the first: since opening), the frame time of the next frame.
     double TakeFrameSeconds();
