@@ -15,7 +15,8 @@ void MeshRenderer::OnCreate() {
     // Names are looked up only where a renderer draws them; without one nothing is missing.
     Graphics* graphics = Engine::Exists() ? Engine::Get().Installed<Graphics>() : nullptr;
     if (graphics == nullptr) return;
-    if (!meshName.empty()) {
+    // A mesh handed over before creation (a skin dressing its model) wins over the default.
+    if (!meshName.empty() && !mesh) {
         mesh = graphics->FindMesh(meshName);
         if (!mesh) LogError(Object().name + ": MeshRenderer: no mesh named " + meshName);
     }

@@ -4,6 +4,7 @@
 
 #include "core/callables.h"
 #include "core/engine.h"
+#include "core/graphics.h"
 #include "core/input.h"
 #include "core/random.h"
 #include "entity/base_entity.h"
@@ -22,8 +23,7 @@ namespace {
 
 // Every outlet call goes through here, so a match without HUD or sound plays on.
 MatchOutlets& Outlets() {
-    static MatchOutlets none;
-    return MatchOutlets::instance != nullptr ? *MatchOutlets::instance : none;
+    return MatchOutlets::Current();
 }
 
 int StoredLevel() {
@@ -57,6 +57,8 @@ void GameManager::OnCreate() {
     m_EnemyInScene.clear();
     instance = this;
     m_GameMode = GameMode::Default;
+    // The home view shows the whole map, whichever side comes next.
+    Engine::Get().Service<Graphics>().SetHuntView(false);
     LoadScene();
 }
 
@@ -88,6 +90,8 @@ void GameManager::StartGame() {
     IsRunGame = false;
     IsPlayEndCountdown = false;
     if (m_ControlType == ControlType::Hide) Outlets().ChangeOffsetRun();
+    // Seek mode is a hunt: the player sees only what the cone lights.
+    Engine::Get().Service<Graphics>().SetHuntView(m_ControlType == ControlType::Seek);
     Outlets().ShowPanelInGame();
     Outlets().UpdateGameTime(static_cast<float>(static_cast<int>(m_GameTime)));
     Outlets().UpdateHideIcons(KilledCount, TargetKill);

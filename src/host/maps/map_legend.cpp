@@ -98,9 +98,10 @@ private:
                 return Fail(where, std::string("'") + static_cast<char>(c) + "' is given twice");
         }
         if (!j.is_object()) return Fail(where, "expected an object");
-        if (auto e = OnlyKeys(j, where,
-                              {"kind", "name", "suffix", "tag", "layer", "height", "encloses",
-                               "navArea", "title", "count", "reachableFrom", "components", "link"}))
+        if (auto e =
+                OnlyKeys(j, where,
+                         {"kind", "name", "suffix", "tag", "layer", "height", "encloses", "navArea",
+                          "title", "count", "reachableFrom", "components", "link", "look"}))
             return e;
         LegendCell cell;
         std::string kind;
@@ -172,6 +173,20 @@ private:
             if (auto e = String(l, where + ".link", "component", cell.linkComponent, true))
                 return e;
             if (auto e = String(l, where + ".link", "field", cell.linkField, true)) return e;
+        }
+        if (j.contains("look")) {
+            const Json& l = j["look"];
+            const std::string at = where + ".look";
+            if (!l.is_object()) return Fail(at, "expected an object");
+            if (auto e = OnlyKeys(l, at, {"mesh", "material", "motion", "shadow"})) return e;
+            if (auto e = String(l, at, "mesh", cell.lookMesh, true)) return e;
+            if (auto e = String(l, at, "material", cell.lookMaterial, false)) return e;
+            if (auto e = String(l, at, "motion", cell.lookMotion, false)) return e;
+            if (l.contains("shadow")) {
+                double shadow = 0;
+                if (auto e = Number(l, at, "shadow", shadow)) return e;
+                cell.lookShadow = static_cast<float>(shadow);
+            }
         }
         for (char c : symbols) {
             cell.symbol = c;

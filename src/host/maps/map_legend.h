@@ -37,6 +37,11 @@ struct LegendCell {
     std::vector<LegendComponent> components;
     std::string linkComponent;  // teleports: the component and field that point at the other pad
     std::string linkField;
+    // How the object looks where a renderer draws it; no mesh, no look.
+    std::string lookMesh;
+    std::string lookMaterial;
+    std::string lookMotion;
+    float lookShadow = 0;
 };
 
 enum class LegendKeyType { Int, Number, Bool, Choice };

@@ -43,6 +43,14 @@ void SetVec3(ComponentBlueprint& c, const std::string& owner, std::string_view n
     c.fields.push_back({f, {RawValue(v)}, owner + "." + c.entry->name + "." + std::string(name)});
 }
 
+void SetText(ComponentBlueprint& c, const std::string& owner, std::string_view name,
+             const std::string& text) {
+    const FieldInfo* f = c.entry->Field(name);
+    if (f == nullptr || f->array || f->kind != FieldKind::String) return;
+    c.fields.push_back(
+        {f, {RawValue(text)}, owner + "." + c.entry->name + "." + std::string(name)});
+}
+
 void SetReference(ComponentBlueprint& c, const std::string& owner, std::string_view name,
                   const std::string& path) {
     const FieldInfo* f = c.entry->Field(name);
@@ -51,6 +59,21 @@ void SetReference(ComponentBlueprint& c, const std::string& owner, std::string_v
         return;
     c.fields.push_back(
         {f, {RawValue(ObjectPath{path})}, owner + "." + c.entry->name + "." + std::string(name)});
+}
+
+// A component of a registered type, or none when the registry does not know the type.
+ComponentBlueprint* AddComponent(ObjectBlueprint& o, const ComponentRegistry& registry,
+                                 std::string_view type);
+
+// How a pickup or pad looks, for runs that draw: the renderer's mesh, material and motion.
+void AddLook(ObjectBlueprint& o, const ComponentRegistry& registry, const LegendCell& kind) {
+    if (kind.lookMesh.empty()) return;
+    ComponentBlueprint* r = AddComponent(o, registry, "MeshRenderer");
+    if (r == nullptr) return;
+    SetText(*r, o.name, "Mesh", kind.lookMesh);
+    SetText(*r, o.name, "Material", kind.lookMaterial);
+    SetText(*r, o.name, "Motion", kind.lookMotion);
+    SetNumber(*r, o.name, "BlobShadow", kind.lookShadow);
 }
 
 // A component of a registered type, or none when the registry does not know the type.
@@ -263,6 +286,7 @@ std::optional<std::string> MapBlueprint(const MapText& map, const std::string& s
             SetNumber(*s, o.name, "isTrigger", 1);
             SetNumber(*s, o.name, "radius", cell * 0.25f);
         }
+        AddLook(o, registry, kind);
         bp.roots.push_back(std::move(o));
     }
 
@@ -278,6 +302,7 @@ std::optional<std::string> MapBlueprint(const MapText& map, const std::string& s
                 if (ComponentBlueprint* t = AddComponent(o, registry, kind.linkComponent))
                     SetReference(*t, o.name, kind.linkField, names[1 - i]);
             }
+            AddLook(o, registry, kind);
             bp.roots.push_back(std::move(o));
         }
     }
