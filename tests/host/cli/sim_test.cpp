@@ -70,10 +70,40 @@ TEST_F(SimTest, JsonIsTheSameForOneJobAndForSeveral) {
     EXPECT_GT(m["mean_seconds"].get<double>(), 0.0);
 }
 
-// The all-knowing autopilot is the one the maps were first balanced with; its rows stay the
-// very figures it gave then, so tables made with it can still be compared.
+// The all-knowing autopilot is the one the maps were first balanced with: on a map as it
+// stood then, its row stays the very figures it gave, so tables made with it still compare.
+constexpr const char* kBalancedMap = R"(; Map 13: a ring round a walled court
+ControlType = Seek
+TargetKill = 5
+LevelTime = 18
+cell = 2
+---
+####################
+#.c......c.........#
+#.o..............o.#
+#................H.#
+#......H...........#
+#....####.#####....#
+#P...####.#####...k#
+#....##......##....#
+#............##B...#
+#....##H...........#
+#....##...v..##..1.#
+#....#####.####....#
+#.1..#####.####....#
+#.....S............#
+#.................H#
+#co..............o.#
+#..........B.......#
+####################
+)";
+
 TEST_F(SimTest, TheOracleAutopilotKeepsItsTable) {
-    ProgramResult r = RunProgram("sim --map 13 --matches 20 --seed 0 --jobs 4 --autopilot oracle");
+    Write("maps/Map 13.map", kBalancedMap);
+    ProgramResult r = RunProgram(
+        "sim --map 13 --matches 20 --seed 0 --jobs 4 --autopilot oracle "
+        "--maps " +
+        Quoted(dir_ / "maps"));
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = SplitLines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
