@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "actors/radar_view.h"
 #include "core/animation.h"
 #include "core/component.h"
 #include "core/engine.h"
@@ -30,6 +31,34 @@ float Flat(Vec3 a, Vec3 b) {
     float dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
 }
+
+// Seen from above, which side of the line a to b the point p lies on.
+float Side(Vec3 a, Vec3 b, Vec3 p) {
+    return (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x);
+}
+
+bool InTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 p) {
+    const float d1 = Side(a, b, p);
+    const float d2 = Side(b, c, p);
+    const float d3 = Side(c, a, p);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
+
+// The ground is sampled this far apart over the largest map a level may have.
+constexpr float kGroundStep = 3.0f;
+constexpr float kGroundReach = 64.0f;
+// Ground this near the seeker counts as seen even behind its back.
+constexpr float kGroundAround = 1.5f;
+// Past this, ground unseen for longer is no more worth a visit.
+constexpr double kStaleSeconds = 30.0;
+// How much a unit of walking weighs against a second of not having looked.
+constexpr float kWalkCost = 0.4f;
+// A remembered place reached without the hider in view: it has gone.
+constexpr float kPlaceReached = 1.0f;
+
+static_assert(RadarView::kVertexCount == 10, "the cone's fan has ten points");
 
 }  // namespace
 
@@ -110,6 +139,10 @@ void Autopilot::Step(InputEvents& input) {
 }
 
 void Autopilot::Seek(const View& v) {
+    if (knowledge_ == MatchPlan::Knowledge::Honest) {
+        SeekAsPerson(v);
+        return;
+    }
     Vec3 from = v.player->Position();
     if (rt_.Time() >= nextPlan_) {
         nextPlan_ = rt_.Time() + kReplanSeconds;
@@ -127,6 +160,134 @@ void Autopilot::Seek(const View& v) {
         if (best != nullptr &&
             !rt_.Service<Navigation>().CalculatePath(from, best->Position(), kAllAreas, &path_)) {
             path_.assign(1, best->Position());
+        }
+    }
+    Follow(from);
+}
+
+bool Autopilot::LookThroughCone(const SceneObject& player) {
+    const RadarView* radar = player.GetComponentInChildren<RadarView>();
+    if (radar == nullptr || !radar->Object().ActiveInHierarchy() || radar->GetMesh() == nullptr)
+        return false;
+    const auto& drawn = radar->DrawnVertices();
+    for (int i = 0; i < kFanPoints; ++i)
+        cone_[i] = radar->Convert(drawn[i]);
+    return true;
+}
+
+bool Autopilot::InCone(Vec3 p) const {
+    for (int k = 1; k + 1 < kFanPoints; ++k) {
+        if (InTriangle(cone_[0], cone_[k], cone_[k + 1], p)) return true;
+    }
+    return false;
+}
+
+void Autopilot::MapGround(Vec3 from) {
+    mapped_ = true;
+    ground_.clear();
+    Navigation& nav = rt_.Service<Navigation>();
+    const int steps = static_cast<int>(kGroundReach / kGroundStep);
+    for (int i = -steps; i <= steps; ++i) {
+        for (int j = -steps; j <= steps; ++j) {
+            Vec3 at = from + Vec3(static_cast<float>(i) * kGroundStep, 0,
+                                  static_cast<float>(j) * kGroundStep);
+            NavMeshHit hit;
+            if (!nav.SamplePosition(at, &hit, kGroundStep * 0.5f, kAllAreas)) continue;
+            ground_.push_back({hit.position, -kStaleSeconds, false});
+        }
+    }
+}
+
+int Autopilot::GroundToExplore(Vec3 from) {
+    const double now = rt_.Time();
+    int best = -1;
+    float bestScore = -std::numeric_limits<float>::max();
+    for (size_t i = 0; i < ground_.size(); ++i) {
+        const Ground& g = ground_[i];
+        if (g.unreachable) continue;
+        const float stale = static_cast<float>(std::min(now - g.seen, kStaleSeconds));
+        const float score = stale - kWalkCost * Flat(from, g.at);
+        if (score > bestScore) {
+            bestScore = score;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+void Autopilot::HeadFor(Vec3 from, Vec3 to) {
+    path_.clear();
+    if (!rt_.Service<Navigation>().CalculatePath(from, to, kAllAreas, &path_)) path_.assign(1, to);
+}
+
+void Autopilot::SeekAsPerson(const View& v) {
+    const Vec3 from = v.player->Position();
+    const double now = rt_.Time();
+    if (!mapped_) MapGround(from);
+    const bool lit = LookThroughCone(*v.player);
+
+    // A hider that died is gone from the living list; it is forgotten with it.
+    std::erase_if(known_, [&v](const Sighting& s) {
+        return std::find(v.hiders.begin(), v.hiders.end(), s.hider) == v.hiders.end();
+    });
+    for (Sighting& s : known_)
+        s.inView = false;
+    if (lit) {
+        for (const SceneObject* h : v.hiders) {
+            if (!InCone(h->Position())) continue;
+            auto it = std::find_if(known_.begin(), known_.end(),
+                                   [h](const Sighting& s) { return s.hider == h; });
+            if (it == known_.end()) {
+                known_.push_back({h, h->Position(), true});
+            } else {
+                it->at = h->Position();
+                it->inView = true;
+            }
+        }
+    }
+    for (Ground& g : ground_) {
+        if (Flat(g.at, from) < kGroundAround || (lit && InCone(g.at))) g.seen = now;
+    }
+    // Where it last saw a hider and finds nobody, the hider has moved on.
+    std::erase_if(known_, [from](const Sighting& s) {
+        return !s.inView && Flat(s.at, from) < kPlaceReached;
+    });
+
+    if (now >= nextPlan_) {
+        nextPlan_ = now + kReplanSeconds;
+        const Sighting* chase = nullptr;
+        float nearest = std::numeric_limits<float>::max();
+        for (const Sighting& s : known_) {
+            const float d = Flat(from, s.at);
+            if (d < nearest) {
+                nearest = d;
+                chase = &s;
+            }
+        }
+        if (chase != nullptr) {
+            HeadFor(from, chase->at);
+        } else {
+            if (exploring_ >= 0 && ground_[exploring_].seen > exploringSince_) exploring_ = -1;
+            if (exploring_ < 0) {
+                exploring_ = GroundToExplore(from);
+                exploringSince_ = now;
+            }
+            if (exploring_ < 0) {
+                path_.clear();
+            } else {
+                Navigation& nav = rt_.Service<Navigation>();
+                const Vec3 to = ground_[exploring_].at;
+                path_.clear();
+                if (!nav.CalculatePath(from, to, kAllAreas, &path_) || path_.empty() ||
+                    Flat(path_.back(), to) > kGroundAround) {
+                    // Ground the seeker cannot walk to (a path that stops short is no way
+                    // there) is no place to explore.
+                    ground_[exploring_].unreachable = true;
+                    exploring_ = -1;
+                    path_.clear();
+                    nextPlan_ = now;
+                }
+            }
         }
     }
     Follow(from);

@@ -3,12 +3,20 @@
 // player would see it (layers, tags, animator states, the navigation mesh) and answers only
 // by pushing "Movement" stick events, as a person's thumb would. It never reaches into the
 // actors' own state.
+//
+// Seeking, it knows what a person would: the hiders its lit cone has shown, where it last
+// saw each, and which parts of the map the cone has swept and how long ago. With nothing in
+// mind it walks to the ground it has seen least recently. The oracle knowledge, for
+// comparison only, heads straight for the nearest hider through any wall. Hiding, both see
+// the whole map and the seeker bots on it, as the player's screen does.
+#include <array>
 #include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/match_player.h"
 #include "core/math.h"
 #include "core/physics.h"
 
@@ -22,7 +30,9 @@ struct Liveness;
 
 class Autopilot {
 public:
-    explicit Autopilot(Engine& engine) : rt_(engine) {}
+    explicit Autopilot(Engine& engine,
+                       MatchPlan::Knowledge knowledge = MatchPlan::Knowledge::Honest)
+        : rt_(engine), knowledge_(knowledge) {}
     // Once a frame, in the Input phase after the script's step.
     void Step(InputEvents& input);
 
@@ -41,11 +51,20 @@ private:
     void Observe(SceneObject& o, int enemy, int playerLayer);
     Animator* AnimatorOf(const SceneObject& o);
     void Seek(const View& v);
+    void SeekAsPerson(const View& v);
+    // The player's lit cone in the world this frame; false while it is dark.
+    bool LookThroughCone(const SceneObject& player);
+    bool InCone(Vec3 p) const;
+    // Open ground to explore, laid once round where the seeker starts.
+    void MapGround(Vec3 from);
+    int GroundToExplore(Vec3 from);
+    void HeadFor(Vec3 from, Vec3 to);
     void Hide(const View& v);
     void Follow(Vec3 from);
     void Stick(float x, float z);
 
     Engine& rt_;
+    MatchPlan::Knowledge knowledge_;
     InputEvents* input_ = nullptr;  // for the step being run
 
     std::set<const SceneObject*> dead_;
@@ -62,6 +81,24 @@ private:
     };
     std::unordered_map<const SceneObject*, KnownAnimator> animators_;
     double nextPlan_ = 0;
+
+    static constexpr int kFanPoints = 10;
+    std::array<Vec3, kFanPoints> cone_{};
+    struct Sighting {
+        const SceneObject* hider;
+        Vec3 at;  // where it was last seen
+        bool inView;
+    };
+    std::vector<Sighting> known_;
+    struct Ground {
+        Vec3 at;
+        double seen;  // game time the cone last swept it
+        bool unreachable;
+    };
+    std::vector<Ground> ground_;
+    bool mapped_ = false;
+    int exploring_ = -1;  // the ground walked to, until the cone sweeps it
+    double exploringSince_ = 0;
     const SceneObject* lastObserved_ = nullptr;
 };
 

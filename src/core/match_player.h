@@ -15,6 +15,10 @@ struct MatchPlan {
     enum class Side { Default, Seek, Hide };
     int map = 1;                // the stored level the match is played at
     Side side = Side::Default;  // the side picked where the level lets the player choose
+    // What the seeking autopilot knows: only the hiders its cone has shown (a person's
+    // view), or where every hider is, through walls (an upper bound for comparison).
+    enum class Knowledge { Honest, Oracle };
+    Knowledge knowledge = Knowledge::Honest;
 };
 
 class MatchPlayer {

@@ -19,11 +19,12 @@ TEST(Sight, NoSeekerSeesAHiderFullyBehindAWallOnAnyMap) {
     int partial = 0;
     int hidden = 0;
     std::string where;
+    // The all-knowing pilot hunts hardest and so gives the most catches to judge.
     for (int map = 1; map <= 30; ++map) {
         SimMatch match;
         std::string error;
         ASSERT_TRUE(PlaySimMatch(base, {RegisterGameComponents, MakeMatchPilot}, map, "default", 7,
-                                 &match, &error))
+                                 &match, &error, {}, MatchPlan::Knowledge::Oracle))
             << "Map " << map << ": " << error;
         sightings += match.sightings;
         partial += match.partial;

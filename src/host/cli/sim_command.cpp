@@ -139,12 +139,14 @@ void Judge(Runtime& rt, const nlohmann::json& event, SimMatch* out) {
 }  // namespace
 
 bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
-                  uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe) {
+                  uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe,
+                  MatchPlan::Knowledge knowledge) {
     *out = SimMatch{};
     out->map = map;
     MatchPlan plan;
     plan.map = map;
     plan.side = SideOf(mode);
+    plan.knowledge = knowledge;
     std::unique_ptr<MatchPlayer> player = game.makeMatchPlayer(plan);
     fs::path dir = fs::temp_directory_path() /
                    ("vorla-sim-" + std::to_string(::getpid()) + "-" + std::to_string(map));
@@ -259,6 +261,11 @@ SimCommand::SimCommand(CLI::App& app, fs::path* mapsDir, const fs::path* assetsD
     sim_->add_option("--mode", mode_, "The side from level 5 on: seek, hide or default")
         ->check(CLI::IsMember({"seek", "hide", "default"}))
         ->capture_default_str();
+    sim_->add_option("--autopilot", autopilot_,
+                     "What the seeking autopilot knows: honest (only the hiders its cone has "
+                     "shown, as a person would) or oracle (every hider, through walls)")
+        ->check(CLI::IsMember({"honest", "oracle"}))
+        ->capture_default_str();
     sim_->add_option("--matches", matches_, "Matches per map")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
@@ -300,6 +307,8 @@ int SimCommand::Run(const SimGame& game) const {
         std::fprintf(stderr, "vorla sim: no maps in %s\n", dir.c_str());
         return 1;
     }
+    const MatchPlan::Knowledge knowledge =
+        autopilot_ == "oracle" ? MatchPlan::Knowledge::Oracle : MatchPlan::Knowledge::Honest;
     RunConfig base;
     base.assetsDir = *assets_dir_;
     base.mapsDir = *maps_dir_;
@@ -320,7 +329,8 @@ int SimCommand::Run(const SimGame& game) const {
     if (workers <= 1) {
         for (size_t i = 0; i < jobs.size(); ++i) {
             std::string error;
-            if (!PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &results[i], &error)) {
+            if (!PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &results[i], &error, {},
+                              knowledge)) {
                 progress.Interrupt();
                 std::fprintf(stderr, "%s\n", error.c_str());
                 failed = true;
@@ -347,8 +357,8 @@ int SimCommand::Run(const SimGame& game) const {
                      i += static_cast<size_t>(workers)) {
                     SimMatch r;
                     std::string error;
-                    bool ok =
-                        PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &r, &error);
+                    bool ok = PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &r, &error,
+                                           {}, knowledge);
                     if (!ok) {
                         std::fprintf(stderr, "%s%s\n", progress.Terminal() ? "\n" : "",
                                      error.c_str());

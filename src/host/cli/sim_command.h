@@ -59,6 +59,7 @@ private:
     const std::filesystem::path* assets_dir_;
     std::string map_ = "all";
     std::string mode_ = "default";
+    std::string autopilot_ = "honest";
     int matches_ = 1;
     uint64_t seed_ = 0;
     int jobs_ = 1;
@@ -68,6 +69,7 @@ private:
 // Plays one match on `map` (its number is the stored level) and says how it went; false
 // with `error` set when the session could not start.
 bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
-                  uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe = {});
+                  uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe = {},
+                  MatchPlan::Knowledge knowledge = MatchPlan::Knowledge::Honest);
 
 }  // namespace vorla

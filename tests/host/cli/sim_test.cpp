@@ -70,9 +70,49 @@ TEST_F(SimTest, JsonIsTheSameForOneJobAndForSeveral) {
     EXPECT_GT(m["mean_seconds"].get<double>(), 0.0);
 }
 
+// The all-knowing autopilot is the one the maps were first balanced with: on a map as it
+// stood then, its row stays the very figures it gave, so tables made with it still compare.
+constexpr const char* kBalancedMap = R"(; Map 13: a ring round a walled court
+ControlType = Seek
+TargetKill = 5
+LevelTime = 18
+cell = 2
+---
+####################
+#.c......c.........#
+#.o..............o.#
+#................H.#
+#......H...........#
+#....####.#####....#
+#P...####.#####...k#
+#....##......##....#
+#............##B...#
+#....##H...........#
+#....##...v..##..1.#
+#....#####.####....#
+#.1..#####.####....#
+#.....S............#
+#.................H#
+#co..............o.#
+#..........B.......#
+####################
+)";
+
+TEST_F(SimTest, TheOracleAutopilotKeepsItsTable) {
+    Write("maps/Map 13.map", kBalancedMap);
+    ProgramResult r = RunProgram(
+        "sim --map 13 --matches 20 --seed 0 --jobs 4 --autopilot oracle "
+        "--maps " +
+        Quoted(dir_ / "maps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[1], "13         20    17      3          0         4.85      20.20");
+}
+
 TEST_F(SimTest, BadFlagsGiveOneLineAndStatusTwo) {
-    for (const char* args : {"--map 0", "--map 31x", "--map", "--mode run", "--matches 0",
-                             "--jobs 0", "--seed -1", "--bogus"}) {
+    for (const char* args : {"--map 0", "--map 31x", "--map", "--mode run", "--autopilot god",
+                             "--matches 0", "--jobs 0", "--seed -1", "--bogus"}) {
         ProgramResult r = RunProgram(std::string("sim ") + args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(Lines(r.err), 1) << args << ": " << r.err;
