@@ -60,29 +60,57 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     return ss.str();
 }
 
+namespace {
+
+std::string LineColumn(const std::string& text, size_t byte) {
+    byte = std::min(byte, text.size());
+    int line = 1;
+    int column = 1;
+    for (size_t i = 0; i + 1 < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// nlohmann's texts read "[json.exception.KIND.N] ...: reason"; keep only the reason, since we
+// print the position.
+std::string ReasonOf(const std::string& what) {
+    size_t colon = what.find(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+}  // namespace
+
 std::optional<ContentError> ParseJsonText(const std::string& file, const std::string& text,
                                           json& out) {
     try {
         out = json::parse(text);
     } catch (const json::parse_error& e) {
-        size_t byte = std::min(e.byte, text.size());
-        int line = 1;
-        int column = 1;
-        for (size_t i = 0; i + 1 < byte; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
+        return ContentError{file, LineColumn(text, e.byte), "invalid JSON: " + ReasonOf(e.what())};
+    } catch (const json::exception& e) {
+        // A number beyond a double (1e999) is refused by the library with no position; its
+        // message quotes the token, and the first place the token stands is where it is.
+        const std::string what = e.what();
+        std::string token;
+        const size_t open = what.find('\'');
+        if (open != std::string::npos) {
+            const size_t close = what.find('\'', open + 1);
+            if (close != std::string::npos) token = what.substr(open + 1, close - open - 1);
+        }
+        std::string where = "1:1";
+        if (!token.empty()) {
+            if (const size_t at = text.find(token); at != std::string::npos) {
+                where = LineColumn(text, at + 1);
             }
         }
-        std::string what = e.what();
-        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line L,
-        // column C: syntax error ..."; keep only the reason, since we print the position.
-        size_t colon = what.find(": ");
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        return ContentError{file, std::to_string(line) + ":" + std::to_string(column),
-                            "invalid JSON: " + reason};
+        const std::string reason =
+            e.id == 406 && !token.empty() ? "number out of range: " + token : ReasonOf(what);
+        return ContentError{file, where, "invalid JSON: " + reason};
     }
     return std::nullopt;
 }
