@@ -58,7 +58,8 @@ struct Reader {
     }
     bool Keys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
         if (!j.is_object()) return Fail(where, "expected an object");
-        for (const auto& [k, v] : j.items()) {
+        for (const auto& item : j.items()) {
+            const std::string& k = item.key();
             if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return k == key; })) {
                 return Fail(where.empty() ? k : where + "." + k, "unknown key");
             }

@@ -125,6 +125,9 @@ std::optional<std::string> ParseScript(const std::string& file, const std::strin
             j = json::parse(line);
         } catch (const json::parse_error&) {
             return fail("invalid JSON");
+        } catch (const json::exception&) {
+            // The library's only other refusal while parsing: a number beyond a double.
+            return fail("invalid JSON: number out of range");
         }
         ScriptEvent ev;
         ev.line = number;

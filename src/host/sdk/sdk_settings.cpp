@@ -26,7 +26,8 @@ public:
     std::optional<std::string> Keys(const json& j, const std::string& where,
                                     std::initializer_list<const char*> keys) const {
         if (!j.is_object()) return Fail(where.empty() ? "(top)" : where, "expected an object");
-        for (const auto& [key, value] : j.items()) {
+        for (const auto& item : j.items()) {
+            const std::string& key = item.key();
             if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
                 std::string known;
                 for (const char* k : keys)

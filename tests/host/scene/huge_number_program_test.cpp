@@ -58,5 +58,18 @@ TEST_F(HugeNumberProgram, EveryContentReaderNamesFileAndPlace) {
     }
 }
 
+TEST_F(HugeNumberProgram, AScriptNamesFileAndLine) {
+    const auto script = Write("huge.jsonl",
+                              "{\"t\": 0, \"kind\": \"pause\"}\n"
+                              "{\"t\": 1e999, \"kind\": \"quit\"}\n");
+    auto run = RunProgram("--headless --seconds 1 --data-dir " + Quoted(dir_ / "data") +
+                          " --script " + Quoted(script));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(script.string() + ":2: invalid JSON: number out of range"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(testing::Lines(run.err), 1) << run.err;
+}
+
 }  // namespace
 }  // namespace vorla
