@@ -214,8 +214,9 @@ std::optional<ContentError> AnimationLibrary::LoadDirectory(const std::filesyste
     }
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        const std::optional<std::string> text = ReadFile(path);
-        if (!text) return ContentError{path.string(), "", "cannot read the file"};
+        std::string problem;
+        const std::optional<std::string> text = ReadFile(path, &problem);
+        if (!text) return ContentError{path.string(), "", problem};
         if (auto e = Add(path.stem().string(), path.string(), *text)) return e;
     }
     return std::nullopt;

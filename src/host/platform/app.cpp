@@ -1,7 +1,9 @@
 #include "host/platform/app.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,9 +173,10 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
 
     std::vector<ScriptEvent> events;
     if (!config.scriptFile.empty()) {
-        auto text = ReadFile(config.scriptFile);
+        std::string problem;
+        auto text = ReadFile(config.scriptFile, &problem);
         if (!text) {
-            std::fprintf(stderr, "vorla: cannot read the script %s\n", config.scriptFile.c_str());
+            std::fprintf(stderr, "%s: %s\n", config.scriptFile.c_str(), problem.c_str());
             return 1;
         }
         if (auto error = ParseScript(config.scriptFile, *text, events)) {
@@ -301,12 +304,46 @@ int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     return status;
 }
 
+namespace {
+
+// CLI11's ranges let NaN through, as every comparison with it is false, and take a number too
+// big for its type as that type's largest; these read the text themselves.
+CLI::Validator NumberIn(double lo, double hi, bool aboveLo, const char* range) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            double v = 0;
+            const char* end = text.data() + text.size();
+            auto [at, ec] = std::from_chars(text.data(), end, v);
+            const bool ok = ec == std::errc() && at == end && std::isfinite(v) &&
+                            (aboveLo ? v > lo : v >= lo) && v <= hi;
+            if (ok) return "";
+            return std::string("expected a number ") + range + ", got \"" + Printable(text) + "\"";
+        },
+        "FLOAT");
+}
+
+CLI::Validator WholeNumberFrom(int64_t lo, const char* name) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            int64_t v = 0;
+            const char* end = text.data() + text.size();
+            auto [at, ec] = std::from_chars(text.data(), end, v);
+            if (ec == std::errc() && at == end && v >= lo) return "";
+            return "expected a whole number from " + std::to_string(lo) + " to " +
+                   std::to_string(INT64_MAX) + ", got \"" + Printable(text) + "\"";
+        },
+        name);
+}
+
+}  // namespace
+
 std::string SeedTextProblem(const std::string& text) {
     bool digits = !text.empty() && text.size() <= 20 &&
                   text.find_first_not_of("0123456789") == std::string::npos;
     // 20 digits may still exceed 2^64 - 1; compare as text.
     bool fits = text.size() < 20 || text <= "18446744073709551615";
-    return digits && fits ? "" : "expected a whole number from 0 to 2^64 - 1, got " + text;
+    return digits && fits ? ""
+                          : "expected a whole number from 0 to 2^64 - 1, got " + Printable(text);
 }
 
 int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
@@ -323,11 +360,12 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
     app.add_flag("--headless", config.headless,
                  "Run without window or sound at a fixed frame time");
     app.add_option("--dt", config.dt, "Frame time of a headless run, in seconds (default 1/60)")
-        ->check(CLI::Range(1e-4, 1.0));
+        ->check(NumberIn(1e-4, 1.0, false, "from 0.0001 to 1"));
+    // A billion seconds is over thirty years of play; more could not be counted in frames.
     auto* seconds = app.add_option("--seconds", config.seconds, "Stop after this much game time")
-                        ->check(CLI::PositiveNumber);
+                        ->check(NumberIn(0, 1e9, true, "above 0, at most 1000000000"));
     auto* frames = app.add_option("--frames", config.frames, "Stop after this many frames")
-                       ->check(CLI::PositiveNumber);
+                       ->check(WholeNumberFrom(1, "INT"));
     seconds->excludes(frames);
     auto* seedOpt =
         app.add_option("--seed", seed, "Seed of the random generator (headless default 0)")
@@ -370,7 +408,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
         Date d;
         if (!Date::Parse(date, &d)) {
             std::fprintf(stderr, "vorla: --date: expected a calendar date YYYY-MM-DD, got \"%s\"\n",
-                         date.c_str());
+                         Printable(date).c_str());
             return 2;
         }
         config.date = d;

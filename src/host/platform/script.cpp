@@ -7,6 +7,7 @@
 
 #include "core/callables.h"
 #include "host/input/input_state.h"
+#include "host/scene/content.h"
 
 namespace vorla {
 
@@ -117,8 +118,9 @@ std::optional<std::string> ParseScript(const std::string& file, const std::strin
     while (std::getline(in, line)) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        // A reason may quote a name off the line, which may hold anything.
         auto fail = [&](const std::string& reason) {
-            return file + ":" + std::to_string(number) + ": " + reason;
+            return file + ":" + std::to_string(number) + ": " + Printable(reason, 300);
         };
         json j;
         try {

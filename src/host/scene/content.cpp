@@ -16,7 +16,9 @@ namespace vorla {
 using nlohmann::json;
 
 std::string ContentError::Line() const {
-    return where.empty() ? file + ": " + reason : file + ": " + where + ": " + reason;
+    // A name out of a file may hold anything; the line stays one line.
+    const std::string r = Printable(reason, 400);
+    return where.empty() ? file + ": " + r : file + ": " + Printable(where, 200) + ": " + r;
 }
 
 int ContentSettings::LayerIndex(std::string_view name) const {
@@ -51,13 +53,53 @@ std::string KindOfJson(const json& v) {
 
 }  // namespace
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* problem) {
+    auto fail = [problem](std::string why) -> std::optional<std::string> {
+        if (problem != nullptr) *problem = std::move(why);
+        return std::nullopt;
+    };
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return fail(std::string(kNoSuchFile));
+    if (std::filesystem::is_directory(status)) return fail("is a directory, not a file");
+    // A device or a pipe may never end.
+    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    if (!in) return fail(std::string(kNoSuchFile));
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxInputBytes) {
+            return fail("larger than " + std::to_string(kMaxInputBytes >> 20) +
+                        " MB, the most an input file may hold");
+        }
+    }
+    if (in.bad()) return fail(std::string(kNoSuchFile));
+    return text;
+}
+
+std::string Printable(std::string_view text, size_t max) {
+    std::string out;
+    const std::string_view shown = text.substr(0, max);
+    for (unsigned char c : shown) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (shown.size() < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 namespace {
@@ -521,8 +563,9 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
         return ContentError{dir.string(), "", "the assets folder does not exist"};
     }
     fs::path settingsFile = dir / "settings.json";
-    auto settingsText = ReadFile(settingsFile);
-    if (!settingsText) return ContentError{settingsFile.string(), "", "cannot read the file"};
+    std::string problem;
+    auto settingsText = ReadFile(settingsFile, &problem);
+    if (!settingsText) return ContentError{settingsFile.string(), "", problem};
     ContentSettings settings;
     if (auto e = ParseSettings(settingsFile.string(), *settingsText, settings)) return e;
     settings_ = settings;
@@ -552,8 +595,8 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
         if (isTemplate) templateNames.insert(path.stem().string());
     }
     for (const auto& [path, isTemplate] : files) {
-        auto text = ReadFile(path);
-        if (!text) return ContentError{path.string(), "", "cannot read the file"};
+        auto text = ReadFile(path, &problem);
+        if (!text) return ContentError{path.string(), "", problem};
         std::string name = path.stem().string();
         Blueprint bp;
         if (auto e = Parse(name, path.string(), *text, isTemplate, bp)) return e;

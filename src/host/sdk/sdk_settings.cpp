@@ -202,8 +202,9 @@ std::optional<std::string> LoadSdkSettings(const fs::path& assetsDir,
     fs::path file = assetsDir / "sdk.json";
     std::error_code ec;
     if (!fs::exists(file, ec)) return std::nullopt;
-    const std::optional<std::string> text = ReadFile(file);
-    if (!text) return file.string() + ": cannot read the file";
+    std::string problem;
+    const std::optional<std::string> text = ReadFile(file, &problem);
+    if (!text) return file.string() + ": " + problem;
     SdkSettings settings;
     if (auto e = ParseSdkSettings(file.string(), *text, assetsDir, settings)) return e;
     out = std::move(settings);
