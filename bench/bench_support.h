@@ -17,7 +17,7 @@ namespace vorla::bench {
 
 class NullTrace final : public Trace {
 public:
-    void Emit(std::string_view, nlohmann::json) override {}
+    void Emit(std::string_view, const TraceFields&) override {}
 };
 
 class FixedClock final : public Clock {

@@ -11,8 +11,9 @@
 
 #include "allocation_counter.h"
 #include "app/game_components.h"
+#include "autopilot/match_pilot.h"
+#include "host/cli/sim_command.h"
 #include "host/platform/app.h"
-#include "host/platform/sim_command.h"
 
 namespace vorla {
 namespace {
@@ -34,7 +35,8 @@ void PlayMatches(benchmark::State& state, const std::string& mode) {
         SimMatch match;
         std::string error;
         auto begin = std::chrono::steady_clock::now();
-        if (!PlaySimMatch(base, RegisterGameComponents, map, mode, seed++, &match, &error, probe)) {
+        if (!PlaySimMatch(base, {RegisterGameComponents, MakeMatchPilot}, map, mode, seed++, &match,
+                          &error, probe)) {
             state.SkipWithError(error.c_str());
             return;
         }

@@ -54,7 +54,7 @@ void BM_Soak(benchmark::State& state) {
         int round = -1;
         bool started = false;
         bool left = false;
-        config.drive = [&](Runtime& session, InputState&) {
+        config.drive = [&](Runtime& session, InputEvents&) {
             session.hooks.Add(FramePhase::Input, [&, rt = &session] {
                 const double now = ThreadSeconds();
                 if (last >= 0) frameCost.push_back(now - last);

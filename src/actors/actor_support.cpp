@@ -7,9 +7,24 @@
 #include "core/input.h"
 #include "core/pool.h"
 #include "core/scene_object.h"
+#include "entity/entity_states.h"
 #include "flow/game_manager.h"
 
 namespace vorla {
+
+namespace {
+
+// A stick deflected less than this is at rest: the thumb's tremble walks no one. The square
+// is the float nearest the square of the length, as the engine compares it.
+constexpr float kStickRestLength = 0.00001f;
+constexpr float kStickRestSqrLength = 9.9999994e-11f;
+
+bool InFright(BaseEntity& e) {
+    return e.m_StateMachine != nullptr &&
+           e.m_StateMachine->CurrentState() == EnemyScareState::Instance();
+}
+
+}  // namespace
 
 bool MatchRuns() {
     return GameManager::instance != nullptr && GameManager::instance->IsGameRunning();
@@ -29,8 +44,11 @@ bool CatchSeen(RadarView* radar) {
     for (Collider* c : radar->GetSeenVictim()) {
         BaseEntity* e = EntityOf(c);
         if (!Catchable(e)) continue;
-        TraceSight(SightKind::Catch, *radar, *c);
+        // A hider in its fright is caught again every frame it stays in sight; the first
+        // catch is the one that frightens it.
+        const bool wasScared = InFright(*e);
         e->OnCatchByPlayer();
+        TraceSight(SightKind::Catch, *radar, *c, !wasScared && InFright(*e));
         caught = true;
     }
     return caught;
@@ -51,11 +69,11 @@ Vec3 StickDirection() {
     Input& input = Engine::Get().GetInput();
     Vec3 direction(input.Horizontal("Movement"), 0, input.Vertical("Movement"));
     float length = direction.Magnitude();
-    return length > 0.00001f ? direction / length : Vec3();
+    return length > kStickRestLength ? direction / length : Vec3();
 }
 
 bool StickRests(Vec3 direction) {
-    return direction.SqrMagnitude() < 9.9999994e-11f;
+    return direction.SqrMagnitude() < kStickRestSqrLength;
 }
 
 void WalkAlong(BaseEntity& e, CharacterMover* mover, Vec3 direction, float speedRate) {
@@ -68,7 +86,8 @@ void WalkAlong(BaseEntity& e, CharacterMover* mover, Vec3 direction, float speed
 }
 
 Quat FacingCamera() {
-    return Quat::EulerRad(Vec3(0, 3.1415927f, 0));
+    // The way characters are spawned: toward the camera.
+    return GameManager::SpawnRotation();
 }
 
 bool SpeedBoostOver(const BoosterControl* booster) {

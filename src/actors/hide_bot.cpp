@@ -2,6 +2,7 @@
 
 #include "actors/actor_support.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/physics.h"
 #include "core/random.h"
@@ -27,9 +28,6 @@ bool StandStillLevel() {
 }
 
 }  // namespace
-
-// The sound manager is not part of the game yet: the hit sound at death is skipped where it
-// belongs, as a missing reference is.
 
 void HideBot::InitEntity() {
     BaseEntity::InitEntity();
@@ -134,6 +132,7 @@ void HideBot::OnTakenDamage() {
 
 void HideBot::OnDeadStart() {
     BaseEntity::OnDeadStart();
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
     Trigger(*this, "IsDie");
     LeaveMatchDead(*this);
 }

@@ -2,8 +2,10 @@
 #include "actors/actor_support.h"
 #include "actors/pickups.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
+#include "entity/match_trace.h"
 #include "flow/game_manager.h"
 #include "flow/match_outlets.h"
 
@@ -17,20 +19,15 @@ bool HasTimePlay() {
     return GameManager::instance != nullptr && GameManager::instance->IsHasTimePlay();
 }
 
-// The HUD is not part of the game yet. Its stick is on screen from the match's start (the
-// countdown included) until the win or lose popup, and again after a revive; the match's own
-// flags mark exactly that stretch, so they stand in for the stick's visibility. Without a
-// match there is no stick.
+// The HUD's stick is on screen from the match's start (the countdown included) until the win
+// or lose popup, and again after a revive; the match's own flags mark exactly that stretch,
+// so they tell the stick's visibility. Without a match there is no stick.
 bool JoystickShown() {
     const GameManager* gm = GameManager::instance;
     return gm != nullptr && (gm->m_IsUpdateReadyTime || gm->IsRunGame);
 }
 
 }  // namespace
-
-// The sound manager and the ghost look are not part of the game yet: their calls (hit,
-// booster and coin sounds, ghost on and off) are skipped where they belong, as any missing
-// reference is.
 
 void HideControl::InitEntity() {
     BaseEntity::InitEntity();
@@ -126,14 +123,17 @@ void HideControl::OnTakenDamage() {
 }
 
 void HideControl::OnDeadStart() {
+    TraceDeath(Object());
     BaseEntity::OnDeadStart();
     StopFogTrail();
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
     Trigger(*this, "IsDie");
     LeaveMatchDead(*this);
     if (GameManager::instance != nullptr) GameManager::instance->OnHideModeDead();
 }
 
 void HideControl::OnRevive() {
+    TraceRevive(Object());
     IsDie = false;
     Trigger(*this, "IsRevive");
     // Booster timers are left alone: they kept running down while the hider lay dead.
@@ -149,14 +149,14 @@ void HideControl::OnWin() {
 
 void HideControl::OnTouchBegin(Collider& other) {
     SceneObject& pickup = other.Object();
-    if (CollectSharedPickup(pickup, BoosterController.get(), SpeedRate)) return;
+    if (CollectSharedPickup(pickup, Object(), BoosterController.get(), SpeedRate)) return;
     if (pickup.tag == "Booster_Ghost") {
-        ShowCollectEffect(pickup);
+        ShowCollectEffect(pickup, Object());
         if (BoosterControl* booster = BoosterController.get()) booster->CollectGhost();
         IsHideOnRadar = true;
         Engine::Get().Destroy(&pickup);
     } else if (pickup.tag == "Booster_Box") {
-        TakePickup(pickup);  // collected for nothing, as the box booster is
+        TakePickup(pickup, Object());  // collected for nothing, as the box booster is
     }
 }
 

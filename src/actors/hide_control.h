@@ -45,8 +45,7 @@ public:
 
     void OnTouchBegin(Collider& other) override;
 
-    // The fog behind a walking hider. The particle effect itself comes with the renderer;
-    // until then the trail is only its play and stop state.
+    // The fog behind a walking hider: whether it plays, which its effect follows.
     bool IsFogTrailPlaying() const { return fog_trail_playing_; }
 
 private:

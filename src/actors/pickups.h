@@ -11,12 +11,14 @@ inline constexpr float kSpeedX2BoosterRate = 1.6f;
 
 // A collected pickup shows its effect first, then its sound plays and the gain lands, and
 // only then is it removed: whatever reacts to the effect still finds the pickup in place.
-void ShowCollectEffect(const SceneObject& pickup);
+// This shows the effect and plays the sound; `who` took it.
+void ShowCollectEffect(const SceneObject& pickup, const SceneObject& who);
 // Shows the collect effect at the pickup and removes it, for a pickup that gives nothing.
-void TakePickup(SceneObject& pickup);
+void TakePickup(SceneObject& pickup, const SceneObject& who);
 
 // Collects a coin, key or speed booster: false, with nothing changed, for any other tag.
 // `speedRate` is set by the speed boosters.
-bool CollectSharedPickup(SceneObject& pickup, BoosterControl* booster, float& speedRate);
+bool CollectSharedPickup(SceneObject& pickup, const SceneObject& who, BoosterControl* booster,
+                         float& speedRate);
 
 }  // namespace vorla

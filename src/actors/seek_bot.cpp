@@ -3,6 +3,7 @@
 #include "actors/actor_support.h"
 #include "actors/sight_trace.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/physics.h"
 #include "core/random.h"
@@ -20,9 +21,6 @@ constexpr float kStopShort = 1;  // the bot walks up to a point this short of it
 constexpr float kPatrolMinDistance = 3;
 
 }  // namespace
-
-// The sound manager is not part of the game yet: the attack sound is skipped where it
-// belongs, as any missing reference is.
 
 void SeekBot::InitEntity() {
     BaseEntity::InitEntity();
@@ -120,6 +118,7 @@ void SeekBot::OnChaseExecute() {
 }
 
 void SeekBot::Attack() {
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundAttack();
     Trigger(*this, "IsAttack");
 }
 

@@ -3,14 +3,12 @@
 #include "actors/pickups.h"
 #include "actors/sight_trace.h"
 
+#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
 
 namespace vorla {
-
-// The sound manager is not part of the game yet: its calls (attack, coin, booster) are
-// skipped where they belong, as any missing reference is.
 
 void SeekControl::InitEntity() {
     BaseEntity::InitEntity();
@@ -84,6 +82,7 @@ void SeekControl::HitPass() {
 void SeekControl::Attack() {
     // Cleared so that the hit never lands in the frame of the catch.
     IsTakingDamage = false;
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundAttack();
     Trigger(*this, "IsAttack");
 }
 
@@ -122,7 +121,7 @@ void SeekControl::OnLose() {
 
 void SeekControl::OnTouchBegin(Collider& other) {
     // Ghost and box boosters are the hider's: they stay where they are.
-    CollectSharedPickup(other.Object(), BoosterController.get(), SpeedRate);
+    CollectSharedPickup(other.Object(), Object(), BoosterController.get(), SpeedRate);
 }
 
 void SeekControl::SetRadarActive(bool active) {

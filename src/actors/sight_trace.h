@@ -10,6 +10,9 @@ class RadarView;
 
 enum class SightKind { Catch, Kill };
 
-void TraceSight(SightKind kind, const RadarView& radar, const Collider& hider);
+// `frightens`: a catch that starts the hider's fright, not one of those that follow it while
+// the hider stays in sight.
+void TraceSight(SightKind kind, const RadarView& radar, const Collider& hider,
+                bool frightens = false);
 
 }  // namespace vorla

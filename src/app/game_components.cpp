@@ -8,8 +8,14 @@
 #include "actors/seek_bot.h"
 #include "actors/seek_control.h"
 #include "actors/teleport.h"
+#include "audio/return_when_silent.h"
+#include "audio/sound_manager.h"
 #include "core/callables.h"
+#include "core/camera.h"
 #include "core/mesh.h"
+#include "core/mesh_renderer.h"
+#include "core/particles.h"
+#include "core/widget_components.h"
 #include "flow/game_manager.h"
 #include "flow/level_control.h"
 #include "flow/loading.h"
@@ -35,15 +41,21 @@ void RegisterMatchComponents(ComponentRegistry& registry) {
 void RegisterGameComponents(ComponentRegistry& registry) {
     // The game's components register here as they arrive.
     RegisterMatchComponents(registry);
+    RegisterWidgetComponents(registry);
     registry.Register<BoosterControl>("BoosterControl");
     registry.Register<Teleport>("Teleport");
     registry.Register<RadarView>("RadarView");
     registry.Register<MeshFilter>("MeshFilter");
+    registry.Register<MeshRenderer>("MeshRenderer");
+    registry.Register<Camera>("Camera");
+    registry.Register<ParticleEffect>("ParticleEffect");
     registry.Register<SeekControl>("SeekControl");
     registry.Register<SeekBot>("SeekBot");
     registry.Register<HideBot>("HideBot");
     registry.Register<HideControl>("HideControl");
     registry.Register<AutoDestroy>("AutoDestroy");
+    registry.Register<SoundManager>("SoundManager");
+    registry.Register<ReturnWhenSilent>("ReturnWhenSilent");
     RegisterFlowCalls(Callables::Global());
 }
 

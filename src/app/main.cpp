@@ -1,6 +1,7 @@
 #include "app/game_components.h"
-#include "host/platform/app.h"
+#include "autopilot/match_pilot.h"
+#include "host/cli/command_line.h"
 
 int main(int argc, char** argv) {
-    return vorla::RunApp(argc, argv, vorla::RegisterGameComponents);
+    return vorla::RunApp(argc, argv, vorla::RegisterGameComponents, vorla::MakeMatchPilot);
 }

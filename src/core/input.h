@@ -1,6 +1,8 @@
 #pragma once
 // Player input as the game reads it: named joysticks with two axes in [-1, 1], and keys
-// that went down this frame.
+// that went down this frame. Every input arrives as an event in one queue, whoever makes it
+// (a device, a script, a replay, an autopilot), so a session can be recorded and replayed.
+#include <string>
 #include <string_view>
 
 namespace vorla {
@@ -13,6 +15,48 @@ public:
     virtual float Horizontal(std::string_view joystick) const = 0;
     virtual float Vertical(std::string_view joystick) const = 0;
     virtual bool KeyDown(Key key) const = 0;
+};
+
+struct InputEvent {
+    enum class Kind {
+        Stick,
+        Key,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Text,
+        Pause,
+        Quit,
+        GamepadAdded,
+        GamepadRemoved,
+    };
+    // A device's stick (the keyboard's arrows, a gamepad's left stick) is not a joystick of
+    // its own: the host decides which device steers "Movement".
+    enum class Device { None, Keyboard, Gamepad };
+
+    Kind kind = Kind::Stick;
+    Device device = Device::None;  // Stick only
+    std::string name;              // Stick: the joystick; Text: what was typed
+    float x = 0;                   // Stick: the axes; pointers: the screen position in pixels
+    float y = 0;
+    int id = 0;  // pointers: which finger or mouse; gamepads: which pad
+    Key key = Key::Space;
+    bool paused = true;  // Pause: to the background (true) or back
+
+    static InputEvent Stick(std::string joystick, float x, float y) {
+        InputEvent e;
+        e.name = std::move(joystick);
+        e.x = x;
+        e.y = y;
+        return e;
+    }
+};
+
+// Where inputs are pushed; they take effect in the Input phase of the frame.
+class InputEvents {
+public:
+    virtual ~InputEvents() = default;
+    virtual void Push(InputEvent event) = 0;
 };
 
 }  // namespace vorla

@@ -7,6 +7,7 @@
 #include "core/physics.h"
 #include "core/random.h"
 #include "core/scene_object.h"
+#include "entity/match_trace.h"
 
 namespace vorla {
 
@@ -132,6 +133,7 @@ void BaseEntity::OnStopMove() {
 void BaseEntity::OnTeleport(Vec3 teleportTarget) {
     IsTeleport = true;
     Vec3 exit(teleportTarget.x, Object().Position().y, teleportTarget.z);
+    TraceTeleport(Object(), Object().Position(), exit);
     if (m_AI && m_AI->enabled && Object().ActiveInHierarchy()) {
         m_AI->Warp(exit);  // an agent would otherwise pull the object back to its old spot
     }

@@ -8,7 +8,7 @@ namespace vorla {
 
 class BaseEntity;
 
-// Runs alongside every actor's current state; actors have nothing to do there yet.
+// Runs alongside every actor's current state.
 class EnemyGlobalState : public State<BaseEntity> {
 public:
     static EnemyGlobalState* Instance();

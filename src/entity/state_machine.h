@@ -41,7 +41,7 @@ public:
 
     State<T>* CurrentState() const { return m_CurrentState; }
     State<T>* PreviousState() const { return m_PreviousState; }
-    // Reserved for queued changes; nothing queues one yet.
+    // Reserved for queued changes.
     State<T>* NextState() const { return m_NextState; }
     State<T>* ControlState() const { return m_ControlState; }
     State<T>* GlobalState() const { return m_GlobalState; }

@@ -8,6 +8,7 @@
 #include "core/input.h"
 #include "core/random.h"
 #include "entity/base_entity.h"
+#include "entity/match_trace.h"
 #include "flow/level_control.h"
 #include "flow/match_outlets.h"
 #include "progress/game_data.h"
@@ -44,7 +45,9 @@ BaseEntity* EntityOf(SceneObject* o) {
 }  // namespace
 
 Quat GameManager::SpawnRotation() {
-    return Quat::EulerRad(Vec3(0, 3.1415927f, 0));
+    // Half a turn about the vertical: the camera looks at the map from that side.
+    constexpr float kTowardCamera = 3.1415927f;
+    return Quat::EulerRad(Vec3(0, kTowardCamera, 0));
 }
 
 GameManager::~GameManager() {
@@ -66,7 +69,7 @@ void GameManager::LoadScene() {
 }
 
 void GameManager::OnTapToStartLevel() {
-    if (GameLevel < 5) {
+    if (LevelHasOwnSide()) {
         if (LevelControl::instance != nullptr) LevelControl::instance->OnDefaultMode();
     } else {
         Outlets().OnShowPopupSelectMode();
@@ -90,6 +93,7 @@ void GameManager::StartGame() {
     Outlets().UpdateGameTime(static_cast<float>(static_cast<int>(m_GameTime)));
     Outlets().UpdateHideIcons(KilledCount, TargetKill);
     StartSequence(StartCountdown());
+    TraceMatchStart(GameLevel, SideName(), m_GameTime);
     LogAnalytics("level_start_" + std::to_string(GameLevel));
 }
 
@@ -159,6 +163,7 @@ Sequence GameManager::OnWin() {
     Outlets().StopMusicGame();
     Outlets().PlaySoundWin();
     Outlets().OnShowPopupWin();
+    TraceMatchEnd(GameLevel, SideName(), true, false, m_GameTime);
     LogAnalytics("level_complete_" + std::to_string(GameLevel - 1));
 }
 
@@ -172,6 +177,7 @@ Sequence GameManager::OnLose(bool IsEnableRevive) {
     if (!IsEnableRevive) Outlets().StopMusicGame();
     Outlets().PlaySoundLose();
     Outlets().OnShowPopupLose(IsEnableRevive);
+    TraceMatchEnd(GameLevel, SideName(), false, IsEnableRevive, m_GameTime);
     LogAnalytics("level_fail_" + std::to_string(GameLevel));
 }
 
@@ -336,6 +342,10 @@ SceneObject* GameManager::GetEntityController() const {
 Vec3 GameManager::GetSeekPosition() const {
     SceneObject* seeker = m_SeekCache.get();
     return seeker != nullptr ? seeker->Position() : Vec3::Zero();
+}
+
+const char* GameManager::SideName() const {
+    return m_ControlType == ControlType::Hide ? "hide" : "seek";
 }
 
 void GameManager::LogAnalytics(const std::string& eventName) {

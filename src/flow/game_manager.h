@@ -63,6 +63,9 @@ public:
     void StartGame();
     void RunGame();
     bool IsGameRunning() const { return IsRunGame; }
+    // The first levels are played in their own mode; from this one on the player chooses.
+    static constexpr int kFirstLevelWithChoice = 5;
+    bool LevelHasOwnSide() const { return GameLevel < kFirstLevelWithChoice; }
     bool IsHasTimePlay() const { return m_GameTime > 0; }
     void EndTime();
     void OnHideModeDead();
@@ -94,6 +97,8 @@ private:
     // A new actor from a template, made fresh; null when the template is missing.
     SceneObject* CreateActor(const TemplateRef& tpl, Vec3 pos);
     void LogAnalytics(const std::string& eventName);
+    // The side played, as the trace names it.
+    const char* SideName() const;
 
     // The seeker bots this match made, in the order they appeared.
     std::vector<Ref<SceneObject>> seek_bots_;

@@ -14,7 +14,7 @@ namespace vorla {
 
 class Loading : public Component {
 public:
-    // The bar's image object; its fill is kept here until the widgets draw it.
+    // The bar's image object, and the fill the widgets draw it with.
     Ref<SceneObject> TransLoad;
     float TransLoadFill = 0;
     std::shared_ptr<AsyncSceneLoad> asyncOperation;

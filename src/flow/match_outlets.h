@@ -1,7 +1,8 @@
 #pragma once
 // What a match asks of the HUD, the sounds, the follow camera and the player hider's look.
 // Those parts answer through this one door; while none is installed every call is skipped,
-// as a missing reference is.
+// as a missing reference is, except the sounds: those go to the sound manager unless an
+// installed door takes them itself.
 namespace vorla {
 
 class SceneObject;
@@ -22,14 +23,14 @@ public:
     virtual void OnShowPopupSelectMode() {}
 
     // Music and sounds.
-    virtual void PlayMusicGame() {}
-    virtual void StopMusicGame() {}
-    virtual void PlaySoundWin() {}
-    virtual void PlaySoundLose() {}
-    virtual void PlaySoundStartCountdown(int /*index*/) {}
-    virtual void PlaySoundEndCountdown() {}
-    virtual void PlaySoundVorlaVoice() {}
-    virtual void PlaySoundBrambletVoice() {}
+    virtual void PlayMusicGame();
+    virtual void StopMusicGame();
+    virtual void PlaySoundWin();
+    virtual void PlaySoundLose();
+    virtual void PlaySoundStartCountdown(int index);
+    virtual void PlaySoundEndCountdown();
+    virtual void PlaySoundVorlaVoice();
+    virtual void PlaySoundBrambletVoice();
 
     // Camera and the player hider.
     virtual void ChangeOffsetRun() {}

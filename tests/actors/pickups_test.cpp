@@ -22,6 +22,17 @@ namespace {
 
 class Walker : public BaseEntity {};
 
+// The kept trace lines of one kind, each cut down to the part after its kind.
+std::vector<std::string> Traced(const testing::RuntimeFixture& f, const std::string& kind) {
+    std::vector<std::string> out;
+    const std::string tag = "\"kind\":\"" + kind + "\",";
+    for (const std::string& line : f.trace.Lines()) {
+        if (auto at = line.find(tag); at != std::string::npos)
+            out.push_back(line.substr(at + tag.size()));
+    }
+    return out;
+}
+
 TEST(BoosterControl, TimersFractionsAndExclusion) {
     testing::RuntimeFixture f;
     RuntimeOptions o;
@@ -47,6 +58,17 @@ TEST(BoosterControl, TimersFractionsAndExclusion) {
     b->ForceCancleAllBooster();
     EXPECT_EQ(b->GetSpeedProcess(), 0);
     EXPECT_EQ(b->GetGhostProcess(), 0);
+    // Every start has its end, whether the time ran out, another booster took over or the
+    // match cancelled them.
+    auto line = [](const char* booster, const char* state) {
+        return std::string("\"booster\":\"") + booster + "\",\"state\":\"" + state + "\"}";
+    };
+    EXPECT_EQ(Traced(f, "booster"),
+              (std::vector<std::string>{line("speed", "start"), line("speed", "end"),
+                                        line("speed_x2", "start"), line("ghost", "start"),
+                                        line("speed_x2", "end"), line("ghost", "end"),
+                                        line("speed", "start"), line("ghost", "start"),
+                                        line("speed", "end"), line("ghost", "end")}));
 }
 
 // Two pads and a player character walking with a mover; the pads are the map's triggers.
@@ -94,6 +116,10 @@ protected:
 TEST_F(TeleportTest, StepOnArriveAtThePairAndReuseOnlyAfterSteppingOff) {
     Walk(hider, Vec3(0.5f, 0, 0), 6);  // onto pad A
     EXPECT_NEAR(hider->Position().x, 10, 1e-4);
+    const auto teleports = Traced(f, "teleport");
+    ASSERT_EQ(teleports.size(), 1u);
+    EXPECT_EQ(teleports[0].substr(teleports[0].find("\"to\"")),
+              "\"to\":[10.0,0.0,0.0],\"who\":\"Hider\"}");
     EXPECT_FALSE(b->IsEnableTele);     // arrived inside B: no bounce back
     f.Frames(31);                      // the teleport's half second passes
     Walk(hider, Vec3(0, 0, 0.5f), 6);  // off B

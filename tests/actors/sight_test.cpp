@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/game_components.h"
+#include "autopilot/match_pilot.h"
+#include "host/cli/sim_command.h"
 #include "host/platform/app.h"
-#include "host/platform/sim_command.h"
 
 namespace vorla {
 namespace {
@@ -21,7 +22,8 @@ TEST(Sight, NoSeekerSeesAHiderFullyBehindAWallOnAnyMap) {
     for (int map = 1; map <= 30; ++map) {
         SimMatch match;
         std::string error;
-        ASSERT_TRUE(PlaySimMatch(base, RegisterGameComponents, map, "default", 7, &match, &error))
+        ASSERT_TRUE(PlaySimMatch(base, {RegisterGameComponents, MakeMatchPilot}, map, "default", 7,
+                                 &match, &error))
             << "Map " << map << ": " << error;
         sightings += match.sightings;
         partial += match.partial;

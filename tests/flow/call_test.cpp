@@ -9,7 +9,7 @@
 
 #include "core/callables.h"
 #include "flow_fixture.h"
-#include "host/platform/script.h"
+#include "host/replay/script.h"
 
 namespace vorla::testing {
 namespace {

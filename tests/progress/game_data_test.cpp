@@ -12,8 +12,8 @@
 #include "core/scene.h"
 #include "core/scene_object.h"
 #include "host/input/input_state.h"
-#include "host/platform/jsonl_trace.h"
 #include "host/prefs/pref_store.h"
+#include "host/replay/jsonl_trace.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Turns device input into the "Movement" joystick: a drag on the screen (mouse or touch)
 // works like the on-screen stick, measured from where the drag began; otherwise a gamepad's
-// left stick, otherwise WASD or the arrow keys. The window feeds it in pixels; no SDL here,
-// so the rules can be tested on their own.
+// left stick, otherwise WASD or the arrow keys. The input queue feeds it in pixels; no SDL
+// here, so the rules can be tested on their own.
 #include "core/math.h"
 #include "host/input/input_state.h"
 
@@ -15,15 +15,20 @@ public:
     // Gamepad deflections below this count as rest.
     float deadZone = 0.2f;
 
-    void PointerDown(Vec2 at) {
+    // The first pointer down steers until it comes up; a second finger meanwhile does not.
+    void PointerDown(int id, Vec2 at) {
+        if (dragging_) return;
         dragging_ = true;
+        pointer_ = id;
         origin_ = at;
         current_ = at;
     }
-    void PointerMove(Vec2 at) {
-        if (dragging_) current_ = at;
+    void PointerMove(int id, Vec2 at) {
+        if (dragging_ && id == pointer_) current_ = at;
     }
-    void PointerUp() { dragging_ = false; }
+    void PointerUp(int id) {
+        if (id == pointer_) dragging_ = false;
+    }
     bool Dragging() const { return dragging_; }
     Vec2 DragOrigin() const { return origin_; }
 
@@ -37,6 +42,7 @@ public:
 
 private:
     bool dragging_ = false;
+    int pointer_ = 0;
     Vec2 origin_;
     Vec2 current_;
     Vec2 gamepad_;

@@ -1,6 +1,6 @@
 #pragma once
-// The input of the current frame, fed by devices in a window and by the script in headless
-// runs. Sticks hold their position until moved; keys count as down for one frame only.
+// The input of the current frame, written only by the input queue. Sticks hold their
+// position until moved; keys and typed text count for one frame only.
 #include <map>
 #include <set>
 #include <string>
@@ -18,8 +18,14 @@ public:
     // Axes are clamped to [-1, 1].
     void SetStick(const std::string& joystick, float x, float y);
     void PressKey(Key key) { down_.insert(key); }
+    void AddText(const std::string& text) { text_ += text; }
+    // What was typed this frame.
+    const std::string& Text() const { return text_; }
     // Called at the start of every frame, before this frame's inputs arrive.
-    void NewFrame() { down_.clear(); }
+    void NewFrame() {
+        down_.clear();
+        text_.clear();
+    }
 
 private:
     struct Stick {
@@ -28,6 +34,7 @@ private:
     };
     std::map<std::string, Stick, std::less<>> sticks_;
     std::set<Key> down_;
+    std::string text_;
 };
 
 // "Space" and "Escape"; false for any other name.

@@ -331,8 +331,7 @@ void BulletPhysics::InstallInto(Runtime& rt) {
     rt.hooks.Add(FramePhase::Physics, [self] {
         if (*self != nullptr) (*self)->Step();
     });
-    // The last step of a frame before destroyed objects are freed.
-    rt.hooks.Add(FramePhase::Render, [self] {
+    rt.hooks.Add(FramePhase::Release, [self] {
         if (*self != nullptr) (*self)->FlushDestroyed();
     });
 }

@@ -12,7 +12,7 @@
 // stay and end to every live component of both objects, in the order of the pair's
 // registration numbers. Ends of pairs whose side went inactive come in the next step. Ends of
 // pairs whose side was destroyed come before the destroyed object is freed, with its real
-// collider as argument (FlushDestroyed, in FramePhase::Render); when an object is freed
+// collider as argument (FlushDestroyed, in FramePhase::Release); when an object is freed
 // before that (a scene replaced, a destroy at the very end of a frame) the survivor gets its
 // end in the next step with a stand-in: a collider of the same kind, shape, name, tag and
 // layer, on an object that reads as destroyed, alive until that delivery is done.

@@ -1,9 +1,6 @@
 #include "host/platform/app.h"
 
-#include <CLI/CLI.hpp>
-#include <charconv>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,26 +8,22 @@
 
 #include "core/callables.h"
 #include "host/anim/animation_system.h"
+#include "host/audio/host_audio.h"
+#include "host/input/input_queue.h"
 #include "host/input/input_state.h"
 #include "host/maps/map_loader.h"
 #include "host/nav/detour_navigation.h"
 #include "host/physics/bullet_physics.h"
 #include "host/platform/clocks.h"
-#include "host/platform/jsonl_trace.h"
-#include "host/platform/maps_command.h"
-#include "host/platform/prefs_command.h"
-#include "host/platform/script.h"
-#include "host/platform/sim_command.h"
 #include "host/platform/window.h"
 #include "host/pool/object_pools.h"
 #include "host/prefs/pref_store.h"
+#include "host/replay/jsonl_trace.h"
+#include "host/replay/recorder.h"
+#include "host/replay/script.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 #include "host/sdk/local_sdk.h"
-
-#ifndef VORLA_VERSION
-#define VORLA_VERSION "0.0.0"
-#endif
 
 namespace vorla {
 
@@ -62,9 +55,13 @@ struct Session {
     bool closeTrace = false;
     std::unique_ptr<JsonlTrace> trace;
     InputState input;
+    InputQueue queue{input};
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Runtime> runtime;
     std::unique_ptr<ScriptPlayer> script;
+    std::unique_ptr<Recorder> recorder;
+    Recording replay;
+    bool replaying = false;
     std::unique_ptr<LocalSdk> sdk;
     std::unique_ptr<PrefStore> prefs;
     std::unique_ptr<BulletPhysics> physics;
@@ -74,7 +71,13 @@ struct Session {
     std::unique_ptr<AnimationSystem> animation;
     PoolSpecs poolSpecs;
     std::unique_ptr<HostObjectPools> pools;
+    SoundBank sounds;
+    std::unique_ptr<HostAudio> audio;
     double scriptEnd = 0;
+    // The device step of the Input phase: the window's, or a test's stand-in for it.
+    std::function<void()> pollDevices;
+    double frameSeconds = 0;  // the frame time handed to the frame being run (window runs)
+    bool recordFrameTimes = false;
 
     ~Session() {
         runtime.reset();
@@ -89,59 +92,83 @@ void CommitPrefs(Session& s) {
     if (auto error = s.prefs->Commit()) s.runtime->LogError(*error);
 }
 
+void Record(Session& s, ScriptEvent ev) {
+    if (!s.recorder) return;
+    ev.t = s.runtime->Time();
+    ev.frame = s.runtime->FrameCount();
+    s.recorder->Write(ev);
+}
+
+void ApplyLifecycle(Session& s, const InputEvent& in) {
+    if (in.kind == InputEvent::Kind::Pause) {
+        s.runtime->SetAppPaused(in.paused);
+    } else {
+        s.runtime->Quit();
+    }
+}
+
+// Inputs go into the queue; the script's other lines act at once, after the inputs before
+// them in the file, so a frame's lines take effect in file order.
 void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
+    if (const auto* in = std::get_if<InputEvent>(&ev.input)) {
+        s.queue.Push(*in);
+        return;
+    }
+    if (!std::holds_alternative<ScriptTap>(ev.input) &&
+        !std::holds_alternative<ScriptCall>(ev.input) &&
+        !std::holds_alternative<ScriptAd>(ev.input))
+        return;
+    s.queue.Apply();
+    ScriptEvent recorded = ev;
+    recorded.sourceLine = ev.ErrorLine();
+    Record(s, recorded);
+    const std::string where = "script line " + std::to_string(ev.ErrorLine());
     std::visit(
         [&](const auto& in) {
             using T = std::decay_t<decltype(in)>;
-            if constexpr (std::is_same_v<T, ScriptStick>) {
-                s.input.SetStick(in.name, in.x, in.y);
-            } else if constexpr (std::is_same_v<T, ScriptKey>) {
-                s.input.PressKey(in.key);
-            } else if constexpr (std::is_same_v<T, ScriptPause>) {
-                s.runtime->SetAppPaused(in.paused);
-            } else if constexpr (std::is_same_v<T, ScriptQuit>) {
-                s.runtime->Quit();
-            } else if constexpr (std::is_same_v<T, ScriptTap>) {
-                s.runtime->LogError("script line " + std::to_string(ev.line) +
-                                    ": nothing to tap at \"" + in.target + "\"");
+            if constexpr (std::is_same_v<T, ScriptTap>) {
+                s.runtime->LogError(where + ": nothing to tap at \"" + in.target + "\"");
             } else if constexpr (std::is_same_v<T, ScriptCall>) {
                 if (Callables::Global().Call(in.target) != Callables::Result::Done) {
-                    s.runtime->LogError("script line " + std::to_string(ev.line) + ": no " +
-                                        in.target.substr(0, in.target.find('.')) + " for call \"" +
-                                        in.target + "\"");
+                    s.runtime->LogError(where + ": no " + in.target.substr(0, in.target.find('.')) +
+                                        " for call \"" + in.target + "\"");
                 }
             } else if constexpr (std::is_same_v<T, ScriptAd>) {
                 auto result = s.sdk ? s.sdk->ApplyScriptAd(in.action, in.ok, in.unit)
                                     : LocalSdk::ScriptResult::NothingWaiting;
                 if (result == LocalSdk::ScriptResult::NotScripted) {
-                    s.runtime->LogError("script line " + std::to_string(ev.line) +
-                                        ": ad outcomes need --ads script");
+                    s.runtime->LogError(where + ": ad outcomes need --ads script");
                 } else if (result == LocalSdk::ScriptResult::NothingWaiting) {
-                    s.runtime->LogError("script line " + std::to_string(ev.line) +
-                                        ": no ad is waiting for an outcome");
+                    s.runtime->LogError(where + ": no ad is waiting for an outcome");
                 }
             }
         },
         ev.input);
 }
 
-// Builds the session; on failure prints one line and returns the exit status.
-int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Session& s) {
-    std::error_code ec;
-    fs::create_directories(config.dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "vorla: cannot create the data directory %s: %s\n",
-                     config.dataDir.c_str(), ec.message().c_str());
-        return 1;
-    }
+std::optional<std::string> ReadScriptFile(const char* what, const std::string& file,
+                                          std::string* text) {
+    std::string problem;
+    auto read = ReadFile(file, &problem);
+    if (!read && problem == kNoSuchFile)
+        return std::string("vorla: cannot read the ") + what + " " + file;
+    if (!read) return file + ": " + problem;
+    *text = std::move(*read);
+    return std::nullopt;
+}
+
+// Content: scenes and templates, maps, animators, pools. On failure prints one line.
+bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame, Session& s,
+                 std::optional<SdkSettings>& sdkSettings) {
     RegisterPhysicsComponents(s.registry);
     RegisterNavComponents(s.registry);
     RegisterAnimationComponents(s.registry);
+    RegisterAudioComponents(s.registry);
     if (registerGame) registerGame(s.registry);
     s.content = std::make_unique<ContentLibrary>(s.registry);
     if (auto error = s.content->LoadDirectory(config.assetsDir)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
-        return 1;
+        return false;
     }
     {
         // Every map is read and checked at start-up, as the scene files are; an assets folder
@@ -153,73 +180,173 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
             if (!error) error = s.maps.AddScenesTo(*s.content);
             if (error) {
                 std::fprintf(stderr, "%s\n", error->c_str());
-                return 1;
+                return false;
             }
         }
     }
     if (auto error = s.animations.LoadDirectory(config.assetsDir / "animators")) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
-        return 1;
+        return false;
     }
     if (auto error = LoadPoolSpecs(config.assetsDir / "pools.json", *s.content, s.poolSpecs)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
-        return 1;
+        return false;
     }
-    std::optional<SdkSettings> sdkSettings;
+    if (auto error = s.sounds.Load(config.assetsDir)) {
+        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return false;
+    }
     if (auto error = LoadSdkSettings(config.assetsDir, sdkSettings)) {
         std::fprintf(stderr, "%s\n", error->c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
 
+// The script or the recording to play. On failure prints one line.
+bool LoadInputs(const RunConfig& config, Session& s) {
     std::vector<ScriptEvent> events;
-    if (!config.scriptFile.empty()) {
-        std::string problem;
-        auto text = ReadFile(config.scriptFile, &problem);
-        if (!text) {
-            std::fprintf(stderr, "%s: %s\n", config.scriptFile.c_str(), problem.c_str());
-            return 1;
-        }
-        if (auto error = ParseScript(config.scriptFile, *text, events)) {
+    std::string text;
+    if (!config.replayFile.empty()) {
+        if (auto error = ReadScriptFile("recording", config.replayFile, &text)) {
             std::fprintf(stderr, "%s\n", error->c_str());
-            return 1;
+            return false;
+        }
+        if (auto error = ParseRecording(config.replayFile, text, s.replay)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return false;
+        }
+        s.replaying = true;
+        events = std::move(s.replay.events);
+    } else if (!config.scriptFile.empty()) {
+        if (auto error = ReadScriptFile("script", config.scriptFile, &text)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return false;
+        }
+        if (auto error = ParseScript(config.scriptFile, text, events)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return false;
         }
         if (!events.empty()) s.scriptEnd = events.back().t;
     }
     s.script = std::make_unique<ScriptPlayer>(std::move(events));
+    return true;
+}
 
+bool OpenTrace(const RunConfig& config, Session& s) {
     if (config.traceFile == "-") {
         s.traceOut = stdout;
     } else if (!config.traceFile.empty()) {
         s.traceOut = std::fopen(config.traceFile.c_str(), "w");
         if (s.traceOut == nullptr) {
             std::fprintf(stderr, "vorla: cannot write the trace %s\n", config.traceFile.c_str());
-            return 1;
+            return false;
         }
         s.closeTrace = true;
     }
     s.trace = std::make_unique<JsonlTrace>(s.traceOut, config.keepTrace, config.keepTraceKinds);
+    return true;
+}
 
-    Date date = config.date ? *config.date : TodayLocal();
-    uint64_t seed =
-        config.seed ? *config.seed
-        : config.headless
-            ? 0
-            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    RuntimeOptions options;
-    options.dt = config.dt;
-    options.fixedStep = config.headless;
-    options.seed = seed;
+// The Input phase: the script's inputs, the tool's driver, the devices, then the queue
+// applies them all; the SDK's notices come after, in their own step.
+void InstallInput(const RunConfig& config, Session& s) {
+    Runtime& rt = *s.runtime;
+    s.queue.lifecycle = [&s](const InputEvent& in) { ApplyLifecycle(s, in); };
+    if (s.recorder) {
+        s.queue.observer = [&s](const InputEvent& in) {
+            ScriptEvent ev;
+            ev.input = in;
+            Record(s, ev);
+        };
+    }
+    rt.hooks.Add(FramePhase::Input, [&s, &rt] {
+        if (s.recordFrameTimes) {
+            ScriptEvent frame;
+            frame.input = ScriptFrame{s.frameSeconds};
+            Record(s, frame);
+        }
+        s.input.NewFrame();
+        s.script->Advance(rt.FrameCount(), rt.Time(),
+                          [&s](const ScriptEvent& ev) { ApplyScriptEvent(s, ev); });
+    });
+    if (config.drive) config.drive(rt, s.queue);
+    rt.hooks.Add(FramePhase::Input, [&s] {
+        if (s.pollDevices) s.pollDevices();
+        s.queue.Apply();
+    });
+}
 
-    if (config.headless) {
+// What makes a run what it is besides content and inputs; a replay takes it from its
+// recording.
+struct RunSetup {
+    uint64_t seed = 0;
+    Date date;
+    double dt = 1.0 / 60.0;
+    bool windowFrames = false;  // frames of measured length rather than of dt
+    std::string ads;
+    std::optional<double> intoDay;  // a game-time clock starting this far into `date`
+};
+
+RunSetup ResolveRun(const RunConfig& config, const Session& s) {
+    RunSetup r;
+    if (s.replaying) {
+        const ScriptRun& recorded = s.replay.run;
+        r.seed = recorded.seed;
+        Date::Parse(recorded.date, &r.date);
+        r.dt = recorded.dt;
+        r.windowFrames = !recorded.headless;
+        r.ads = recorded.ads;
+        r.intoDay = recorded.clock;
+    } else {
+        r.date = config.date ? *config.date : TodayLocal();
+        r.seed = config.seed ? *config.seed
+                 : config.headless
+                     ? 0
+                     : static_cast<uint64_t>(
+                           std::chrono::steady_clock::now().time_since_epoch().count());
+        r.dt = config.dt;
+        r.windowFrames = !config.headless;
+        r.ads = config.ads;
+        // A window run being recorded keeps time by the game's clock from the moment it
+        // began, so that its replay sees the same clock.
+        if (!config.headless && !config.recordFile.empty()) r.intoDay = SecondsIntoToday();
+    }
+    if (r.ads.empty()) r.ads = config.headless ? "none" : "ready";
+    return r;
+}
+
+void InstallClock(const RunConfig& config, const RunSetup& run, Session& s) {
+    if (config.headless || run.intoDay) {
         Session* session = &s;
         s.clock = std::make_unique<GameTimeClock>(
-            date, [session] { return session->runtime ? session->runtime->Time() : 0.0; });
+            run.date, [session] { return session->runtime ? session->runtime->Time() : 0.0; },
+            run.intoDay.value_or(0.0));
     } else {
         s.clock = std::make_unique<SystemClock>(config.date ? &*config.date : nullptr);
     }
+}
+
+bool OpenRecorder(const RunConfig& config, const RunSetup& run, Session& s) {
+    if (config.recordFile.empty()) return true;
+    std::string error;
+    s.recorder = Recorder::Open(config.recordFile, &error);
+    if (!s.recorder) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    s.recordFrameTimes = run.windowFrames;
+    return true;
+}
+
+void MakeRuntime(const RunConfig& config, const RunSetup& run, Session& s) {
+    RuntimeOptions options;
+    options.dt = run.dt;
+    options.fixedStep = !run.windowFrames;
+    options.seed = run.seed;
     s.runtime = std::make_unique<Runtime>(*s.content, *s.trace, *s.clock, s.input, options);
     s.trace->Bind(s.runtime.get());
-    Runtime& rt = *s.runtime;
+    s.runtime->AddService<InputEvents>(&s.queue);
     s.runtime->logSink = [headless = config.headless](bool error, std::string_view text) {
         // Headless runs keep normal lines in the trace only; errors always reach stderr.
         if (error || !headless) {
@@ -227,42 +354,123 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
                          text.data());
         }
     };
-    s.runtime->hooks.Add(FramePhase::Input, [&s, &rt] {
-        s.input.NewFrame();
-        s.script->Advance(rt.Time(), [&s](const ScriptEvent& ev) { ApplyScriptEvent(s, ev); });
-    });
-    if (config.drive) config.drive(rt, s.input);
-    s.trace->Emit("run", {{"seed", seed},
-                          {"dt", config.dt},
-                          {"date", date.ToString()},
+}
+
+// The stored progress, or for a replay the recorded one in memory: a replay never touches
+// the player's own. A recording starts with what the run starts from.
+void OpenProgress(const RunConfig& config, const RunSetup& run, Session& s) {
+    if (s.replaying) {
+        s.prefs = PrefStore::InMemory();
+        for (const auto& [key, value] : s.replay.prefs.values)
+            s.prefs->Set(key, value);
+    } else {
+        auto opened = PrefStore::Open(PrefStoreFile(config.dataDir), PrefStore::Mode::Game,
+                                      s.clock->NowSeconds());
+        s.prefs = std::move(opened.store);
+        if (!opened.error.empty()) s.runtime->LogError(opened.error);
+    }
+    if (!s.recorder) return;
+    ScriptEvent header;
+    header.input =
+        ScriptRun{run.seed, run.date.ToString(), run.dt, !run.windowFrames, run.ads, run.intoDay};
+    s.recorder->Write(header);
+    ScriptPrefs values;
+    for (auto& [key, value] : s.prefs->Sorted())
+        values.values.push_back({key, value});
+    ScriptEvent prefs;
+    prefs.input = std::move(values);
+    s.recorder->Write(prefs);
+}
+
+void InstallSdk(const RunConfig& config, const RunSetup& run,
+                const std::optional<SdkSettings>& settings, Session& s) {
+    if (!settings) return;
+    SdkOptions sdk;
+    AdProviderFromName(run.ads, &sdk.ads);
+    sdk.remoteConfigFile = config.remoteConfig;
+    sdk.eventFile = s.replaying ? fs::path() : config.dataDir / "events.jsonl";
+    s.sdk = std::make_unique<LocalSdk>(*settings, sdk, *s.runtime);
+}
+
+// Builds the session; on failure prints one line and returns the exit status. The order of
+// the installs is the order of their steps within a frame phase.
+int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Session& s) {
+    std::error_code ec;
+    fs::create_directories(config.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "vorla: cannot create the data directory %s: %s\n",
+                     config.dataDir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    std::optional<SdkSettings> sdkSettings;
+    if (!LoadContent(config, registerGame, s, sdkSettings)) return 1;
+    if (!LoadInputs(config, s)) return 1;
+    if (!OpenTrace(config, s)) return 1;
+    const RunSetup run = ResolveRun(config, s);
+    InstallClock(config, run, s);
+    if (!OpenRecorder(config, run, s)) return 1;
+    MakeRuntime(config, run, s);
+    Runtime& rt = *s.runtime;
+
+    InstallInput(config, s);
+    s.trace->Emit("run", {{"seed", run.seed},
+                          {"dt", run.dt},
+                          {"date", run.date.ToString()},
                           {"headless", config.headless}});
-    auto opened = PrefStore::Open(PrefStoreFile(config.dataDir), PrefStore::Mode::Game,
-                                  s.clock->NowSeconds());
-    s.prefs = std::move(opened.store);
-    s.prefs->SetTrace(s.trace.get());
-    rt.AddService<Prefs>(s.prefs.get());
-    if (!opened.error.empty()) rt.LogError(opened.error);
+    OpenProgress(config, run, s);
+    InstallPrefs(rt, *s.prefs, *s.trace);
     rt.hooks.Add(FramePhase::Commit, [&s] { CommitPrefs(s); });
     s.physics = InstallPhysics(rt, s.content->Settings());
     s.navigation = InstallNavigation(rt);
     InstallMaps(rt, s.maps, *s.navigation);
     s.animation = InstallAnimation(rt, s.animations);
     s.pools = InstallPools(rt, s.poolSpecs);
-    if (sdkSettings) {
-        // After the script's step in the Input phase, so scripted ad outcomes land that frame.
-        SdkOptions sdk;
-        sdk.ads = config.headless ? AdProviderChoice::None : AdProviderChoice::Ready;
-        if (!config.ads.empty()) AdProviderFromName(config.ads, &sdk.ads);
-        sdk.remoteConfigFile = config.remoteConfig;
-        sdk.eventFile = config.dataDir / "events.jsonl";
-        s.sdk = std::make_unique<LocalSdk>(*sdkSettings, sdk, rt);
-    }
-    s.runtime->Start();
+    // A test's stand-in for the window has no sound card behind it either.
+    const bool device = !config.headless && !config.devices;
+    s.audio =
+        InstallAudio(rt, s.sounds, device ? AudioOutput::Device : AudioOutput::Silent, run.seed);
+    // After the input steps of the Input phase, so scripted ad outcomes land that frame.
+    InstallSdk(config, run, sdkSettings, s);
+    rt.Start();
     s.pools->Preload();
     return 0;
 }
 
+// What every run does once its frames are done.
+int Finish(const RunConfig& config, Session& s, int status) {
+    CommitPrefs(s);
+    if (s.recorder) {
+        ScriptEvent end;
+        end.input = ScriptEnd{};
+        Record(s, end);
+        if (!s.recorder->Close()) {
+            std::fprintf(stderr, "vorla: writing the recording %s failed\n",
+                         s.recorder->File().c_str());
+            status = 1;
+        }
+    }
+    if (s.traceOut != nullptr) std::fflush(s.traceOut);
+    if (const auto& fatal = s.runtime->FatalError()) {
+        std::fprintf(stderr, "%s\n", fatal->c_str());
+        return 1;
+    }
+    if (s.trace->WriteFailed() || (s.traceOut != nullptr && std::ferror(s.traceOut))) {
+        std::fprintf(stderr, "vorla: writing the trace %s failed\n", config.traceFile.c_str());
+        return 1;
+    }
+    return status;
+}
+
 int RunHeadless(const RunConfig& config, Session& s) {
+    if (s.replaying) {
+        const auto& times = s.replay.frameTimes;
+        for (int64_t i = 0; i < s.replay.frames; ++i) {
+            const double dt = times.empty() ? s.replay.run.dt : times[static_cast<size_t>(i)];
+            s.frameSeconds = dt;  // a replay recorded again keeps its frame times
+            if (!s.runtime->RunFrame(dt)) break;
+        }
+        return Finish(config, s, 0);
+    }
     int64_t limit = 0;
     if (config.frames) {
         limit = *config.frames;
@@ -274,17 +482,34 @@ int RunHeadless(const RunConfig& config, Session& s) {
     for (int64_t i = 0; i < limit; ++i) {
         if (!s.runtime->RunFrame()) break;
     }
-    CommitPrefs(s);
-    if (s.traceOut != nullptr) std::fflush(s.traceOut);
-    if (const auto& fatal = s.runtime->FatalError()) {
-        std::fprintf(stderr, "%s\n", fatal->c_str());
-        return 1;
+    return Finish(config, s, 0);
+}
+
+// A window run: frames at the display's pace, each with the time the last one took.
+int RunWindowed(const RunConfig& config, Session& s) {
+    Runtime& rt = *s.runtime;
+    if (config.devices) {
+        s.pollDevices = [&s, &config] { config.devices(s.runtime->FrameCount(), s.queue); };
+        for (double dt : config.frameTimes) {
+            s.frameSeconds = dt;
+            if (!rt.RunFrame(dt)) break;
+        }
+        return Finish(config, s, 0);
     }
-    if (s.trace->WriteFailed() || (s.traceOut != nullptr && std::ferror(s.traceOut))) {
-        std::fprintf(stderr, "vorla: writing the trace %s failed\n", config.traceFile.c_str());
-        return 1;
-    }
-    return 0;
+    std::unique_ptr<Window> window = Window::Open();
+    if (!window) return Finish(config, s, 1);
+    s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
+    rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
+    rt.openUrl = [w = window.get()](std::string_view url) { w->OpenUrl(url); };
+    s.frameSeconds = 1.0 / 60.0;
+    while (rt.RunFrame(s.frameSeconds))
+        s.frameSeconds = window->TakeFrameSeconds();
+    rt.hooks.Clear(FramePhase::Render);
+    rt.openUrl = nullptr;
+    s.pollDevices = nullptr;
+    int status = Finish(config, s, 0);
+    window.reset();
+    return status;
 }
 
 }  // namespace
@@ -293,132 +518,7 @@ int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     Session s;
     if (int status = Prepare(config, registerGame, s); status != 0) return status;
     if (config.headless) return RunHeadless(config, s);
-    WindowRun window{*s.runtime, s.input};
-    int status = RunWindow(window);
-    CommitPrefs(s);
-    if (s.traceOut != nullptr) std::fflush(s.traceOut);
-    if (const auto& fatal = s.runtime->FatalError()) {
-        std::fprintf(stderr, "%s\n", fatal->c_str());
-        return 1;
-    }
-    return status;
-}
-
-namespace {
-
-// CLI11's ranges let NaN through, as every comparison with it is false, and take a number too
-// big for its type as that type's largest; these read the text themselves.
-CLI::Validator NumberIn(double lo, double hi, bool aboveLo, const char* range) {
-    return CLI::Validator(
-        [=](std::string& text) -> std::string {
-            double v = 0;
-            const char* end = text.data() + text.size();
-            auto [at, ec] = std::from_chars(text.data(), end, v);
-            const bool ok = ec == std::errc() && at == end && std::isfinite(v) &&
-                            (aboveLo ? v > lo : v >= lo) && v <= hi;
-            if (ok) return "";
-            return std::string("expected a number ") + range + ", got \"" + Printable(text) + "\"";
-        },
-        "FLOAT");
-}
-
-CLI::Validator WholeNumberFrom(int64_t lo, const char* name) {
-    return CLI::Validator(
-        [=](std::string& text) -> std::string {
-            int64_t v = 0;
-            const char* end = text.data() + text.size();
-            auto [at, ec] = std::from_chars(text.data(), end, v);
-            if (ec == std::errc() && at == end && v >= lo) return "";
-            return "expected a whole number from " + std::to_string(lo) + " to " +
-                   std::to_string(INT64_MAX) + ", got \"" + Printable(text) + "\"";
-        },
-        name);
-}
-
-}  // namespace
-
-std::string SeedTextProblem(const std::string& text) {
-    bool digits = !text.empty() && text.size() <= 20 &&
-                  text.find_first_not_of("0123456789") == std::string::npos;
-    // 20 digits may still exceed 2^64 - 1; compare as text.
-    bool fits = text.size() < 20 || text <= "18446744073709551615";
-    return digits && fits ? ""
-                          : "expected a whole number from 0 to 2^64 - 1, got " + Printable(text);
-}
-
-int RunApp(int argc, char** argv, const RegisterComponents& registerGame) {
-    CLI::App app{
-        "Vorla: a 3D hide-and-seek game. Plays in a window; --headless runs the same game "
-        "without window or sound, driven by a script, for tests and balancing.",
-        "vorla"};
-    app.set_version_flag("--version", std::string("vorla ") + VORLA_VERSION);
-    RunConfig config;
-    config.dataDir = DefaultDataDir();
-    config.assetsDir = DefaultAssetsDir();
-    std::string date;
-    uint64_t seed = 0;
-    app.add_flag("--headless", config.headless,
-                 "Run without window or sound at a fixed frame time");
-    app.add_option("--dt", config.dt, "Frame time of a headless run, in seconds (default 1/60)")
-        ->check(NumberIn(1e-4, 1.0, false, "from 0.0001 to 1"));
-    // A billion seconds is over thirty years of play; more could not be counted in frames.
-    auto* seconds = app.add_option("--seconds", config.seconds, "Stop after this much game time")
-                        ->check(NumberIn(0, 1e9, true, "above 0, at most 1000000000"));
-    auto* frames = app.add_option("--frames", config.frames, "Stop after this many frames")
-                       ->check(WholeNumberFrom(1, "INT"));
-    seconds->excludes(frames);
-    auto* seedOpt =
-        app.add_option("--seed", seed, "Seed of the random generator (headless default 0)")
-            ->check(CLI::Validator([](std::string& v) { return SeedTextProblem(v); }, "UINT"));
-    app.add_option("--data-dir", config.dataDir, "Where progress and logs are kept")
-        ->capture_default_str();
-    app.add_option("--date", date, "The local date the game sees, YYYY-MM-DD");
-    app.add_option("--script", config.scriptFile, "Timed inputs for a headless run (JSON lines)")
-        ->check(CLI::ExistingFile);
-    app.add_option("--trace", config.traceFile,
-                   "Write the trace (JSON lines) to FILE, or - for stdout");
-    app.add_option("--assets", config.assetsDir, "Content folder (scenes, templates, settings)")
-        ->capture_default_str()
-        ->check(CLI::ExistingDirectory);
-    app.add_option("--ads", config.ads,
-                   "What the local ad services do: ready (every ad loads and pays out), none (no "
-                   "ad ever loads) or script (the script's ad lines decide); default ready in a "
-                   "window, none headless")
-        ->check(CLI::IsMember({"ready", "none", "script"}));
-    app.add_option("--remote-config", config.remoteConfig,
-                   "JSON file the local remote configuration fetches from (default: the one "
-                   "named in the assets' sdk.json)");
-    app.add_option("--maps", config.mapsDir, "Folder of the level maps (default ASSETS/maps)")
-        ->check(CLI::ExistingDirectory);
-    PrefsCommand prefs(app, &config.dataDir);
-    MapsCommand maps(app, &config.mapsDir, &config.assetsDir);
-    SimCommand sim(app, &config.mapsDir, &config.assetsDir);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-        std::fprintf(stderr, "vorla: %s (see vorla --help)\n", e.what());
-        return 2;
-    }
-    if (prefs.Chosen()) return prefs.Run();
-    if (maps.Chosen()) return maps.Run();
-    if (sim.Chosen()) return sim.Run(registerGame);
-    if (!date.empty()) {
-        Date d;
-        if (!Date::Parse(date, &d)) {
-            std::fprintf(stderr, "vorla: --date: expected a calendar date YYYY-MM-DD, got \"%s\"\n",
-                         Printable(date).c_str());
-            return 2;
-        }
-        config.date = d;
-    }
-    if (seedOpt->count() > 0) config.seed = seed;
-    if (!config.headless && (config.seconds || config.frames)) {
-        std::fprintf(stderr, "vorla: --seconds and --frames need --headless\n");
-        return 2;
-    }
-    return RunGame(config, registerGame);
+    return RunWindowed(config, s);
 }
 
 }  // namespace vorla

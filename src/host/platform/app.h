@@ -1,5 +1,5 @@
 #pragma once
-// The `vorla` program: command line, start-up, and the headless and windowed runs.
+// One run of the game: start-up of every service, and the headless and windowed runs.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,7 +13,7 @@
 namespace vorla {
 
 class Runtime;
-class InputState;
+class InputEvents;
 
 using RegisterComponents = std::function<void(ComponentRegistry&)>;
 
@@ -26,7 +26,9 @@ struct RunConfig {
     std::filesystem::path dataDir;
     std::optional<Date> date;
     std::string scriptFile;
-    std::string traceFile;  // "-" for stdout
+    std::string recordFile;  // --record: write the run as a script
+    std::string replayFile;  // --replay: play a recording back (headless)
+    std::string traceFile;   // "-" for stdout
     std::filesystem::path assetsDir;
     std::filesystem::path mapsDir;  // empty: assetsDir / "maps"
     std::string ads;  // ready, none or script; empty: ready in a window, none headless
@@ -34,21 +36,19 @@ struct RunConfig {
     // For tools that play the session themselves (the sim): the trace's lines kept in memory,
     // and a step added to the Input phase after the script's.
     bool keepTrace = false;
-    std::vector<std::string> keepTraceKinds;  // with keepTrace: only lines of these; empty: all
-    std::function<void(Runtime&, InputState&)> drive;
+    std::vector<std::string> keepTraceKinds;  // with keepTrace: only these kinds; empty: all
+    std::function<void(Runtime&, InputEvents&)> drive;
+    // A window run without a window or sound device, for tests: `devices` pushes each frame's
+    // device events in place of the window's, and the frames run with these frame times.
+    std::function<void(int64_t frame, InputEvents&)> devices;
+    std::vector<double> frameTimes;
 };
 
 // The XDG data directory of the game: $XDG_DATA_HOME/vorla or ~/.local/share/vorla.
 std::filesystem::path DefaultDataDir();
 std::filesystem::path DefaultAssetsDir();
 
-// Parses the command line and runs; returns the exit status (0 ok, 1 failure, 2 bad usage).
-int RunApp(int argc, char** argv, const RegisterComponents& registerGame);
 // Runs the game with a parsed configuration.
 int RunGame(const RunConfig& config, const RegisterComponents& registerGame);
-
-// Why `text` is not a seed (a whole number from 0 to 2^64 - 1), or empty when it is. The
-// command line checks seeds with it: CLI11 would wrap a negative number into a huge seed.
-std::string SeedTextProblem(const std::string& text);
 
 }  // namespace vorla

@@ -37,13 +37,21 @@ Date TodayLocal() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+double SecondsIntoToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
 Date GameTimeClock::LocalDate() const {
-    auto days = static_cast<int64_t>(std::floor(game_time_() / 86400.0));
+    auto days = static_cast<int64_t>(std::floor((into_day_ + game_time_()) / 86400.0));
     return CivilFromDays(DaysFromCivil(start_) + days);
 }
 
 double GameTimeClock::NowSeconds() const {
-    return static_cast<double>(DaysFromCivil(start_)) * 86400.0 + game_time_();
+    // into_day_ is 0 for headless runs, and adding it first keeps their sums as they were.
+    return static_cast<double>(DaysFromCivil(start_)) * 86400.0 + into_day_ + game_time_();
 }
 
 SystemClock::SystemClock(const Date* pinned) {

@@ -8,18 +8,23 @@ namespace vorla {
 // Days since 1970-01-01 for a calendar date, and back.
 int64_t DaysFromCivil(const Date& d);
 Date CivilFromDays(int64_t days);
-Date TodayLocal();
 
-// Headless runs: midnight of the given date plus game time, so runs repeat exactly.
+Date TodayLocal();
+// Seconds since local midnight.
+double SecondsIntoToday();
+
+// Headless runs: midnight of the given date plus game time, so runs repeat exactly. A
+// recorded window run starts at its time of day instead (`intoDay`), and its replay too.
 class GameTimeClock final : public Clock {
 public:
-    GameTimeClock(Date start, std::function<double()> gameTime)
-        : start_(start), game_time_(std::move(gameTime)) {}
+    GameTimeClock(Date start, std::function<double()> gameTime, double intoDay = 0)
+        : start_(start), into_day_(intoDay), game_time_(std::move(gameTime)) {}
     Date LocalDate() const override;
     double NowSeconds() const override;
 
 private:
     Date start_;
+    double into_day_;
     std::function<double()> game_time_;
 };
 

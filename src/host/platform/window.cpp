@@ -1,36 +1,31 @@
 #include "host/platform/window.h"
 
-#include "host/input/device_input.h"
-
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "host/platform/sdl_input.h"
 
 namespace vorla {
 
 namespace {
 
-Vec2 KeyboardAxes() {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    float x = 0;
-    float y = 0;
-    if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) x -= 1;
-    if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) x += 1;
-    if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) y -= 1;
-    if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) y += 1;
-    return Vec2(x, y);
-}
-
-float GamepadAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-    return pad == nullptr ? 0.0f
-                          : static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
-}
+// A long stall (a drag of the window, a debugger) must not become one huge step.
+constexpr double kLongestFrame = 0.1;
 
 }  // namespace
 
-int RunWindow(WindowRun& run) {
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    SdlInput input;
+    Uint64 last = 0;
+};
+
+std::unique_ptr<Window> Window::Open() {
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
@@ -38,13 +33,13 @@ int RunWindow(WindowRun& run) {
     if (unset(x11) && unset(wayland) && unset(forced)) {
         std::fprintf(stderr,
                      "vorla: no display available; use --headless to run without a window\n");
-        return 1;
+        return nullptr;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr,
                      "vorla: no display available (%s); use --headless to run without a window\n",
                      SDL_GetError());
-        return 1;
+        return nullptr;
     }
     // SDL falls back to its offscreen driver when there is no display; a player would see
     // nothing, so only take it when asked for by name (screenshots under SDL_VIDEODRIVER).
@@ -56,130 +51,73 @@ int RunWindow(WindowRun& run) {
         std::fprintf(stderr,
                      "vorla: no display available; use --headless to run without a window\n");
         SDL_Quit();
-        return 1;
+        return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("Vorla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-    if (window == nullptr) {
+    auto impl = std::make_unique<Impl>();
+    impl->window = SDL_CreateWindow("Vorla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
+                                    960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (impl->window == nullptr) {
         std::fprintf(stderr,
                      "vorla: cannot open a window (%s); use --headless to run without one\n",
                      SDL_GetError());
         SDL_Quit();
-        return 1;
+        return nullptr;
     }
-    SDL_GLContext gl = SDL_GL_CreateContext(window);
-    if (gl == nullptr) {
+    impl->gl = SDL_GL_CreateContext(impl->window);
+    if (impl->gl == nullptr) {
         std::fprintf(stderr, "vorla: cannot create an OpenGL 3.3 context (%s)\n", SDL_GetError());
-        SDL_DestroyWindow(window);
+        SDL_DestroyWindow(impl->window);
         SDL_Quit();
-        return 1;
+        return nullptr;
     }
     SDL_GL_SetSwapInterval(1);
+    impl->last = SDL_GetPerformanceCounter();
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
 
-    Runtime& rt = run.runtime;
-    InputState& input = run.input;
-    // Device events are read at the start of each frame, after the previous frame's keys clear.
-    bool closing = false;
-    DeviceInput devices;
-    SDL_GameController* pad = nullptr;
-    rt.hooks.Add(FramePhase::Input, [&] {
-        SDL_Event ev;
-        int w = 1;
-        int h = 1;
-        SDL_GetWindowSize(window, &w, &h);
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    closing = true;
-                    break;
-                case SDL_KEYDOWN:
-                    if (ev.key.repeat) break;
-                    if (ev.key.keysym.sym == SDLK_SPACE) input.PressKey(Key::Space);
-                    if (ev.key.keysym.sym == SDLK_ESCAPE) input.PressKey(Key::Escape);
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.which != SDL_TOUCH_MOUSEID &&
-                        ev.button.button == SDL_BUTTON_LEFT) {
-                        devices.PointerDown(
-                            Vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (ev.motion.which != SDL_TOUCH_MOUSEID) {
-                        devices.PointerMove(
-                            Vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        devices.PointerUp();
-                    break;
-                case SDL_FINGERDOWN:
-                    devices.PointerDown(Vec2(ev.tfinger.x * static_cast<float>(w),
-                                             ev.tfinger.y * static_cast<float>(h)));
-                    break;
-                case SDL_FINGERMOTION:
-                    devices.PointerMove(Vec2(ev.tfinger.x * static_cast<float>(w),
-                                             ev.tfinger.y * static_cast<float>(h)));
-                    break;
-                case SDL_FINGERUP:
-                    devices.PointerUp();
-                    break;
-                case SDL_CONTROLLERDEVICEADDED:
-                    if (pad == nullptr) pad = SDL_GameControllerOpen(ev.cdevice.which);
-                    break;
-                case SDL_CONTROLLERDEVICEREMOVED:
-                    if (pad != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
-                                              pad)) == ev.cdevice.which) {
-                        SDL_GameControllerClose(pad);
-                        pad = nullptr;
-                    }
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.SetAppPaused(true);
-                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED) rt.SetAppPaused(false);
-                    break;
-                default:
-                    break;
-            }
-        }
-        devices.SetKeyboard(KeyboardAxes());
-        devices.SetGamepad(Vec2(GamepadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
-                                -GamepadAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)));
-        devices.Resolve(input);
-    });
-    rt.hooks.Add(FramePhase::Render, [&] {
-        int w = 0;
-        int h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        glViewport(0, 0, w, h);
-        glClearColor(0.16f, 0.20f, 0.26f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
-    });
-    rt.openUrl = [](std::string_view url) { SDL_OpenURL(std::string(url).c_str()); };
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    double dt = 1.0 / 60.0;
-    while (!closing) {
-        if (!rt.RunFrame(dt)) break;
-        Uint64 now = SDL_GetPerformanceCounter();
-        // A long stall (a drag of the window, a debugger) must not become one huge step.
-        dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1);
-        last = now;
-    }
-    rt.hooks.Clear(FramePhase::Input);
-    rt.hooks.Clear(FramePhase::Render);
-    if (pad != nullptr) SDL_GameControllerClose(pad);
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
+Window::~Window() {
+    impl_->input.Close();
+    SDL_GL_DeleteContext(impl_->gl);
+    SDL_DestroyWindow(impl_->window);
     SDL_Quit();
-    return 0;
+}
+
+void Window::Poll(InputEvents& events) {
+    int w = 1;
+    int h = 1;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+        impl_->input.Translate(ev, w, h, events);
+    impl_->input.PollSticks(events);
+}
+
+void Window::Present() {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.16f, 0.20f, 0.26f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+void Window::OpenUrl(std::string_view url) {
+    SDL_OpenURL(std::string(url).c_str());
+}
+
+double Window::TakeFrameSeconds() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double seconds = static_cast<double>(now - impl_->last) / frequency;
+    impl_->last = now;
+    return std::clamp(seconds, 0.0, kLongestFrame);
 }
 
 }  // namespace vorla

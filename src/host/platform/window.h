@@ -1,17 +1,31 @@
 #pragma once
-// The windowed run: an SDL2 window with an OpenGL 3.3 context, the frame loop at the
-// display's pace, and device input. The renderer draws into it once it exists.
-#include "host/input/input_state.h"
-#include "host/scene/runtime.h"
+// The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame.
+#include <memory>
+#include <string_view>
+
+#include "core/input.h"
 
 namespace vorla {
 
-struct WindowRun {
-    Runtime& runtime;
-    InputState& input;
-};
+class Window {
+public:
+    // Null without a display, after printing one line that suggests --headless.
+    static std::unique_ptr<Window> Open();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
-// Returns the exit status. Without a display, prints one line suggesting --headless.
-int RunWindow(WindowRun& run);
+    // This frame's device input, pushed as events.
+    void Poll(InputEvents& events);
+    void Present();
+    void OpenUrl(std::string_view url);
+    // Seconds since the last call (the first: since opening), the frame time of the next frame.
+    double TakeFrameSeconds();
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vorla

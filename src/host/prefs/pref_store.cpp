@@ -1,5 +1,7 @@
 #include "host/prefs/pref_store.h"
 
+#include "host/scene/runtime.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <ctime>
 
 #include "core/trace.h"
+#include "host/scene/trace_json.h"
 
 namespace vorla {
 
@@ -319,7 +322,7 @@ void PrefStore::Set(std::string_view key, PrefValue value) {
     // SQLite keeps a NaN as NULL, which no read could give back.
     if (const float* f = std::get_if<float>(&value); f != nullptr && std::isnan(*f)) return;
     if (trace_ != nullptr && trace_->Wants("pref")) {
-        trace_->Emit("pref", {{"key", std::string(key)}, {"value", PrefValueJson(value)}});
+        trace_->Emit("pref", {{"key", key}, {"value", TraceJson(PrefValueJson(value))}});
     }
     auto it = values_.find(key);
     if (it == values_.end()) {
@@ -390,6 +393,11 @@ std::optional<std::string> PrefStore::Commit() {
     clear_pending_ = false;
     failing_ = false;
     return std::nullopt;
+}
+
+void InstallPrefs(Runtime& rt, PrefStore& store, Trace& trace) {
+    store.SetTrace(&trace);
+    rt.AddService<Prefs>(&store);
 }
 
 }  // namespace vorla

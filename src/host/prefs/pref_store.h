@@ -22,6 +22,7 @@ struct sqlite3_stmt;
 namespace vorla {
 
 class Trace;
+class Runtime;
 
 // The database file of a data directory.
 std::filesystem::path PrefStoreFile(const std::filesystem::path& dataDir);
@@ -114,5 +115,9 @@ private:
     bool failing_ = false;
     Trace* trace_ = nullptr;
 };
+
+// Publishes the store to the game, with every write traced. Its writes are committed by
+// the run, at the end of each frame and whenever the app may be left.
+void InstallPrefs(Runtime& rt, PrefStore& store, Trace& trace);
 
 }  // namespace vorla

@@ -84,6 +84,7 @@ bool Runtime::RunFrame(double dt) {
     TickAll(true);
     // 9. Render, then the sequences waiting for the end of the frame.
     hooks.Run(FramePhase::Render);
+    hooks.Run(FramePhase::Release);
     scheduler_.ResumeEndOfFrame();
     // 10. Destroyed objects go; the frame's preference writes are committed.
     RemoveDestroyed();
@@ -358,7 +359,8 @@ bool Runtime::IsScheduled(const Component& owner, std::string_view name) const {
 }
 
 void Runtime::Log(std::string_view text) {
-    trace_.Emit("log", {{"text", text}});
+    // A line nobody reads costs no allocation: the sound manager logs in the middle of a match.
+    if (trace_.Wants("log")) trace_.Emit("log", {{"text", text}});
     if (logSink) logSink(false, text);
 }
 
@@ -380,6 +382,8 @@ void Runtime::OpenURL(std::string_view url) {
 
 void Runtime::SetAppPaused(bool paused) {
     trace_.Emit("app_pause", {{"paused", paused}});
+    for (const auto& step : onAppPause)
+        step(paused);
     frame_list_.clear();
     for (auto& obj : objects_)
         frame_list_.push_back(obj.get());

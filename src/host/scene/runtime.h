@@ -30,22 +30,33 @@ enum class FramePhase {
     Animation,   // step 6
     Navigation,  // step 7
     Render,      // step 9, before the end-of-frame sequences
+    Release,     // step 9, after rendering: services let go of what destroyed objects held
     Commit,      // step 10, after destroyed objects are gone: preference writes
 };
+inline constexpr size_t kFramePhaseCount = 7;
 
 class FrameHooks {
 public:
     void Add(FramePhase phase, std::function<void()> step) {
-        steps_[static_cast<size_t>(phase)].push_back(std::move(step));
+        steps_[static_cast<size_t>(phase)].push_back(
+            std::make_shared<std::function<void()>>(std::move(step)));
     }
-    void Run(FramePhase phase) const {
-        for (const auto& step : steps_[static_cast<size_t>(phase)])
-            step();
+    // A step may add or clear steps while its phase runs; the phase runs the list it began
+    // with, as the component walk does. The snapshot keeps its storage between frames.
+    void Run(FramePhase phase) {
+        const auto index = static_cast<size_t>(phase);
+        auto& snapshot = running_[index];
+        snapshot.assign(steps_[index].begin(), steps_[index].end());
+        for (const auto& step : snapshot)
+            (*step)();
+        snapshot.clear();
     }
     void Clear(FramePhase phase) { steps_[static_cast<size_t>(phase)].clear(); }
 
 private:
-    std::array<std::vector<std::function<void()>>, 6> steps_;
+    using Step = std::shared_ptr<std::function<void()>>;
+    std::array<std::vector<Step>, kFramePhaseCount> steps_;
+    std::array<std::vector<Step>, kFramePhaseCount> running_;
 };
 
 struct RuntimeOptions {
@@ -74,6 +85,8 @@ public:
     // unloaded the others), so services can prepare what the new objects need at creation,
     // such as the navigation mesh of a map.
     std::vector<std::function<void(const std::string& scene)>> beforeSceneBuild;
+    // Services that follow the app to the background and back (the sound mutes).
+    std::vector<std::function<void(bool paused)>> onAppPause;
     std::function<void(std::string_view url)> openUrl;
     std::function<void(bool error, std::string_view text)> logSink;
 

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/engine.h"
 #include "core/trace.h"
+#include "host/scene/trace_json.h"
 
 namespace vorla {
 
@@ -24,7 +25,8 @@ EventLog::~EventLog() {
 
 ServiceFailure EventLog::Write(std::string_view kind, nlohmann::json fields) {
     std::lock_guard lock(m_);
-    engine_.GetTrace().Emit(kind, fields);
+    if (Trace& trace = engine_.GetTrace(); trace.Wants(kind))
+        trace.Emit(kind, TraceFieldsOf(fields));
     if (file_.empty()) return std::nullopt;
     if (failed_) return "the event file " + file_.string() + " cannot be written";
     nlohmann::json line = std::move(fields);

@@ -142,9 +142,9 @@ const std::string& LocalAds::UnitIdOf(AdKind kind) const {
 
 void LocalAds::Request(const char* action, std::optional<AdKind> kind) {
     if (!engine_.GetTrace().Wants("ad_request")) return;
-    nlohmann::json fields = {{"action", action}};
-    if (kind) fields["unit"] = AdKindName(*kind);
-    engine_.GetTrace().Emit("ad_request", std::move(fields));
+    TraceFields fields = {{"action", action}};
+    if (kind) fields.Set("unit", AdKindName(*kind));
+    engine_.GetTrace().Emit("ad_request", fields);
 }
 
 void LocalAds::Enqueue(NoticeType type, AdResult result, double delay, std::string unitId) {
@@ -305,9 +305,10 @@ void LocalAds::Deliver() {
 void LocalAds::Dispatch(const Notice& n) {
     Trace& trace = engine_.GetTrace();
     if (n.type != NoticeType::Result) {
-        nlohmann::json fields = {{"event", "initialized"}};
-        if (n.type == NoticeType::AppOpenInitialized) fields["unit"] = AdKindName(AdKind::AppOpen);
-        trace.Emit("ad_outcome", std::move(fields));
+        TraceFields fields = {{"event", "initialized"}};
+        if (n.type == NoticeType::AppOpenInitialized)
+            fields.Set("unit", AdKindName(AdKind::AppOpen));
+        trace.Emit("ad_outcome", fields);
         auto& list =
             n.type == NoticeType::SdkInitialized ? on_initialized_ : on_app_open_initialized_;
         auto callbacks = list;
@@ -319,9 +320,9 @@ void LocalAds::Dispatch(const Notice& n) {
     }
     const AdResult& r = n.result;
     if (trace.Wants("ad_outcome")) {
-        nlohmann::json fields = {{"event", OutcomeName(r.outcome)}, {"unit", AdKindName(r.kind)}};
-        if (!r.message.empty()) fields["error"] = r.message;
-        trace.Emit("ad_outcome", std::move(fields));
+        TraceFields fields = {{"event", OutcomeName(r.outcome)}, {"unit", AdKindName(r.kind)}};
+        if (!r.message.empty()) fields.Set("error", r.message);
+        trace.Emit("ad_outcome", fields);
     }
 
     if (r.kind == AdKind::AppOpen) {

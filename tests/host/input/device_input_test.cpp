@@ -8,16 +8,16 @@ namespace {
 TEST(DeviceInput, DragActsAsTheStickFromWhereItBegan) {
     DeviceInput d;
     InputState in;
-    d.PointerDown(Vec2(100, 100));
-    d.PointerMove(Vec2(145, 100));  // half a radius to the right
+    d.PointerDown(0, Vec2(100, 100));
+    d.PointerMove(0, Vec2(145, 100));  // half a radius to the right
     d.Resolve(in);
     EXPECT_FLOAT_EQ(in.Horizontal("Movement"), 0.5f);
     EXPECT_FLOAT_EQ(in.Vertical("Movement"), 0.0f);
-    d.PointerMove(Vec2(100, -500));  // far up: full deflection, never more
+    d.PointerMove(0, Vec2(100, -500));  // far up: full deflection, never more
     d.Resolve(in);
     EXPECT_FLOAT_EQ(in.Horizontal("Movement"), 0.0f);
     EXPECT_FLOAT_EQ(in.Vertical("Movement"), 1.0f);
-    d.PointerUp();
+    d.PointerUp(0);
     d.Resolve(in);
     EXPECT_FLOAT_EQ(in.Vertical("Movement"), 0.0f);
 }
@@ -35,7 +35,7 @@ TEST(DeviceInput, DragBeatsGamepadBeatsKeyboard) {
     d.SetGamepad(Vec2(-0.6f, 0));
     d.Resolve(in);
     EXPECT_FLOAT_EQ(in.Horizontal("Movement"), -0.6f);
-    d.PointerDown(Vec2(0, 0));
+    d.PointerDown(0, Vec2(0, 0));
     d.Resolve(in);
     EXPECT_FLOAT_EQ(in.Horizontal("Movement"), 0.0f);
 }

@@ -21,7 +21,10 @@ protected:
     void Write(const std::string& name, const std::string& text) {
         ProgramTest::Write("maps/" + name, text);
     }
+    // A game run keeps its progress in the test's folder; `maps` touches no progress, and
+    // refuses --data-dir as it does every option it does not use.
     Result Run(const std::string& args) {
+        if (args.rfind("maps ", 0) == 0) return RunProgram(args);
         return RunProgram("--data-dir " + Quoted(dir_ / "data") + " " + args);
     }
     std::string Maps() const { return Quoted(dir_ / "maps"); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/callables.h"
+#include "core/input.h"
 #include "host/platform/app.h"
 #include "host/prefs/pref_store.h"
 #include "host/scene/runtime.h"
@@ -54,7 +55,7 @@ protected:
         config.dataDir = dir_ / "data";
         config.assetsDir = dir_ / "assets";
         config.scriptFile = (dir_ / "script.jsonl").string();
-        config.drive = [this](Runtime& rt, InputState&) { rt_ = &rt; };
+        config.drive = [this](Runtime& rt, InputEvents&) { rt_ = &rt; };
         return RunGame(config, [](ComponentRegistry&) {});
     }
     int OnDisk() const {

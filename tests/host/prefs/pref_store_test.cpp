@@ -11,7 +11,7 @@
 #include <functional>
 #include <sstream>
 
-#include "host/platform/jsonl_trace.h"
+#include "host/replay/jsonl_trace.h"
 
 namespace vorla {
 namespace {

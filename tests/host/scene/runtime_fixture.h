@@ -10,7 +10,7 @@
 #include "core/component.h"
 #include "core/scene_object.h"
 #include "host/input/input_state.h"
-#include "host/platform/jsonl_trace.h"
+#include "host/replay/jsonl_trace.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 

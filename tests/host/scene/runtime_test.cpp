@@ -75,15 +75,35 @@ TEST_F(RuntimeTest, FramePhasesRunInOrder) {
                                {FramePhase::Animation, "animation"},
                                {FramePhase::Navigation, "navigation"},
                                {FramePhase::Render, "render"},
+                               {FramePhase::Release, "release"},
                                {FramePhase::Commit, "commit"}}) {
         f.rt->hooks.Add(phase, [name = std::string(name)] { Note(name); });
     }
     f.Frames(2);
     log.clear();
     f.Frames(1);
-    EXPECT_EQ(
-        log, (std::vector<std::string>{"input", "physics", "tick", "timer", "sequence", "animation",
-                                       "navigation", "late", "render", "end-of-frame", "commit"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "physics", "tick", "timer", "sequence",
+                                             "animation", "navigation", "late", "render", "release",
+                                             "end-of-frame", "commit"}));
+}
+
+TEST_F(RuntimeTest, AStepAddedOrClearedDuringItsPhaseWaitsForTheNextFrame) {
+    f.Make({{"S", R"({"objects": []})"}});
+    int added = 0;
+    f.rt->hooks.Add(FramePhase::Input, [&] {
+        Note("first");
+        f.rt->hooks.Add(FramePhase::Input, [&] { ++added; });
+    });
+    f.rt->hooks.Add(FramePhase::Input, [&] {
+        Note("second");
+        f.rt->hooks.Clear(FramePhase::Input);
+    });
+    f.Frames(1);
+    // The cleared list still ran whole, and the step it gained did not run in that frame.
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(added, 0);
+    f.Frames(1);
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(RuntimeTest, CallbacksOfANewSceneAndItsFirstFrame) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/input/input_state.h"
-#include "host/platform/jsonl_trace.h"
+#include "host/replay/jsonl_trace.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 #include "host/sdk/local_sdk.h"

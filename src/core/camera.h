@@ -1,0 +1,24 @@
+#pragma once
+// The view the renderer draws: the camera's scene object gives position and rotation, and the
+// camera looks along the object's +z. The first active camera is the one drawn.
+#include "core/component.h"
+#include "core/fields.h"
+
+namespace vorla {
+
+class Camera : public Component {
+public:
+    // Vertical field of view in degrees. Wider windows see more at the sides, taller ones
+    // keep this angle, so the reference view of a phone held upright is never cut.
+    float fieldOfView = 50.0f;
+    float nearClip = 0.3f;
+    float farClip = 200.0f;
+
+    static void Describe(Fields<Camera>& f) {
+        f.Add("FieldOfView", &Camera::fieldOfView);
+        f.Add("NearClip", &Camera::nearClip);
+        f.Add("FarClip", &Camera::farClip);
+    }
+};
+
+}  // namespace vorla

@@ -1,0 +1,32 @@
+#pragma once
+// Whole matches played without a person, for the tools that balance levels. The game knows
+// how a match is set up and started, which side is played and how its autopilot steers; the
+// host's sim verb only runs the frames, keeps the time and reads how each match went from
+// the trace's `match` and `kill` lines.
+#include <functional>
+#include <memory>
+
+namespace vorla {
+
+class InputEvents;
+class Prefs;
+
+struct MatchPlan {
+    enum class Side { Default, Seek, Hide };
+    int map = 1;                // the stored level the match is played at
+    Side side = Side::Default;  // the side picked where the level lets the player choose
+};
+
+class MatchPlayer {
+public:
+    virtual ~MatchPlayer() = default;
+    // Before the session starts: what the stored progress must hold for the planned match.
+    virtual void PrepareProgress(Prefs& prefs) const = 0;
+    // Once a frame in the Input phase: starts the match when it can, then plays it by
+    // pushing the inputs a player would.
+    virtual void Step(InputEvents& input) = 0;
+};
+
+using MakeMatchPlayer = std::function<std::unique_ptr<MatchPlayer>(const MatchPlan&)>;
+
+}  // namespace vorla

@@ -1,0 +1,41 @@
+#include "flow/match_outlets.h"
+
+#include "audio/sound_manager.h"
+
+namespace vorla {
+
+namespace {
+
+template <class F>
+void Sound(F play) {
+    if (SoundManager::instance != nullptr) play(*SoundManager::instance);
+}
+
+}  // namespace
+
+void MatchOutlets::PlayMusicGame() {
+    Sound([](SoundManager& s) { s.PlayMusicGame(); });
+}
+void MatchOutlets::StopMusicGame() {
+    Sound([](SoundManager& s) { s.StopMusicGame(); });
+}
+void MatchOutlets::PlaySoundWin() {
+    Sound([](SoundManager& s) { s.PlaySoundWin(); });
+}
+void MatchOutlets::PlaySoundLose() {
+    Sound([](SoundManager& s) { s.PlaySoundLose(); });
+}
+void MatchOutlets::PlaySoundStartCountdown(int index) {
+    Sound([index](SoundManager& s) { s.PlaySoundStartCountdown(index); });
+}
+void MatchOutlets::PlaySoundEndCountdown() {
+    Sound([](SoundManager& s) { s.PlaySoundEndCountdown(); });
+}
+void MatchOutlets::PlaySoundVorlaVoice() {
+    Sound([](SoundManager& s) { s.PlaySoundVorlaVoice(); });
+}
+void MatchOutlets::PlaySoundBrambletVoice() {
+    Sound([](SoundManager& s) { s.PlaySoundBrambletVoice(); });
+}
+
+}  // namespace vorla

@@ -1,0 +1,432 @@
+#include "host/cli/sim_command.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "core/input.h"
+#include "core/match_player.h"
+#include "host/cli/command_line.h"
+#include "host/cli/sight_check.h"
+#include "host/maps/map_loader.h"
+#include "host/prefs/pref_store.h"
+#include "host/replay/jsonl_trace.h"
+#include "host/scene/runtime.h"
+
+namespace vorla {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A match lasts its clock plus the countdowns; anything past this is stuck.
+constexpr double kMatchCapSeconds = 240;
+
+std::vector<int> MapNumbers(const fs::path& dir) {
+    std::vector<int> out;
+    std::error_code ec;
+    static const std::regex name(R"(Map ([0-9]{1,4})\.map)");
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::smatch m;
+        std::string file = entry.path().filename().string();
+        if (std::regex_match(file, m, name)) out.push_back(std::stoi(m[1].str()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// How far the matches are: one line rewritten in place on a terminal; elsewhere (a log
+// file, a pipe) whole lines, at most one a second, so the updates do not run together.
+class Progress {
+public:
+    explicit Progress(size_t total) : total_(total), terminal_(::isatty(::fileno(stderr)) != 0) {}
+
+    void Done(size_t done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (terminal_) {
+            std::fprintf(stderr, "\rvorla sim: %zu/%zu matches", done, total_);
+            std::fflush(stderr);
+            open_ = true;
+        } else if (!printed_ || now - last_ >= std::chrono::seconds(1)) {
+            Line(done);
+        } else {
+            return;
+        }
+        last_ = now;
+        printed_ = true;
+        shown_ = done;
+    }
+    bool Terminal() const { return terminal_; }
+    // Before an error line, so it starts a line of its own.
+    void Interrupt() {
+        if (open_) std::fputc('\n', stderr);
+        open_ = false;
+    }
+    void Finish(size_t done) {
+        if (terminal_) {
+            if (!printed_) Done(done);
+            Interrupt();
+        } else if (shown_ != done || !printed_) {
+            Line(done);
+        }
+    }
+
+private:
+    void Line(size_t done) {
+        std::fprintf(stderr, "vorla sim: %zu/%zu matches\n", done, total_);
+        std::fflush(stderr);
+        shown_ = done;
+        printed_ = true;
+    }
+
+    size_t total_;
+    bool terminal_;
+    bool printed_ = false;
+    bool open_ = false;
+    size_t shown_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
+
+MatchPlan::Side SideOf(const std::string& mode) {
+    if (mode == "seek") return MatchPlan::Side::Seek;
+    if (mode == "hide") return MatchPlan::Side::Hide;
+    return MatchPlan::Side::Default;
+}
+
+Vec3 PointOf(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 3) return Vec3();
+    return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+}
+
+// A catch or kill from the trace against the walls; they never move, so a frame later is as
+// good as the moment itself.
+void Judge(Runtime& rt, const nlohmann::json& event, SimMatch* out) {
+    Physics* physics = rt.Service<Physics>();
+    if (physics == nullptr || !event.is_object()) return;
+    const nlohmann::json& bounds = event.value("bounds", nlohmann::json::object());
+    const Bounds hider{PointOf(bounds.value("center", nlohmann::json())),
+                       PointOf(bounds.value("extents", nlohmann::json()))};
+    ++out->sightings;
+    switch (ViewFromApex(*physics, PointOf(event.value("apex", nlohmann::json())), hider)) {
+        case SightView::Clear:
+            break;
+        case SightView::Partial:
+            ++out->partial;
+            break;
+        case SightView::Hidden:
+            ++out->hidden;
+            out->hiddenAt.push_back(event.value("kind", "") + " at " +
+                                    std::to_string(event.value("t", 0.0)) + " s by " +
+                                    event.value("seeker", "") + " of " + event.value("hider", ""));
+            break;
+    }
+}
+
+}  // namespace
+
+bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
+                  uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe) {
+    *out = SimMatch{};
+    out->map = map;
+    MatchPlan plan;
+    plan.map = map;
+    plan.side = SideOf(mode);
+    std::unique_ptr<MatchPlayer> player = game.makeMatchPlayer(plan);
+    fs::path dir = fs::temp_directory_path() /
+                   ("vorla-sim-" + std::to_string(::getpid()) + "-" + std::to_string(map));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    if (ec) {
+        *error = "vorla sim: cannot create " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    {
+        auto opened = PrefStore::Open(PrefStoreFile(dir), PrefStore::Mode::Write, 0);
+        if (!opened.store) {
+            *error = "vorla sim: " + opened.error;
+            return false;
+        }
+        player->PrepareProgress(*opened.store);
+        if (auto e = opened.store->Commit()) {
+            *error = "vorla sim: " + *e;
+            return false;
+        }
+    }
+    RunConfig config = base;
+    config.headless = true;
+    config.seed = seed;
+    config.seconds = kMatchCapSeconds;
+    config.frames.reset();
+    config.dataDir = dir;
+    config.date = Date{};
+    Date::Parse("2026-01-01", &*config.date);
+    config.traceFile.clear();
+    config.scriptFile.clear();
+    config.recordFile.clear();
+    config.replayFile.clear();
+    // How the match went and the seekers' catches and kills are all it reads, and a kept
+    // line is an allocation.
+    config.keepTrace = true;
+    config.keepTraceKinds = {"match", "catch", "kill"};
+
+    double started = -1;
+    bool measuring = false;
+    double cpuAtStart = 0;
+    long allocationsAtStart = 0;
+    long allocationsSeen = 0;  // at the last frame's input step
+    auto allocations = [&probe] { return probe.allocations != nullptr ? probe.allocations() : 0; };
+    size_t scanned = 0;  // trace lines read so far
+    config.drive = [&](Runtime& rt, InputEvents& input) {
+        const auto* trace = dynamic_cast<const JsonlTrace*>(&rt.GetTrace());
+        rt.hooks.Add(FramePhase::Input, [&, trace, rtp = &rt] {
+            Runtime& r = *rtp;
+            if (measuring) {
+                ++out->frames;
+                // Once a frame, from here to here: what the last frame allocated.
+                const long now = allocations();
+                if (now != allocationsSeen) ++out->allocatingFrames;
+                allocationsSeen = now;
+            }
+            player->Step(input);
+            if (trace == nullptr) return;
+            const auto& lines = trace->Lines();
+            for (; scanned < lines.size(); ++scanned) {
+                const std::string& text = lines[scanned];
+                const bool kill = text.find("\"kind\":\"kill\"") != std::string::npos;
+                if (kill || text.find("\"kind\":\"catch\"") != std::string::npos) {
+                    // The player's own hider is no catch.
+                    if (kill && text.find("\"player\":\"hider\"") == std::string::npos)
+                        ++out->catches;
+                    Judge(r, nlohmann::json::parse(text, nullptr, false), out);
+                    continue;
+                }
+                const auto line = nlohmann::json::parse(text, nullptr, false);
+                const double t = line.value("t", 0.0);
+                const std::string event = line.value("event", "");
+                if (event == "start" && started < 0) {
+                    started = t;
+                    measuring = true;
+                    cpuAtStart = ThreadCpuSeconds();
+                    allocationsAtStart = allocations();
+                    allocationsSeen = allocationsAtStart;
+                }
+                if (event == "end" && !out->won && !out->lost) {
+                    if (measuring) {
+                        measuring = false;
+                        out->cpuSeconds = ThreadCpuSeconds() - cpuAtStart;
+                        out->allocations = allocations() - allocationsAtStart;
+                    }
+                    out->won = line.value("result", "") == "win";
+                    out->lost = !out->won;
+                    out->seconds = started >= 0 ? t - started : t;
+                    r.Quit();
+                }
+            }
+        });
+    };
+    int status = RunGame(config, game.registerComponents);
+    fs::remove_all(dir, ec);
+    if (status != 0) {
+        *error = "vorla sim: map " + std::to_string(map) + " seed " + std::to_string(seed) +
+                 " stopped with status " + std::to_string(status);
+        return false;
+    }
+    if (!out->won && !out->lost) out->seconds = kMatchCapSeconds;
+    return true;
+}
+
+SimCommand::SimCommand(CLI::App& app, fs::path* mapsDir, const fs::path* assetsDir)
+    : maps_dir_(mapsDir), assets_dir_(assetsDir) {
+    sim_ = app.add_subcommand("sim",
+                              "Play whole matches headless with the autopilot and "
+                              "report per map: wins, losses, mean catches and time");
+    sim_->add_option("--map", map_, "A map number, or all")->capture_default_str();
+    sim_->add_option("--mode", mode_, "The side from level 5 on: seek, hide or default")
+        ->check(CLI::IsMember({"seek", "hide", "default"}))
+        ->capture_default_str();
+    sim_->add_option("--matches", matches_, "Matches per map")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    sim_->add_option("--seed", seed_, "Seed of the first match; match i plays seed + i")
+        ->capture_default_str()
+        ->check(CLI::Validator([](std::string& v) { return SeedTextProblem(v); }, "UINT"));
+    sim_->add_option("--jobs", jobs_, "Child processes playing matches at once")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
+    sim_->add_flag("--json", json_, "Print the table as JSON");
+    sim_->add_option("--maps", *mapsDir, "Folder of the level maps (default ASSETS/maps)")
+        ->check(CLI::ExistingDirectory);
+}
+
+bool SimCommand::Chosen() const {
+    return sim_->parsed();
+}
+
+int SimCommand::Run(const SimGame& game) const {
+    fs::path dir = MapsFolder(*maps_dir_, *assets_dir_);
+    std::vector<int> available = MapNumbers(dir);
+    std::vector<int> maps;
+    if (map_ == "all") {
+        maps = available;
+    } else {
+        bool digits = !map_.empty() && map_.size() <= 4 &&
+                      map_.find_first_not_of("0123456789") == std::string::npos;
+        int n = digits ? std::stoi(map_) : -1;
+        if (std::find(available.begin(), available.end(), n) == available.end()) {
+            std::fprintf(stderr,
+                         "vorla sim: --map: expected all or the number of a map in %s, "
+                         "got \"%s\"\n",
+                         dir.c_str(), map_.c_str());
+            return 2;
+        }
+        maps = {n};
+    }
+    if (maps.empty()) {
+        std::fprintf(stderr, "vorla sim: no maps in %s\n", dir.c_str());
+        return 1;
+    }
+    RunConfig base;
+    base.assetsDir = *assets_dir_;
+    base.mapsDir = *maps_dir_;
+
+    struct Job {
+        int map;
+        uint64_t seed;
+    };
+    std::vector<Job> jobs;
+    for (int m : maps)
+        for (int i = 0; i < matches_; ++i)
+            jobs.push_back({m, seed_ + static_cast<uint64_t>(i)});
+    std::vector<SimMatch> results(jobs.size());
+    bool failed = false;
+    int workers = std::min<int>(jobs_, static_cast<int>(jobs.size()));
+    size_t done = 0;
+    Progress progress(jobs.size());
+    if (workers <= 1) {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            std::string error;
+            if (!PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &results[i], &error)) {
+                progress.Interrupt();
+                std::fprintf(stderr, "%s\n", error.c_str());
+                failed = true;
+            }
+            progress.Done(++done);
+        }
+    } else {
+        // One engine per process: each child plays every workers-th match and sends back a
+        // line per match; the parent only collects.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::vector<std::pair<pid_t, FILE*>> children;
+        for (int w = 0; w < workers; ++w) {
+            int fds[2];
+            if (::pipe(fds) != 0) {
+                std::fprintf(stderr, "vorla sim: cannot start a job\n");
+                return 1;
+            }
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                FILE* outPipe = ::fdopen(fds[1], "w");
+                for (size_t i = static_cast<size_t>(w); i < jobs.size();
+                     i += static_cast<size_t>(workers)) {
+                    SimMatch r;
+                    std::string error;
+                    bool ok =
+                        PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &r, &error);
+                    if (!ok) {
+                        std::fprintf(stderr, "%s%s\n", progress.Terminal() ? "\n" : "",
+                                     error.c_str());
+                    }
+                    std::fprintf(outPipe, "%zu %d %d %d %d %.17g\n", i, ok ? 1 : 0, r.won ? 1 : 0,
+                                 r.lost ? 1 : 0, r.catches, r.seconds);
+                    std::fflush(outPipe);
+                }
+                std::fclose(outPipe);
+                std::fflush(stderr);
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            if (pid < 0) {
+                ::close(fds[0]);
+                std::fprintf(stderr, "vorla sim: cannot start a job\n");
+                return 1;
+            }
+            children.push_back({pid, ::fdopen(fds[0], "r")});
+        }
+        std::vector<bool> got(jobs.size(), false);
+        for (auto& [pid, in] : children) {
+            size_t i;
+            int ok, won, lost, catches;
+            double seconds;
+            while (std::fscanf(in, "%zu %d %d %d %d %lg", &i, &ok, &won, &lost, &catches,
+                               &seconds) == 6) {
+                if (i >= jobs.size()) continue;
+                results[i] = SimMatch{jobs[i].map, won != 0, lost != 0, catches, seconds};
+                got[i] = true;
+                if (ok == 0) failed = true;
+                progress.Done(++done);
+            }
+            std::fclose(in);
+            int st = 0;
+            ::waitpid(pid, &st, 0);
+        }
+        if (std::find(got.begin(), got.end(), false) != got.end()) failed = true;
+    }
+    progress.Finish(done);
+
+    struct Row {
+        int wins = 0, losses = 0, capped = 0, matches = 0;
+        double catches = 0, seconds = 0;
+    };
+    std::map<int, Row> rows;
+    for (const SimMatch& r : results) {
+        Row& row = rows[r.map];
+        ++row.matches;
+        row.wins += r.won ? 1 : 0;
+        row.losses += r.lost ? 1 : 0;
+        row.capped += !r.won && !r.lost ? 1 : 0;
+        row.catches += r.catches;
+        row.seconds += r.seconds;
+    }
+    if (json_) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& [map, row] : rows) {
+            list.push_back({{"map", map},
+                            {"matches", row.matches},
+                            {"wins", row.wins},
+                            {"losses", row.losses},
+                            {"unfinished", row.capped},
+                            {"mean_catches", std::round(row.catches / row.matches * 100) / 100},
+                            {"mean_seconds", std::round(row.seconds / row.matches * 100) / 100}});
+        }
+        nlohmann::json doc = {{"mode", mode_}, {"seed", seed_}, {"maps", list}};
+        std::printf("%s\n", doc.dump(2).c_str());
+    } else {
+        std::printf("%-5s %7s %5s %6s %10s %12s %10s\n", "map", "matches", "wins", "losses",
+                    "unfinished", "mean_catches", "mean_time");
+        for (const auto& [map, row] : rows) {
+            std::printf("%-5d %7d %5d %6d %10d %12.2f %10.2f\n", map, row.matches, row.wins,
+                        row.losses, row.capped, row.catches / row.matches,
+                        row.seconds / row.matches);
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+}  // namespace vorla
