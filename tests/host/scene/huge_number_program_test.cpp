@@ -42,6 +42,8 @@ TEST_F(HugeNumberProgram, EveryContentReaderNamesFileAndPlace) {
         {"animators/Hider.json", "1.2", "1e999"},
         {"sdk.json", "0.5", "1e309"},
         {"remote_config.json", "true", "-1e999"},
+        {"sounds/Attack.json", "0.1", "-1e999"},
+        {"songs/GameMusic1.json", "124", "1e309"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
