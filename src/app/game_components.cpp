@@ -24,6 +24,17 @@
 #include "services/ads_controller.h"
 #include "services/analytics_manager.h"
 #include "services/app_open_ad_manager.h"
+#include "ui/debug_panel.h"
+#include "ui/panel_start.h"
+#include "ui/popup_lose.h"
+#include "ui/popup_rate.h"
+#include "ui/popup_select_mode.h"
+#include "ui/popup_setting.h"
+#include "ui/popup_spin.h"
+#include "ui/popup_win.h"
+#include "ui/ui_booster.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_text_gold.h"
 
 namespace vorla {
 
@@ -36,6 +47,21 @@ void RegisterMatchComponents(ComponentRegistry& registry) {
     registry.Register<LevelControl>("LevelControl");
     registry.Register<Spawner>("Spawner");
     registry.Register<Loading>("Loading");
+}
+
+void RegisterScreenComponents(ComponentRegistry& registry) {
+    registry.Register<UIManager>("UIManager");
+    registry.Register<PanelStart>("PanelStart");
+    registry.Register<UITextGold>("UITextGold");
+    registry.Register<UIBooster>("UIBooster");
+    registry.Register<PopupSelectMode>("PopupSelectMode");
+    registry.Register<PopupLose>("PopupLose");
+    registry.Register<PopupWin>("PopupWin");
+    registry.Register<PopupSetting>("PopupSetting");
+    registry.Register<PopupRate>("PopupRate");
+    registry.Register<PopupSpin>("PopupSpin");
+    registry.Register<UISpinItem>("UISpinItem");
+    registry.Register<DebugPanel>("DebugPanel");
 }
 
 void RegisterGameComponents(ComponentRegistry& registry) {
@@ -56,6 +82,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<AutoDestroy>("AutoDestroy");
     registry.Register<SoundManager>("SoundManager");
     registry.Register<ReturnWhenSilent>("ReturnWhenSilent");
+    RegisterScreenComponents(registry);
     RegisterFlowCalls(Callables::Global());
 }
 

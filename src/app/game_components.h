@@ -10,4 +10,7 @@ void RegisterGameComponents(ComponentRegistry& registry);
 // and spawners, and the loading scene; the actors are left to the caller.
 void RegisterMatchComponents(ComponentRegistry& registry);
 
+// The screens: the UI manager, the home panel, the HUD's parts and the popups.
+void RegisterScreenComponents(ComponentRegistry& registry);
+
 }  // namespace vorla

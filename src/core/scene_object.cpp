@@ -4,6 +4,35 @@
 
 namespace vorla {
 
+namespace {
+
+// The objects one activation switched on. Spawning from a pool activates an object every
+// time, so the lists are kept rather than made per call; a handler may switch more objects
+// on from inside its callback, so every depth of that nesting has a list of its own.
+class ActivationList {
+public:
+    ActivationList() {
+        if (depth_ == lists_.size())
+            lists_.push_back(std::make_unique<std::vector<SceneObject*>>());
+        list_ = lists_[depth_++].get();
+        list_->clear();
+    }
+    ~ActivationList() {
+        list_->clear();
+        --depth_;
+    }
+    ActivationList(const ActivationList&) = delete;
+    ActivationList& operator=(const ActivationList&) = delete;
+    std::vector<SceneObject*>& Get() { return *list_; }
+
+private:
+    static inline thread_local std::vector<std::unique_ptr<std::vector<SceneObject*>>> lists_;
+    static inline thread_local size_t depth_ = 0;
+    std::vector<SceneObject*>* list_;
+};
+
+}  // namespace
+
 SceneObject::SceneObject(std::string n) : name(std::move(n)) {}
 
 SceneObject::~SceneObject() {
@@ -19,9 +48,9 @@ void SceneObject::MarkDead() {
 void SceneObject::SetActive(bool active) {
     if (active_self_ == active) return;
     active_self_ = active;
-    std::vector<SceneObject*> activated;
-    RefreshActive(parent_ == nullptr || parent_->active_in_hierarchy_, activated);
-    NotifyActivated(activated);
+    ActivationList list;
+    RefreshActive(parent_ == nullptr || parent_->active_in_hierarchy_, list.Get());
+    NotifyActivated(list.Get());
 }
 
 void SceneObject::NotifyActivated(const std::vector<SceneObject*>& activated) {
@@ -111,9 +140,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         SetLocalScale(Vec3(ps.x == 0 ? 0 : scale.x / ps.x, ps.y == 0 ? 0 : scale.y / ps.y,
                            ps.z == 0 ? 0 : scale.z / ps.z));
     }
-    std::vector<SceneObject*> activated;
-    RefreshActive(parent_ == nullptr || parent_->active_in_hierarchy_, activated);
-    NotifyActivated(activated);
+    ActivationList list;
+    RefreshActive(parent_ == nullptr || parent_->active_in_hierarchy_, list.Get());
+    NotifyActivated(list.Get());
 }
 
 SceneObject* SceneObject::FindChild(std::string_view path) const {

@@ -55,6 +55,9 @@ public:
     // Goes up whenever any object's transform or parent changes, in any scene: a cache of
     // world transforms taken at one epoch is still good while the epoch stays.
     static uint64_t TransformEpoch() { return transform_epoch_.load(std::memory_order_relaxed); }
+    // The epoch this object's own transform or parent last changed in: one that has not moved
+    // since a cache was taken need not be compared with it.
+    uint64_t MovedAt() const { return moved_at_; }
     Vec3 Position() const;
     Quat Rotation() const;
     Vec3 LossyScale() const;
@@ -111,12 +114,13 @@ private:
     static void NotifyActivated(const std::vector<SceneObject*>& activated);
     void MarkDead();
 
-    static void Moved() { transform_epoch_.fetch_add(1, std::memory_order_relaxed); }
+    void Moved() { moved_at_ = transform_epoch_.fetch_add(1, std::memory_order_relaxed) + 1; }
     static inline std::atomic<uint64_t> transform_epoch_{0};
 
     Vec3 local_position_;
     Quat local_rotation_;
     Vec3 local_scale_ = Vec3::One();
+    uint64_t moved_at_ = 0;
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     SceneObject* parent_ = nullptr;

@@ -19,6 +19,12 @@ void MatchOutlets::PlayMusicGame() {
 void MatchOutlets::StopMusicGame() {
     Sound([](SoundManager& s) { s.StopMusicGame(); });
 }
+void MatchOutlets::ResumeMusicGame() {
+    Sound([](SoundManager& s) { s.ResumeMusicGame(); });
+}
+void MatchOutlets::PlaySoundTouch() {
+    Sound([](SoundManager& s) { s.PlaySoundTouch(); });
+}
 void MatchOutlets::PlaySoundWin() {
     Sound([](SoundManager& s) { s.PlaySoundWin(); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What a match asks of the HUD, the sounds, the follow camera and the player hider's look.
-// Those parts answer through this one door; while none is installed every call is skipped,
-// as a missing reference is, except the sounds: those go to the sound manager unless an
-// installed door takes them itself.
+// Those parts answer through this one door; while none is installed the HUD calls go to the
+// main scene's UI manager, the sounds to the sound manager, and the rest are skipped, as a
+// missing reference is.
 namespace vorla {
 
 class SceneObject;
@@ -12,25 +12,28 @@ public:
     virtual ~MatchOutlets() = default;
 
     // HUD and popups.
-    virtual void ShowPanelInGame() {}
-    virtual void ShowJoystick() {}
-    virtual void UpdateReadyTime(bool /*isHideMode*/, int /*time*/) {}
-    virtual void StopUpdateReadyTime() {}
-    virtual void UpdateGameTime(float /*time*/) {}
-    virtual void UpdateHideIcons(int /*killed*/, int /*target*/) {}
-    virtual void OnShowPopupWin() {}
-    virtual void OnShowPopupLose(bool /*IsEnableRevive*/) {}
-    virtual void OnShowPopupSelectMode() {}
+    virtual void ShowPanelInGame();
+    virtual void ShowJoystick();
+    virtual void UpdateReadyTime(bool isHideMode, int time);
+    virtual void StopUpdateReadyTime();
+    virtual void UpdateGameTime(float time);
+    virtual void UpdateHideIcons(int killed, int target);
+    virtual void OnShowPopupWin();
+    virtual void OnShowPopupLose(bool IsEnableRevive);
+    virtual void OnShowPopupSelectMode();
 
     // Music and sounds.
     virtual void PlayMusicGame();
     virtual void StopMusicGame();
+    virtual void ResumeMusicGame();
     virtual void PlaySoundWin();
     virtual void PlaySoundLose();
     virtual void PlaySoundStartCountdown(int index);
     virtual void PlaySoundEndCountdown();
     virtual void PlaySoundVorlaVoice();
     virtual void PlaySoundBrambletVoice();
+    // The screens' button click.
+    virtual void PlaySoundTouch();
 
     // Camera and the player hider.
     virtual void ChangeOffsetRun() {}

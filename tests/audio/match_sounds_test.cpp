@@ -84,8 +84,15 @@ TEST_F(MatchSounds, ACaughtHiderHearsTheAttackAndTheHitAndTheMusicWaitsForTheRev
     ASSERT_FALSE(attacks.empty());
     ASSERT_FALSE(hits.empty());
     EXPECT_LT(attacks[0], hits[0]);
-    EXPECT_EQ(TimesOf(h, "Lose").size(), 1u);
-    EXPECT_EQ(TimesOf(h, "GameMusic").size(), 1u) << "with a revive offered the music plays on";
+    // The music plays on while the revive is offered; when the lose popup's six seconds run
+    // out unanswered the match ends for good, with the lose sound again and the music muted.
+    auto lose = TimesOf(h, "Lose");
+    auto music = TimesOf(h, "GameMusic");
+    ASSERT_EQ(lose.size(), 2u);
+    ASSERT_EQ(music.size(), 2u);
+    EXPECT_GT(lose[1], lose[0] + 5.9);
+    EXPECT_LT(music[0], lose[0]);
+    EXPECT_DOUBLE_EQ(music[1], lose[1]);
 }
 
 class AudioVerb : public ProgramTest {};

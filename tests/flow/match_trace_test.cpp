@@ -50,11 +50,12 @@ TEST_F(MatchTraceTest, TheDeathAndReviveOfThePlayersHiderInOrder) {
         // Positions (the lists) come rounded to three decimals.
         EXPECT_FALSE(std::regex_search(line, thousandths)) << line;
     }
-    // Revived in the seeker's sight, the hider is caught again at once.
-    EXPECT_EQ(story,
-              (std::vector<std::string>{"match start ", "catch Bramblet", "kill Bramblet", "death",
-                                        "match end lose revive", "revive", "catch Bramblet",
-                                        "kill Bramblet", "death", "match end lose revive"}))
+    // Revived in the seeker's sight, the hider is caught again at once; the lose popup's
+    // revive window then runs out unanswered and the match ends for good.
+    EXPECT_EQ(story, (std::vector<std::string>{"match start ", "catch Bramblet", "kill Bramblet",
+                                               "death", "match end lose revive", "revive",
+                                               "catch Bramblet", "kill Bramblet", "death",
+                                               "match end lose revive", "match end lose"}))
         << r.out;
 }
 

@@ -52,6 +52,15 @@ DetourAgent::DetourAgent(DetourNavigation& nav, NavMeshAgent& agent) : nav_(nav)
     corridor_.init(kMaxPathPolys);
 }
 
+const dtQueryFilter& DetourAgent::Filter() {
+    if (!filterMade_ || filterMask_ != agent_.areaMask) {
+        filter_ = FilterFor(agent_.areaMask);
+        filterMask_ = agent_.areaMask;
+        filterMade_ = true;
+    }
+    return filter_;
+}
+
 int DetourAgent::Corners(float* verts, unsigned char* flags, int max) const {
     if (!hasPath_ || corridor_.getPathCount() == 0) return 0;
     // The straight path begins with the agent's own position; the corners are what follows.
@@ -104,7 +113,7 @@ bool DetourAgent::EnsurePlaced() {
     // Whatever moved the object (a teleport, a new mesh) leaves the goal as it was.
     const bool replan = hasPath_;
     hasPath_ = false;
-    const dtQueryFilter filter = FilterFor(agent_.areaMask);
+    const dtQueryFilter& filter = Filter();
     Vec3 p;
     const dtPolyRef ref = nav_.Nearest(at, nav_.placeExtents, filter, &p);
     if (ref == 0) {
@@ -128,7 +137,7 @@ bool DetourAgent::EnsurePlaced() {
 }
 
 bool DetourAgent::Plan(Vec3 target) {
-    const dtQueryFilter filter = FilterFor(agent_.areaMask);
+    const dtQueryFilter& filter = Filter();
     Vec3 end;
     const dtPolyRef endRef = nav_.Nearest(target, nav_.placeExtents, filter, &end);
     if (endRef == 0) return false;
@@ -156,7 +165,7 @@ bool DetourAgent::SetDestination(Vec3 target) {
 void DetourAgent::Warp(Vec3 position) {
     DropPath();
     if (!IsFinite(position)) return;
-    const dtQueryFilter filter = FilterFor(agent_.areaMask);
+    const dtQueryFilter& filter = Filter();
     Vec3 p;
     const dtPolyRef ref = nav_.Nearest(position, nav_.placeExtents, filter, &p);
     if (ref == 0) {
@@ -212,7 +221,7 @@ void DetourAgent::Step(float dt) {
     currentSpeed_ = MoveTowards(currentSpeed_, desired, accel * dt);
     float budget = std::min(currentSpeed_ * dt, toStop);
 
-    const dtQueryFilter filter = FilterFor(agent_.areaMask);
+    const dtQueryFilter& filter = Filter();
     dtNavMeshQuery* q = nav_.Query();
     Vec3 p = before;
     for (int i = 0; i < n && budget > 0; ++i) {

@@ -42,12 +42,17 @@ private:
     bool Plan(Vec3 target);
     void DropPath();
     void WritePosition(Vec3 p);
+    // Detour's filter sets all of its area costs when made, and the mask seldom changes.
+    const dtQueryFilter& Filter();
     // The straight path from the agent's position along its corridor, up to max corners.
     int Corners(float* verts, unsigned char* flags, int max) const;
 
     DetourNavigation& nav_;
     NavMeshAgent& agent_;
     dtPathCorridor corridor_;
+    dtQueryFilter filter_;
+    int filterMask_ = 0;
+    bool filterMade_ = false;
     bool placed_ = false;
     bool wasActive_ = false;
     bool warned_ = false;

@@ -93,6 +93,21 @@ std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w) {
 BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::move(layerNames)) {
     // Moves are seen by the next query anyway; Bullet need not look for pairs on every move.
     broadphase.m_deferedcollide = true;
+    // The step's and the queries' working lists get room for a level's worth up front, so that
+    // a match does not grow them one allocation at a time in its first minutes.
+    constexpr size_t kRoom = 64;
+    contacts.Reserve(kRoom);
+    stepNow.reserve(kRoom);
+    stepEvents.reserve(kRoom);
+    pairTests.reserve(kRoom);
+    changed.reserve(kRoom);
+    changedBounds.reserve(kRoom);
+    rayHits.reserve(kRoom);
+    inBounds.reserve(kRoom);
+    few.reserve(kFewBodies);
+    boxFound.reserve(kRoom);
+    flushEnded.reserve(kRoom);
+    contactsTaken.reserve(kRoom);
 }
 
 BulletPhysics::Impl::~Impl() {
@@ -227,6 +242,25 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// Neither the object nor any ancestor kept in its chain has moved since `since`. Each link is
+// looked at only once the one below it is known to have kept its parent, as in SameAncestors.
+[[gnu::noinline]] bool AncestorsUnmoved(const Body& b, uint64_t since) {
+    if (b.ancestorCount < 0) return false;
+    for (int i = 0; i < b.ancestorCount; ++i) {
+        if (b.ancestors[i].object->MovedAt() > since) return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool UnmovedSince(const Watch& w, uint64_t since) {
+    return w.object->MovedAt() <= since &&
+           (w.parent == nullptr || AncestorsUnmoved(*w.body, since));
+}
+
+}  // namespace
+
 void BulletPhysics::Impl::Sync() {
     const uint64_t epoch = SceneObject::TransformEpoch();
     if (epoch == syncedEpoch) {
@@ -236,9 +270,20 @@ void BulletPhysics::Impl::Sync() {
         }
         return;
     }
-    for (Watch& w : watches) {
-        if (!Settled(w)) [[unlikely]]
-            Resync(w);
+    if (syncedEpoch == ~uint64_t{0}) {
+        for (Watch& w : watches) {
+            if (!Settled(w)) [[unlikely]]
+                Resync(w);
+        }
+    } else {
+        // After a full look every collider in the world was current, so one whose chain has
+        // not moved since is current but for what it can change in place; only the ones that
+        // moved are compared field by field.
+        for (Watch& w : watches) {
+            if (SettledInPlace(w) && UnmovedSince(w, syncedEpoch)) [[likely]]
+                continue;
+            if (!Settled(w)) Resync(w);
+        }
     }
     syncedEpoch = epoch;
 }
@@ -362,6 +407,10 @@ void BulletPhysics::Register(Collider& c) {
     // Nothing is simulated; "static" also keeps Bullet from dropping a huge collider.
     body->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     body->slot = w.bodies.size();
+    // Room for what a trigger usually lies against (the floor, a wall or two, a few others),
+    // so that its list does not grow in the middle of a match.
+    body->neighbours.reserve(16);
+    body->tests.reserve(16);
     Watch watch;
     watch.body = body.get();
     watch.collider = &c;

@@ -52,6 +52,76 @@ struct Candidates : btBroadphaseAabbCallback {
 
 }  // namespace
 
+template <class List>
+auto ContactList::Find(List& list, const PairKey& key) {
+    auto at = std::lower_bound(list.begin(), list.end(), key,
+                               [](const Entry& e, const PairKey& k) { return e.first < k; });
+    return at != list.end() && at->first == key ? at : list.end();
+}
+
+bool ContactList::Has(const PairKey& key) const {
+    auto at = Find(items_, key);
+    if (at != items_.end()) return Live(*at);
+    return Find(begun_, key) != begun_.end();
+}
+
+void ContactList::Begin(const PairKey& key, const Contact& c) {
+    auto at = Find(items_, key);
+    if (at != items_.end()) {
+        at->second = c;
+        return;
+    }
+    if (begun_.empty() || begun_.back().first < key) {
+        begun_.push_back({key, c});
+        return;
+    }
+    auto in = std::lower_bound(begun_.begin(), begun_.end(), key,
+                               [](const Entry& e, const PairKey& k) { return e.first < k; });
+    if (in != begun_.end() && in->first == key) {
+        in->second = c;
+    } else {
+        begun_.insert(in, {key, c});
+    }
+}
+
+void ContactList::BeginNew(const PairKey& key, const Contact& c) {
+    if (begun_.empty() || begun_.back().first < key) {
+        begun_.push_back({key, c});
+    } else {
+        Begin(key, c);
+    }
+}
+
+bool ContactList::EndAt(size_t at) {
+    if (!Live(items_[at])) return false;
+    items_[at].second = Contact{};
+    gaps_ = true;
+    return true;
+}
+
+bool ContactList::End(const PairKey& key) {
+    auto at = Find(items_, key);
+    if (at != items_.end()) {
+        if (!Live(*at)) return false;
+        at->second = Contact{};
+        gaps_ = true;
+        return true;
+    }
+    auto in = Find(begun_, key);
+    if (in == begun_.end()) return false;
+    begun_.erase(in);
+    return true;
+}
+
+void ContactList::Settle() {
+    if (begun_.empty() && !gaps_) return;
+    merged_.clear();
+    ForEach([this](const Entry& e) { merged_.push_back(e); });
+    std::swap(items_, merged_);
+    begun_.clear();
+    gaps_ = false;
+}
+
 void BulletPhysics::Impl::Send(SceneObject& target, Collider& other, TouchEvent event) {
     // By index: a callback may add components, and it may destroy the object under us.
     for (size_t i = 0; i < target.Components().size(); ++i) {
@@ -95,7 +165,14 @@ void BulletPhysics::Impl::Step() {
     std::vector<std::pair<PairKey, Contact>>& now = stepNow;
     now.clear();
     std::vector<PairTest>& tested = pairTests;
-    tested.clear();
+
+    // The changed bodies' bounds side by side: every still trigger looks through all of them,
+    // and with a crowd moving that is the step's longest loop.
+    changedBounds.clear();
+    for (Body* o : changed) {
+        const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
+        if (o->inWorld && p != nullptr) changedBounds.push_back({p->m_aabbMin, p->m_aabbMax, o});
+    }
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& t = *bodies[i];
         if (!t.inWorld || !t.params.trigger) continue;
@@ -114,23 +191,21 @@ void BulletPhysics::Impl::Step() {
         } else {
             std::erase_if(candidates,
                           [this](const Body* o) { return o->changedIn == stepInterval; });
-            for (Body* o : changed) {
-                const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
-                if (o->inWorld && p != nullptr && Neighbours(t, *o) &&
-                    BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) {
-                    candidates.push_back(o);
+            for (const ChangedBounds& o : changedBounds) {
+                if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *o.body)) {
+                    candidates.push_back(o.body);
                 }
             }
         }
+        tested.clear();
         for (Body* o : candidates) {
             const Contact pair = ContactOf(&t, o);
             PairTest test{
                 {pair.a->order, pair.b->order}, pair.a->placements, pair.b->placements, false};
-            auto at =
-                std::lower_bound(lastPairTests.begin(), lastPairTests.end(), test.key,
-                                 [](const PairTest& x, const PairKey& k) { return x.key < k; });
-            if (at != lastPairTests.end() && at->key == test.key &&
-                at->placedFirst == test.placedFirst && at->placedSecond == test.placedSecond) {
+            auto at = std::find_if(t.tests.begin(), t.tests.end(),
+                                   [&test](const PairTest& x) { return x.key == test.key; });
+            if (at != t.tests.end() && at->placedFirst == test.placedFirst &&
+                at->placedSecond == test.placedSecond) {
                 test.touching = at->touching;
             } else {
                 test.touching = ShapesTouch(CollisionShapeOf(t), CollisionShapeOf(*o), kTouch);
@@ -138,14 +213,9 @@ void BulletPhysics::Impl::Step() {
             tested.push_back(test);
             if (test.touching) now.push_back({test.key, pair});
         }
+        // Copied, not swapped: each trigger keeps storage of the size its own pairs need.
+        t.tests.assign(tested.begin(), tested.end());
     }
-    // Two triggers see each other from both sides; the test of either stands for the pair.
-    std::sort(tested.begin(), tested.end(),
-              [](const PairTest& x, const PairTest& y) { return x.key < y.key; });
-    tested.erase(std::unique(tested.begin(), tested.end(),
-                             [](const PairTest& x, const PairTest& y) { return x.key == y.key; }),
-                 tested.end());
-    std::swap(tested, lastPairTests);
     // What changes from here on, delivering the calls included, is news to the next step.
     changed.clear();
     ++stepInterval;
@@ -166,17 +236,21 @@ void BulletPhysics::Impl::Step() {
 
     std::vector<StepEvent>& events = stepEvents;
     events.clear();
-    auto known = contacts.begin();
+    contacts.Settle();
+    const std::vector<ContactList::Entry>& was = contacts.Items();
+    auto known = was.begin();
     size_t j = 0;
-    while (known != contacts.end() || j < now.size()) {
-        if (j == now.size() || (known != contacts.end() && known->first < now[j].first)) {
-            events.push_back({TouchEvent::End, known->first, known->second});
+    while (known != was.end() || j < now.size()) {
+        if (j == now.size() || (known != was.end() && known->first < now[j].first)) {
+            events.push_back({TouchEvent::End, known->first, known->second,
+                              static_cast<size_t>(known - was.begin())});
             ++known;
-        } else if (known == contacts.end() || now[j].first < known->first) {
+        } else if (known == was.end() || now[j].first < known->first) {
             events.push_back({TouchEvent::Begin, now[j].first, now[j].second});
             ++j;
         } else {
-            events.push_back({TouchEvent::Stay, known->first, known->second});
+            events.push_back({TouchEvent::Stay, known->first, known->second,
+                              static_cast<size_t>(known - was.begin())});
             ++known;
             ++j;
         }
@@ -189,21 +263,22 @@ void BulletPhysics::Impl::Step() {
         switch (e.kind) {
             case TouchEvent::Begin:
                 if (!Takes(*c.a) || !Takes(*c.b)) break;
-                contacts[e.key] = c;
+                contacts.BeginNew(e.key, c);
                 Send(c.a->collider->Object(), *c.b->collider, TouchEvent::Begin);
                 Send(c.b->collider->Object(), *c.a->collider, TouchEvent::Begin);
                 break;
             case TouchEvent::Stay:
-                if (!Takes(*c.a) || !Takes(*c.b) || contacts.count(e.key) == 0) break;
+                if (!Takes(*c.a) || !Takes(*c.b) || !contacts.LiveAt(e.at)) break;
                 Send(c.a->collider->Object(), *c.b->collider, TouchEvent::Stay);
                 Send(c.b->collider->Object(), *c.a->collider, TouchEvent::Stay);
                 break;
             case TouchEvent::End:
-                if (contacts.erase(e.key) == 0) break;
+                if (!contacts.EndAt(e.at)) break;
                 End(c);
                 break;
         }
     }
+    contacts.Settle();
 }
 
 void BulletPhysics::Impl::FlushDestroyed() {
@@ -213,14 +288,11 @@ void BulletPhysics::Impl::FlushDestroyed() {
         // storage free and a quiet flush allocates nothing.
         std::vector<Contact> ended = std::move(flushEnded);
         ended.clear();
-        for (auto it = contacts.begin(); it != contacts.end();) {
-            if (!Alive(*it->second.a) || !Alive(*it->second.b)) {
-                ended.push_back(it->second);
-                it = contacts.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        contacts.Take(
+            [](const ContactList::Entry& e) { return !Alive(*e.second.a) || !Alive(*e.second.b); },
+            contactsTaken);
+        for (const ContactList::Entry& e : contactsTaken)
+            ended.push_back(e.second);
         if (ended.empty()) {
             flushEnded = std::move(ended);
             return;
@@ -284,17 +356,15 @@ std::shared_ptr<StandIn> BulletPhysics::Impl::MakeStandIn(const Body& b) const {
 
 void BulletPhysics::Impl::Forget(Body& b) {
     std::shared_ptr<StandIn> standIn;
-    for (auto it = contacts.begin(); it != contacts.end();) {
-        if (it->second.a != &b && it->second.b != &b) {
-            ++it;
-            continue;
-        }
-        Body* other = it->second.a == &b ? it->second.b : it->second.a;
+    std::vector<ContactList::Entry> gone;
+    contacts.Take(
+        [&b](const ContactList::Entry& e) { return e.second.a == &b || e.second.b == &b; }, gone);
+    for (const ContactList::Entry& e : gone) {
+        Body* other = e.second.a == &b ? e.second.b : e.second.a;
         if (Alive(*other)) {
             if (standIn == nullptr) standIn = MakeStandIn(b);
             pendingEnds.push_back({other, standIn});
         }
-        it = contacts.erase(it);
     }
     std::erase_if(pendingEnds, [&b](const PendingEnd& p) { return p.survivor == &b; });
     for (Body* m : movers)

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,6 +27,17 @@ struct TransformLink {
     Vec3 position;
     Quat rotation;
     Vec3 scale;
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;  // registration numbers, lower first
+
+// What a step found of a pair that a trigger's bounds overlapped, with how often each side
+// had been placed then.
+struct PairTest {
+    PairKey key;
+    uint64_t placedFirst = 0;  // the lower registration number's placements
+    uint64_t placedSecond = 0;
+    bool touching = false;
 };
 
 struct Body {
@@ -62,6 +72,9 @@ struct Body {
     // from the bodies that changed while it lies still.
     std::vector<Body*> neighbours;
     bool neighboursKnown = false;
+    // What the last step found of its pairs with them, so that a pair whose sides have not been
+    // placed since keeps its answer; its own list, so that no step sorts all pairs of a crowd.
+    std::vector<PairTest> tests;
     uint64_t changedIn = 0;  // the last step interval in which it was placed, added or removed
 };
 
@@ -97,12 +110,80 @@ struct RayEntry {
     double normal[3] = {0, 0, 0};
 };
 
-using PairKey = std::pair<uint64_t, uint64_t>;  // registration numbers, lower first
-
 struct Contact {
     Body* a = nullptr;  // the lower registration number
     Body* b = nullptr;
 };
+
+// The pairs touching since their begin, sorted by key. A step's begins come in key order, so
+// they are gathered beside the list and merged in once the step's calls are delivered;
+// until then an ended pair stays in place as a gap (a null side). A thousand hiders keep over
+// a thousand pairs, so nothing here moves the list for one pair, and a begin allocates
+// nothing once the lists have grown to their working size.
+class ContactList {
+public:
+    using Entry = std::pair<PairKey, Contact>;
+
+    void Reserve(size_t n) {
+        items_.reserve(n);
+        begun_.reserve(n);
+        merged_.reserve(n);
+    }
+    bool Has(const PairKey& key) const;
+    // The pair begins: it is known from here on.
+    void Begin(const PairKey& key, const Contact& c);
+    // False when the pair was not known.
+    bool End(const PairKey& key);
+    // Every known pair in key order.
+    template <class F>
+    void ForEach(F&& f) const;
+    // Ends and returns, in key order, the pairs for which `pred` holds.
+    template <class Pred>
+    void Take(Pred&& pred, std::vector<Entry>& out);
+    // The same, for a pair found at `at` in Items() since the last Settle, or known not to be
+    // there: the step looks its pairs up once.
+    bool LiveAt(size_t at) const { return Live(items_[at]); }
+    bool EndAt(size_t at);
+    void BeginNew(const PairKey& key, const Contact& c);
+    // Folds the begun pairs in and closes the gaps.
+    void Settle();
+    // The known pairs, right after Settle.
+    const std::vector<Entry>& Items() const { return items_; }
+
+private:
+    static bool Live(const Entry& e) { return e.second.a != nullptr; }
+    template <class List>
+    static auto Find(List& list, const PairKey& key);
+    std::vector<Entry> items_;   // sorted; ended pairs are gaps until Settle
+    std::vector<Entry> begun_;   // sorted
+    std::vector<Entry> merged_;  // Settle's storage, kept
+    bool gaps_ = false;
+};
+
+template <class F>
+void ContactList::ForEach(F&& f) const {
+    auto x = items_.begin();
+    auto y = begun_.begin();
+    while (x != items_.end() || y != begun_.end()) {
+        if (x != items_.end() && !Live(*x)) {
+            ++x;
+        } else if (y == begun_.end() || (x != items_.end() && x->first < y->first)) {
+            f(*x++);
+        } else {
+            f(*y++);
+        }
+    }
+}
+
+template <class Pred>
+void ContactList::Take(Pred&& pred, std::vector<Entry>& out) {
+    out.clear();
+    ForEach([&](const Entry& e) {
+        if (pred(e)) out.push_back(e);
+    });
+    for (const Entry& e : out)
+        End(e.first);
+}
 
 // A freed collider's stand-in (see bullet_physics.h).
 struct StandIn {
@@ -121,15 +202,7 @@ struct StepEvent {
     TouchEvent kind;
     PairKey key;
     Contact contact;
-};
-
-// What a step found of a pair that a trigger's bounds overlapped, with how often each side
-// had been placed then.
-struct PairTest {
-    PairKey key;
-    uint64_t placedFirst = 0;  // the lower registration number's placements
-    uint64_t placedSecond = 0;
-    bool touching = false;
+    size_t at = 0;  // a stay or an end: where the pair sits among the known ones
 };
 
 struct BulletPhysics::Impl {
@@ -153,7 +226,8 @@ struct BulletPhysics::Impl {
     std::vector<Watch> watches;                 // bodies[i] is watches[i].body
     std::unordered_map<const Collider*, Body*> byCollider;
     std::vector<Body*> movers;
-    std::map<PairKey, Contact> contacts;
+    ContactList contacts;
+    std::vector<ContactList::Entry> contactsTaken;
     std::vector<PendingEnd> pendingEnds;
     // Kept between steps, so that a step reuses the storage of the last.
     std::vector<std::pair<PairKey, Contact>> stepNow;
@@ -167,8 +241,12 @@ struct BulletPhysics::Impl {
         b.changedIn = stepInterval;
         changed.push_back(&b);
     }
+    struct ChangedBounds {
+        btVector3 lo, hi;
+        Body* body;
+    };
+    std::vector<ChangedBounds> changedBounds;
     std::vector<PairTest> pairTests;
-    std::vector<PairTest> lastPairTests;  // sorted by key
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
     std::vector<Body*> inBounds;
     std::vector<std::pair<btScalar, Body*>> sweptTriggers;

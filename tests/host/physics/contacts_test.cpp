@@ -68,6 +68,36 @@ TEST(Contacts, CountsOverALongContact) {
     }
 }
 
+// Pairs begin between pairs that go on and end among them; every step still delivers each
+// pair once, in the order of its registration numbers, with no begin or end of its own.
+TEST(Contacts, PairsBeginAndEndAmongOthersInTheirOrder) {
+    PhysicsWorld w;
+    std::vector<SceneObject*> crates;
+    for (int i = 1; i <= 4; ++i) {
+        const Vec3 at{10.0f * i, 0, 0};
+        w.Listen(&w.Box("Pad" + std::to_string(i), at, {2, 2, 2}, 0, /*trigger=*/true)->Object());
+    }
+    for (int i = 1; i <= 4; ++i)
+        crates.push_back(&w.Box("Crate" + std::to_string(i), kFar, {1, 1, 1})->Object());
+    auto onPad = [&](int i) { crates[i - 1]->SetLocalPosition({10.0f * i, 0, 0}); };
+    w.f.Frames(1);
+    onPad(2);
+    onPad(4);
+    w.f.Frames(1);
+    onPad(1);
+    onPad(3);
+    w.f.Frames(1);
+    crates[1]->SetLocalPosition(kFar);
+    w.f.Frames(2);
+    EXPECT_EQ(w.log, (std::vector<std::string>{
+                         "Pad2 begin Crate2", "Pad4 begin Crate4",  // two pairs begin
+                         "Pad1 begin Crate1", "Pad2 stay Crate2",   // two more between them
+                         "Pad3 begin Crate3", "Pad4 stay Crate4",   //
+                         "Pad1 stay Crate1", "Pad2 end Crate2",     // one ends among them
+                         "Pad3 stay Crate3", "Pad4 stay Crate4",    //
+                         "Pad1 stay Crate1", "Pad3 stay Crate3", "Pad4 stay Crate4"}));
+}
+
 TEST(Contacts, DeactivatingOrDisablingEndsTheContact) {
     for (bool deactivate : {true, false}) {
         PhysicsWorld w;

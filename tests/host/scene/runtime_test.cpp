@@ -396,6 +396,32 @@ TEST_F(RuntimeTest, InstantiateRunsOnCreateInsideTheCall) {
     EXPECT_EQ(f.Kind("error").size(), 1u);
 }
 
+// Switches another object on from inside its own activation, as a pooled effect's handler may.
+class SwitchesOn : public Component {
+public:
+    SceneObject* other = nullptr;
+    void OnActivated() override {
+        Note(Object().name + ".OnActivated");
+        if (other != nullptr) other->SetActive(true);
+    }
+};
+
+TEST_F(RuntimeTest, AnActivationInsideAnActivationReachesBothSubtreesOnce) {
+    SceneObject a("A"), a1("A1"), b("B"), b1("B1");
+    a1.SetParent(&a);
+    b1.SetParent(&b);
+    a.SetActive(false);
+    b.SetActive(false);
+    a.AddComponent<SwitchesOn>()->other = &b;
+    a1.AddComponent<Recorder>();
+    b.AddComponent<Recorder>();
+    b1.AddComponent<Recorder>();
+    log.clear();
+    a.SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.OnActivated", "B.OnActivated", "B1.OnActivated",
+                                             "A1.OnActivated"}));
+}
+
 TEST_F(RuntimeTest, FindFirstFollowsObjectOrderAndSkipsInactive) {
     f.Make({{"Main", R"({"objects": [
         {"name": "Off", "active": false, "components": [{"type": "Recorder"}]},
