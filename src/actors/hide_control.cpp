@@ -1,9 +1,11 @@
 #include "actors/hide_control.h"
 #include "actors/actor_support.h"
+#include "actors/ghost_skin.h"
 #include "actors/pickups.h"
 
 #include "audio/sound_manager.h"
 #include "core/engine.h"
+#include "core/particles.h"
 #include "core/scene_object.h"
 #include "entity/match_trace.h"
 #include "flow/game_manager.h"
@@ -48,6 +50,7 @@ void HideControl::Tick() {
     if (SpeedRate > 1 && SpeedBoostOver(booster)) SpeedRate = 1;
     if (IsHideOnRadar && (booster == nullptr || booster->IsOffBoosterGhoost())) {
         IsHideOnRadar = false;
+        if (GhostSkin* ghost = Object().GetComponent<GhostSkin>()) ghost->DisActive();
     }
 }
 
@@ -82,7 +85,7 @@ void HideControl::Steer() {
         return;
     }
     if (!fog_trail_playing_) PlayFogTrail();
-    if (MatchOutlets::instance != nullptr) MatchOutlets::instance->ChangeOffsetRun();
+    MatchOutlets::Current().ChangeOffsetRun();
     WalkAlong(*this, CharacterMover.get(), direction, SpeedRate);
 }
 
@@ -153,11 +156,18 @@ void HideControl::OnTouchBegin(Collider& other) {
     if (pickup.tag == "Booster_Ghost") {
         ShowCollectEffect(pickup, Object());
         if (BoosterControl* booster = BoosterController.get()) booster->CollectGhost();
+        if (GhostSkin* ghost = Object().GetComponent<GhostSkin>()) ghost->Active();
         IsHideOnRadar = true;
         Engine::Get().Destroy(&pickup);
     } else if (pickup.tag == "Booster_Box") {
         TakePickup(pickup, Object());  // collected for nothing, as the box booster is
     }
+}
+
+void HideControl::SetFogTrail(bool on) {
+    fog_trail_playing_ = on;
+    if (ParticleEffect* trail = Object().GetComponentInChildren<ParticleEffect>())
+        trail->emitting = on;
 }
 
 }  // namespace vorla

@@ -49,8 +49,9 @@ public:
     bool IsFogTrailPlaying() const { return fog_trail_playing_; }
 
 private:
-    void PlayFogTrail() { fog_trail_playing_ = true; }
-    void StopFogTrail() { fog_trail_playing_ = false; }
+    void PlayFogTrail() { SetFogTrail(true); }
+    void StopFogTrail() { SetFogTrail(false); }
+    void SetFogTrail(bool on);
     void Steer();
 
     bool fog_trail_playing_ = false;

@@ -2,9 +2,14 @@
 
 #include "actors/auto_destroy.h"
 #include "actors/booster_control.h"
+#include "actors/camera_follow.h"
+#include "actors/ghost_skin.h"
 #include "actors/hide_bot.h"
 #include "actors/hide_control.h"
+#include "actors/hide_skin.h"
+#include "actors/quit.h"
 #include "actors/radar_view.h"
+#include "actors/rotator.h"
 #include "actors/seek_bot.h"
 #include "actors/seek_control.h"
 #include "actors/teleport.h"
@@ -80,6 +85,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     registry.Register<HideBot>("HideBot");
     registry.Register<HideControl>("HideControl");
     registry.Register<AutoDestroy>("AutoDestroy");
+    registry.Register<HideSkin>("HideSkin");
+    registry.Register<GhostSkin>("GhostSkin");
+    registry.Register<CameraFollow>("CameraFollow");
+    registry.Register<Rotator>("Rotator");
+    registry.Register<Quit>("Quit");
     registry.Register<SoundManager>("SoundManager");
     registry.Register<ReturnWhenSilent>("ReturnWhenSilent");
     RegisterScreenComponents(registry);

@@ -78,6 +78,12 @@ public:
     virtual MaterialHandle FindMaterial(std::string_view name) const = 0;
     // A mesh the host built or loaded (a model's part, a pickup), by its name; none if unknown.
     virtual MeshHandle FindMesh(std::string_view name) const = 0;
+    // A named place on a mesh (where a head wears its hat), relative to the mesh's origin,
+    // with the size that fits there. False when the mesh has no such place.
+    virtual bool FindAnchor(MeshHandle /*mesh*/, std::string_view /*name*/, Vec3& /*at*/,
+                            float& /*scale*/) const {
+        return false;
+    }
 
     // The hunt view of seek mode: the world outside the player's cone is dimmed and the
     // renderers marked as hidden outside it are not drawn. Off shows the whole map.

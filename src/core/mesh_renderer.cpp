@@ -14,7 +14,8 @@ void MeshRenderer::OnCreate() {
     if (meshName.empty() && materialName.empty()) return;
     Graphics* graphics = Engine::Exists() ? Engine::Get().Service<Graphics>() : nullptr;
     if (graphics == nullptr) return;
-    if (!meshName.empty()) {
+    // A mesh handed over before creation (a skin dressing its model) wins over the default.
+    if (!meshName.empty() && !mesh) {
         mesh = graphics->FindMesh(meshName);
         if (!mesh) LogError(Object().name + ": MeshRenderer: no mesh named " + meshName);
     }

@@ -5,6 +5,7 @@
 #include "actors/hide_control.h"
 #include "core/callables.h"
 #include "core/engine.h"
+#include "core/graphics.h"
 #include "core/input.h"
 #include "core/random.h"
 #include "entity/base_entity.h"
@@ -23,8 +24,7 @@ namespace {
 
 // Every outlet call goes through here, so a match without HUD or sound plays on.
 MatchOutlets& Outlets() {
-    static MatchOutlets none;
-    return MatchOutlets::instance != nullptr ? *MatchOutlets::instance : none;
+    return MatchOutlets::Current();
 }
 
 int StoredLevel() {
@@ -58,6 +58,8 @@ void GameManager::OnCreate() {
     m_EnemyInScene.clear();
     instance = this;
     m_GameMode = GameMode::Default;
+    // The home view shows the whole map, whichever side comes next.
+    if (Graphics* graphics = Engine::Get().Service<Graphics>()) graphics->SetHuntView(false);
     LoadScene();
 }
 
@@ -89,6 +91,9 @@ void GameManager::StartGame() {
     IsRunGame = false;
     IsPlayEndCountdown = false;
     if (m_ControlType == ControlType::Hide) Outlets().ChangeOffsetRun();
+    // Seek mode is a hunt: the player sees only what the cone lights.
+    if (Graphics* graphics = Engine::Get().Service<Graphics>())
+        graphics->SetHuntView(m_ControlType == ControlType::Seek);
     Outlets().ShowPanelInGame();
     Outlets().UpdateGameTime(static_cast<float>(static_cast<int>(m_GameTime)));
     Outlets().UpdateHideIcons(KilledCount, TargetKill);

@@ -1,6 +1,9 @@
 #include "flow/match_outlets.h"
 
+#include "actors/camera_follow.h"
+#include "actors/hide_skin.h"
 #include "audio/sound_manager.h"
+#include "core/scene_object.h"
 
 namespace vorla {
 
@@ -42,6 +45,19 @@ void MatchOutlets::PlaySoundVorlaVoice() {
 }
 void MatchOutlets::PlaySoundBrambletVoice() {
     Sound([](SoundManager& s) { s.PlaySoundBrambletVoice(); });
+}
+
+void MatchOutlets::ChangeOffsetRun() {
+    if (CameraFollow::instance != nullptr) CameraFollow::instance->ChangeOffsetRun();
+}
+
+void MatchOutlets::LoadSkinPref(SceneObject& hider) {
+    if (HideSkin* skin = hider.GetComponent<HideSkin>()) skin->LoadSkinPref();
+}
+
+MatchOutlets& MatchOutlets::Current() {
+    static MatchOutlets defaults;
+    return instance != nullptr ? *instance : defaults;
 }
 
 }  // namespace vorla

@@ -1,8 +1,8 @@
 #pragma once
 // What a match asks of the HUD, the sounds, the follow camera and the player hider's look.
 // Those parts answer through this one door; while none is installed the HUD calls go to the
-// main scene's UI manager, the sounds to the sound manager, and the rest are skipped, as a
-// missing reference is.
+// main scene's UI manager, the sounds to the sound manager, the camera and the look to their
+// components, and the rest are skipped, as a missing reference is.
 namespace vorla {
 
 class SceneObject;
@@ -36,12 +36,14 @@ public:
     virtual void PlaySoundTouch();
 
     // Camera and the player hider.
-    virtual void ChangeOffsetRun() {}
+    virtual void ChangeOffsetRun();
     virtual void OnRevive(SceneObject& /*hider*/) {}
-    virtual void LoadSkinPref(SceneObject& /*hider*/) {}
+    virtual void LoadSkinPref(SceneObject& hider);
 
     // The installed outlets, or null.
     static inline MatchOutlets* instance = nullptr;
+    // The installed outlets, or the defaults.
+    static MatchOutlets& Current();
 };
 
 }  // namespace vorla

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/mesh.h"
+#include "core/mesh_renderer.h"
 #include "core/physics.h"
 #include "core/scene_object.h"
 #include "entity/base_entity.h"
@@ -69,6 +70,7 @@ struct ConeWorld {
         RegisterPhysicsComponents(f.registry);
         f.registry.Register<RadarView>("RadarView");
         f.registry.Register<MeshFilter>("MeshFilter");
+        f.registry.Register<MeshRenderer>("MeshRenderer");
         f.registry.Register<SeeingProbe>("SeeingProbe");
         f.registry.Register<Hider>("Hider");
         f.Make({{"Map", R"({"objects": [)" + cone + others + "]}"}});

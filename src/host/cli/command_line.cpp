@@ -12,6 +12,7 @@
 #include "host/audio/audio_command.h"
 #include "host/cli/maps_command.h"
 #include "host/cli/prefs_command.h"
+#include "host/cli/shot_command.h"
 #include "host/cli/sim_command.h"
 #include "host/scene/content.h"
 
@@ -131,6 +132,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
     MapsCommand maps(app, &config.mapsDir, &config.assetsDir);
     SimCommand sim(app, &config.mapsDir, &config.assetsDir);
     AudioCommand audio(app, &config.assetsDir);
+    ShotCommand shot(app, &config);
 
     try {
         app.parse(argc, argv);
@@ -158,6 +160,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
         config.date = d;
     }
     if (seedOpt->count() > 0) config.seed = seed;
+    if (shot.Chosen()) return shot.Run(registerGame, makeMatchPlayer);
     if (replayOpt->count() > 0) {
         if (!config.headless) {
             std::fprintf(stderr, "vorla: --replay needs --headless\n");

@@ -21,14 +21,15 @@ struct PickupKind {
     char cell;
     const char* tag;
     const char* name;
+    const char* mesh;
 };
 constexpr PickupKind kPickups[] = {
-    {'c', "Coin", "Coin"},
-    {'k', "Key", "Key"},
-    {'v', "Booster_Speed", "Booster Speed"},
-    {'w', "Booster_SpeedX2", "Booster SpeedX2"},
-    {'g', "Booster_Ghost", "Booster Ghost"},
-    {'b', "Booster_Box", "Booster Box"},
+    {'c', "Coin", "Coin", "Prop:coin"},
+    {'k', "Key", "Key", "Prop:key"},
+    {'v', "Booster_Speed", "Booster Speed", "Prop:booster_speed"},
+    {'w', "Booster_SpeedX2", "Booster SpeedX2", "Prop:booster_speedx2"},
+    {'g', "Booster_Ghost", "Booster Ghost", "Prop:booster_ghost"},
+    {'b', "Booster_Box", "Booster Box", "Prop:booster_box"},
 };
 
 struct SpawnKind {
@@ -72,6 +73,14 @@ void SetVec3(ComponentBlueprint& c, const std::string& owner, std::string_view n
     c.fields.push_back({f, {RawValue(v)}, owner + "." + c.entry->name + "." + std::string(name)});
 }
 
+void SetText(ComponentBlueprint& c, const std::string& owner, std::string_view name,
+             const std::string& text) {
+    const FieldInfo* f = c.entry->Field(name);
+    if (f == nullptr || f->array || f->kind != FieldKind::String) return;
+    c.fields.push_back(
+        {f, {RawValue(text)}, owner + "." + c.entry->name + "." + std::string(name)});
+}
+
 void SetReference(ComponentBlueprint& c, const std::string& owner, std::string_view name,
                   const std::string& path) {
     const FieldInfo* f = c.entry->Field(name);
@@ -80,6 +89,21 @@ void SetReference(ComponentBlueprint& c, const std::string& owner, std::string_v
         return;
     c.fields.push_back(
         {f, {RawValue(ObjectPath{path})}, owner + "." + c.entry->name + "." + std::string(name)});
+}
+
+// A component of a registered type, or none when the registry does not know the type.
+ComponentBlueprint* AddComponent(ObjectBlueprint& o, const ComponentRegistry& registry,
+                                 std::string_view type);
+
+// How a pickup or pad looks, for runs that draw: the renderer's mesh, material and motion.
+void AddLook(ObjectBlueprint& o, const ComponentRegistry& registry, const char* mesh,
+             const char* material, const char* motion, float shadow) {
+    ComponentBlueprint* r = AddComponent(o, registry, "MeshRenderer");
+    if (r == nullptr) return;
+    SetText(*r, o.name, "Mesh", mesh);
+    SetText(*r, o.name, "Material", material);
+    SetText(*r, o.name, "Motion", motion);
+    SetNumber(*r, o.name, "BlobShadow", shadow);
 }
 
 // A component of a registered type, or none when the registry does not know the type.
@@ -289,6 +313,7 @@ std::optional<std::string> MapBlueprint(const MapText& map, const std::string& s
             SetNumber(*s, o.name, "isTrigger", 1);
             SetNumber(*s, o.name, "radius", cell * 0.25f);
         }
+        AddLook(o, registry, kind->mesh, "Pickup", "BobSpin", 0.3f);
         bp.roots.push_back(std::move(o));
     }
 
@@ -306,6 +331,7 @@ std::optional<std::string> MapBlueprint(const MapText& map, const std::string& s
             AddBox(o, registry, {0, 0.5f, 0}, {cell * 0.6f, 1, cell * 0.6f}, true);
             if (ComponentBlueprint* t = AddComponent(o, registry, "Teleport"))
                 SetReference(*t, o.name, "Target", names[1 - i]);
+            AddLook(o, registry, "Prop:teleport", "Pad", "Pulse", 0);
             bp.roots.push_back(std::move(o));
         }
     }

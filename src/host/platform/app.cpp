@@ -18,6 +18,9 @@
 #include "host/platform/window.h"
 #include "host/pool/object_pools.h"
 #include "host/prefs/pref_store.h"
+#include "host/render/game_looks.h"
+#include "host/render/gl_backend.h"
+#include "host/render/render_backend.h"
 #include "host/replay/jsonl_trace.h"
 #include "host/replay/recorder.h"
 #include "host/replay/script.h"
@@ -73,6 +76,7 @@ struct Session {
     std::unique_ptr<HostObjectPools> pools;
     SoundBank sounds;
     std::unique_ptr<HostAudio> audio;
+    render::GameLooks looks;
     double scriptEnd = 0;
     // The device step of the Input phase: the window's, or a test's stand-in for it.
     std::function<void()> pollDevices;
@@ -431,6 +435,13 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         InstallAudio(rt, s.sounds, device ? AudioOutput::Device : AudioOutput::Silent, run.seed);
     // After the input steps of the Input phase, so scripted ad outcomes land that frame.
     InstallSdk(config, run, sdkSettings, s);
+    if (config.renderer) {
+        if (auto error = render::InstallGameLooks(rt, config.assetsDir, s.maps, config.renderer(),
+                                                  s.looks)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return 1;
+        }
+    }
     rt.Start();
     s.pools->Preload();
     return 0;
@@ -482,6 +493,7 @@ int RunHeadless(const RunConfig& config, Session& s) {
     for (int64_t i = 0; i < limit; ++i) {
         if (!s.runtime->RunFrame()) break;
     }
+    if (config.finish) config.finish(*s.runtime);
     return Finish(config, s, 0);
 }
 
@@ -496,8 +508,25 @@ int RunWindowed(const RunConfig& config, Session& s) {
         }
         return Finish(config, s, 0);
     }
-    std::unique_ptr<Window> window = Window::Open();
+    std::unique_ptr<Window> window = Window::Open(config.dataDir / "window.txt");
     if (!window) return Finish(config, s, 1);
+    // The renderer draws at the drawable size, which a resize or another screen changes.
+    std::string error;
+    auto backend = render::GlBackend::Create(&error);
+    render::GlBackend* gl = backend.get();
+    if (!backend) {
+        std::fprintf(stderr, "vorla: %s\n", error.c_str());
+        return Finish(config, s, 1);
+    }
+    rt.hooks.Add(FramePhase::Render, [gl, w = window.get()] {
+        const auto [width, height] = w->DrawableSize();
+        gl->SetTarget(0, width, height);
+    });
+    if (auto e =
+            render::InstallGameLooks(rt, config.assetsDir, s.maps, std::move(backend), s.looks)) {
+        std::fprintf(stderr, "%s\n", e->c_str());
+        return Finish(config, s, 1);
+    }
     s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
     rt.openUrl = [w = window.get()](std::string_view url) { w->OpenUrl(url); };
@@ -508,6 +537,8 @@ int RunWindowed(const RunConfig& config, Session& s) {
     rt.openUrl = nullptr;
     s.pollDevices = nullptr;
     int status = Finish(config, s, 0);
+    // Its GL objects go while the context they live in is still there.
+    s.looks.graphics.reset();
     window.reset();
     return status;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace vorla {
 
 class Runtime;
 class InputEvents;
+namespace render {
+class RenderBackend;
+}
 
 using RegisterComponents = std::function<void(ComponentRegistry&)>;
 
@@ -42,6 +46,10 @@ struct RunConfig {
     // device events in place of the window's, and the frames run with these frame times.
     std::function<void(int64_t frame, InputEvents&)> devices;
     std::vector<double> frameTimes;
+    // A headless run draws only when given a back end (`vorla shot`); a window always draws.
+    std::function<std::unique_ptr<render::RenderBackend>()> renderer;
+    // After the last headless frame, while the session still stands.
+    std::function<void(Runtime&)> finish;
 };
 
 // The XDG data directory of the game: $XDG_DATA_HOME/vorla or ~/.local/share/vorla.

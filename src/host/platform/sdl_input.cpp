@@ -65,6 +65,18 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
                 out.Push(e);
             }
             break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            // A is the game's other key, B and Back the back key.
+            e.kind = Kind::Key;
+            if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+                e.key = Key::Space;
+                out.Push(e);
+            } else if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                       ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
+                e.key = Key::Escape;
+                out.Push(e);
+            }
+            break;
         case SDL_TEXTINPUT:
             e.kind = Kind::Text;
             e.name = ev.text.text;
@@ -108,10 +120,15 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
             out.Push(e);
             break;
         case SDL_WINDOWEVENT:
+            // Away from the window (minimised or another window in front), the game is in the
+            // background: paused and muted until the player comes back.
             if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+                ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 e.kind = Kind::Pause;
-                e.paused = ev.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                e.paused = ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                           ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
                 out.Push(e);
             }
             break;

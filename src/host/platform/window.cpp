@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "host/platform/sdl_input.h"
@@ -15,6 +16,51 @@ namespace {
 
 // A long stall (a drag of the window, a debugger) must not become one huge step.
 constexpr double kLongestFrame = 0.1;
+// Without vsync the loop holds itself to this rate.
+constexpr double kFrameCap = 1.0 / 60.0;
+
+// The window as the player left it: place, size, fullscreen.
+struct WindowState {
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int w = 540;
+    int h = 960;
+    bool fullscreen = false;
+};
+
+WindowState LoadWindowState(const std::filesystem::path& file) {
+    WindowState s;
+    if (file.empty()) return s;
+    std::ifstream in(file);
+    WindowState read;
+    int full = 0;
+    // A damaged or foreign file is ignored: the default window is always a good start.
+    if (in >> read.x >> read.y >> read.w >> read.h >> full && read.w >= 64 && read.h >= 64 &&
+        read.w <= 16384 && read.h <= 16384) {
+        read.fullscreen = full != 0;
+        s = read;
+    }
+    return s;
+}
+
+void SaveWindowState(const std::filesystem::path& file, SDL_Window* window) {
+    if (file.empty()) return;
+    WindowState s;
+    s.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    // Fullscreen reports the screen's size; the windowed size is the one to come back to.
+    if (s.fullscreen) SDL_SetWindowFullscreen(window, 0);
+    SDL_GetWindowPosition(window, &s.x, &s.y);
+    SDL_GetWindowSize(window, &s.w, &s.h);
+    const std::filesystem::path temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp);
+        out << s.x << ' ' << s.y << ' ' << s.w << ' ' << s.h << ' ' << (s.fullscreen ? 1 : 0)
+            << '\n';
+        if (!out) return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+}
 
 }  // namespace
 
@@ -23,9 +69,11 @@ struct Window::Impl {
     SDL_GLContext gl = nullptr;
     SdlInput input;
     Uint64 last = 0;
+    bool vsync = false;
+    std::filesystem::path stateFile;
 };
 
-std::unique_ptr<Window> Window::Open() {
+std::unique_ptr<Window> Window::Open(const std::filesystem::path& stateFile) {
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
@@ -58,8 +106,12 @@ std::unique_ptr<Window> Window::Open() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     auto impl = std::make_unique<Impl>();
-    impl->window = SDL_CreateWindow("Vorla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                    960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    impl->stateFile = stateFile;
+    const WindowState state = LoadWindowState(stateFile);
+    impl->window =
+        SDL_CreateWindow("Vorla", state.x, state.y, state.w, state.h,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (impl->window == nullptr) {
         std::fprintf(stderr,
                      "vorla: cannot open a window (%s); use --headless to run without one\n",
@@ -74,7 +126,8 @@ std::unique_ptr<Window> Window::Open() {
         SDL_Quit();
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(1);
+    // Adaptive vsync where the driver has it, plain vsync else, and a frame cap when neither.
+    impl->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     impl->last = SDL_GetPerformanceCounter();
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -82,6 +135,7 @@ std::unique_ptr<Window> Window::Open() {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Window::~Window() {
+    SaveWindowState(impl_->stateFile, impl_->window);
     impl_->input.Close();
     SDL_GL_DeleteContext(impl_->gl);
     SDL_DestroyWindow(impl_->window);
@@ -93,19 +147,35 @@ void Window::Poll(InputEvents& events) {
     int h = 1;
     SDL_GetWindowSize(impl_->window, &w, &h);
     SDL_Event ev;
-    while (SDL_PollEvent(&ev))
+    while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+            const SDL_Keycode key = ev.key.keysym.sym;
+            const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_F11 || (alt && key == SDLK_RETURN)) {
+                const bool full =
+                    (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                continue;
+            }
+        }
         impl_->input.Translate(ev, w, h, events);
+    }
     impl_->input.PollSticks(events);
 }
 
 void Window::Present() {
+    SDL_GL_SwapWindow(impl_->window);
+    if (impl_->vsync) return;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - impl_->last) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < kFrameCap) SDL_Delay(static_cast<Uint32>((kFrameCap - spent) * 1000.0));
+}
+
+std::pair<int, int> Window::DrawableSize() const {
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(0.16f, 0.20f, 0.26f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SDL_GL_SwapWindow(impl_->window);
+    return {w, h};
 }
 
 void Window::OpenUrl(std::string_view url) {

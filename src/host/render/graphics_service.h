@@ -30,6 +30,9 @@ public:
     MaterialHandle DefineMaterial(std::string_view name, const MaterialDesc& desc) override;
     MaterialHandle FindMaterial(std::string_view name) const override;
     MeshHandle FindMesh(std::string_view name) const override;
+    bool FindAnchor(MeshHandle mesh, std::string_view name, Vec3& at, float& scale) const override {
+        return assets_.FindAnchor(mesh, name, at, scale);
+    }
     void SetHuntView(bool on) override { hunt_ = on; }
     bool HuntView() const override { return hunt_; }
 

@@ -19,6 +19,22 @@ const models::MeshData* RenderAssets::Mesh(MeshHandle h) const {
     return &meshes_[h.id - 1];
 }
 
+void RenderAssets::AddAnchor(MeshHandle mesh, std::string name, Vec3 at, float scale) {
+    anchors_.push_back({mesh, std::move(name), at, scale});
+}
+
+bool RenderAssets::FindAnchor(MeshHandle mesh, std::string_view name, Vec3& at,
+                              float& scale) const {
+    for (const Anchor& a : anchors_) {
+        if (a.mesh == mesh && a.name == name) {
+            at = a.at;
+            scale = a.scale;
+            return true;
+        }
+    }
+    return false;
+}
+
 MaterialHandle RenderAssets::AddMaterial(std::string name, const MaterialDesc& desc) {
     materials_.push_back(desc);
     MaterialHandle h{static_cast<uint32_t>(materials_.size())};

@@ -24,6 +24,9 @@ public:
     MeshHandle AddMesh(std::string name, models::MeshData mesh);
     MeshHandle FindMesh(std::string_view name) const;
     const models::MeshData* Mesh(MeshHandle h) const;
+    // A named place on a mesh, such as where a head wears its hat.
+    void AddAnchor(MeshHandle mesh, std::string name, Vec3 at, float scale);
+    bool FindAnchor(MeshHandle mesh, std::string_view name, Vec3& at, float& scale) const;
     size_t MeshCount() const { return meshes_.size(); }
 
     MaterialHandle AddMaterial(std::string name, const MaterialDesc& desc);
@@ -39,6 +42,13 @@ public:
 private:
     std::vector<models::MeshData> meshes_;
     std::map<std::string, MeshHandle, std::less<>> mesh_names_;
+    struct Anchor {
+        MeshHandle mesh;
+        std::string name;
+        Vec3 at;
+        float scale = 1;
+    };
+    std::vector<Anchor> anchors_;
     std::vector<MaterialDesc> materials_;
     std::map<std::string, MaterialHandle, std::less<>> material_names_;
     std::vector<TextureData> textures_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 
@@ -43,6 +44,34 @@ TEST_F(CliTest, BadUsageIsOneLineAndStatusTwo) {
         EXPECT_EQ(Lines(r.err), 1) << args << "\n" << r.err;
         EXPECT_EQ(r.err.rfind("vorla: ", 0), 0u) << args << "\n" << r.err;
     }
+}
+
+TEST_F(CliTest, ShotRefusesBadFlagsInOneLineAndWritesAPngOfTheAskedSize) {
+    for (const char* args :
+         {"shot --level 1", "shot --out x.png", "shot --level 0 --out x.png",
+          "shot --level 1 --mode sideways --out x.png", "shot --level 1 --size 3x3 --out x.png",
+          "shot --level 1 --size wide --out x.png", "shot --level 1 --at -2 --out x.png"}) {
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << args << "\n" << r.err;
+    }
+    const fs::path png = dir_ / "shot.png";
+    Result r = Run("shot --level 1 --at 1 --size 48x80 --out " + Quoted(png));
+    if (r.status != 0 && r.err.find("context") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(png, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(head.data(), 24);
+    EXPECT_EQ(head.substr(1, 3), "PNG");
+    auto be = [&](size_t at) {
+        return (static_cast<unsigned char>(head[at + 2]) << 8) |
+               static_cast<unsigned char>(head[at + 3]);
+    };
+    EXPECT_EQ(be(16), 48);
+    EXPECT_EQ(be(20), 80);
+    Result bad = Run("shot --level 1 --at 1 --out " + Quoted(dir_ / "no" / "such" / "x.png"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(Lines(bad.err), 1) << bad.err;
 }
 
 TEST_F(CliTest, HelpAndVersionSucceed) {

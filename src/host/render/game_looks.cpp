@@ -1,0 +1,34 @@
+#include "host/render/game_looks.h"
+
+#include "host/maps/map_loader.h"
+#include "host/render/map_grid_from_text.h"
+#include "host/render/model_meshes.h"
+#include "host/render/particles.h"
+#include "host/scene/runtime.h"
+
+namespace vorla::render {
+
+std::optional<std::string> InstallGameLooks(Runtime& runtime, const std::filesystem::path& assets,
+                                            MapLibrary& maps,
+                                            std::unique_ptr<RenderBackend> backend,
+                                            GameLooks& out) {
+    if (auto error = models::LoadCatalogue(assets / "models", out.cache, out.catalogue))
+        return error->Line();
+    std::vector<EffectRecipe> recipes;
+    if (auto error = LoadEffectRecipes(assets / "effects.json", recipes)) return *error;
+    // Before the renderer's own step, so each frame draws the pose of that frame.
+    runtime.hooks.Add(FramePhase::Render, [&runtime, &out] {
+        if (out.graphics) out.poser.Step(runtime);
+    });
+    out.graphics = InstallGraphics(runtime, std::move(backend));
+    GraphicsService& g = *out.graphics;
+    g.Particles().SetRecipes(std::move(recipes));
+    AddCatalogueMeshes(out.catalogue, g.Assets(), &out.poser);
+    DefineStandardMaterials(g);
+    runtime.beforeSceneBuild.push_back([&g, &maps](const std::string& scene) {
+        if (const MapLevel* level = maps.Find(scene)) g.SetMapGrid(GridFromMap(level->text));
+    });
+    return std::nullopt;
+}
+
+}  // namespace vorla::render
