@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -158,8 +159,11 @@ void BM_SimMatchSetupNavBuild(benchmark::State& state) {
     std::ifstream in(DefaultAssetsDir() / "maps" / ("Map " + std::to_string(n) + ".map"));
     std::ostringstream ss;
     ss << in.rdbuf();
+    auto legend = std::make_shared<MapLegend>();
     MapText map;
-    if (auto e = ParseMapText("Map.map", ss.str(), map)) {
+    auto e = LoadMapLegend(MapLegendFile(DefaultAssetsDir()), *legend);
+    if (!e) e = ParseMapText("Map.map", ss.str(), legend, map);
+    if (e) {
         state.SkipWithError(e->c_str());
         return;
     }

@@ -40,11 +40,16 @@ void BM_LoadMap(benchmark::State& state) {
     s.layers = {"Default", "Enemy", "Player", "Ground", "UI", "Pickup"};
     s.tags = {"Untagged",        "Player",        "Enemy",       "Coin",     "Key", "Booster_Speed",
               "Booster_SpeedX2", "Booster_Ghost", "Booster_Box", "Teleport", "Wall"};
+    auto legend = std::make_shared<MapLegend>();
+    if (auto e = LoadMapLegend(MapLegendFile(DefaultAssetsDir()), *legend)) {
+        state.SkipWithError(e->c_str());
+        return;
+    }
     DetourNavigation nav;
     size_t objects = 0;
     for (auto _ : state) {
         MapText map;
-        if (auto e = ParseMapText("Map.map", text, map)) {
+        if (auto e = ParseMapText("Map.map", text, legend, map)) {
             state.SkipWithError(e->c_str());
             return;
         }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "allocation_counter.h"
@@ -44,8 +45,11 @@ std::vector<std::string> Map30() {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
+    auto legend = std::make_shared<MapLegend>();
     MapText map;
-    if (ParseMapText(file, text.str(), map)) return showcase::BusyMap();
+    if (LoadMapLegend(MapLegendFile(VORLA_ASSETS_DIR), *legend) ||
+        ParseMapText(file, text.str(), legend, map))
+        return showcase::BusyMap();
     return map.rows;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -21,8 +22,11 @@ std::vector<std::string> Map30() {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
+    auto legend = std::make_shared<vorla::MapLegend>();
+    auto err = vorla::LoadMapLegend(vorla::MapLegendFile(VORLA_ASSETS_DIR), *legend);
     vorla::MapText map;
-    if (auto err = vorla::ParseMapText(file, text.str(), map)) {
+    if (!err) err = vorla::ParseMapText(file, text.str(), legend, map);
+    if (err) {
         std::fprintf(stderr, "vorla_render_demo: %s\n", err->c_str());
         return vorla::showcase::BusyMap();
     }

@@ -60,9 +60,8 @@ void Trigger(BaseEntity& e, const char* name) {
 
 void LeaveMatchDead(BaseEntity& e) {
     if (GameManager::instance != nullptr) GameManager::instance->UnRegisterEntity(&e);
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Spawn("Effect", "BloodExplosion", e.Object().Position() + Vec3(0, 1, 0), Quat());
-    }
+    Engine::Get().Service<ObjectPools>().Spawn("Effect", "BloodExplosion",
+                                               e.Object().Position() + Vec3(0, 1, 0), Quat());
 }
 
 Vec3 StickDirection() {

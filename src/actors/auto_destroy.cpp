@@ -11,11 +11,7 @@ void AutoDestroy::OnActivated() {
 }
 
 void AutoDestroy::OnDespawn() {
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Despawn(PoolName, &Object());
-    } else {
-        Engine::Get().Destroy(&Object());
-    }
+    Engine::Get().Service<ObjectPools>().Despawn(PoolName, &Object());
 }
 
 }  // namespace vorla

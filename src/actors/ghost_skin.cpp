@@ -5,10 +5,9 @@
 namespace vorla {
 
 void GhostSkin::OnCreate() {
-    if (const Graphics* graphics = Engine::Get().Service<Graphics>()) {
-        default_ = graphics->FindMaterial(DefaultMat);
-        ghost_ = graphics->FindMaterial(GhostMat);
-    }
+    const Graphics& graphics = Engine::Get().Service<Graphics>();
+    default_ = graphics.FindMaterial(DefaultMat);
+    ghost_ = graphics.FindMaterial(GhostMat);
 }
 
 void GhostSkin::Wear(MaterialHandle material) {

@@ -2,7 +2,6 @@
 
 #include "actors/actor_support.h"
 
-#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/physics.h"
 #include "core/random.h"
@@ -18,7 +17,6 @@ constexpr float kFleeTrigger = 2.5f;  // the seeker this close sends the bot run
 constexpr float kFleeClearance = 4;   // how far from the seeker a flee point must lie
 constexpr int kFleeDraws = 30;
 constexpr float kArrived = 0.15f;
-constexpr float kScareSeconds = 2;
 constexpr float kEnemyContactSeconds = 1;  // rubbing against another hider this long: new goal
 
 // Level 1 teaches the seeker to catch, so its hiders stand still. Without a progress store
@@ -92,49 +90,6 @@ Vec3 HideBot::GetTargetExitPlayer() {
     }
     // Nowhere far enough: the last draw will have to do, close to the seeker or not.
     return candidate;
-}
-
-void HideBot::OnCatchByPlayer() {
-    BaseEntity::OnCatchByPlayer();
-    // A caught bot is not caught again, so its fright ends 2 s after the first catch. A dead
-    // one is not caught at all: a fright would walk the body off afterwards.
-    if (IsScare || IsDie) return;
-    IsScare = true;
-    ScareTime = kScareSeconds;
-    m_StateMachine->ChangeState(EnemyScareState::Instance());
-}
-
-void HideBot::OnScareStart() {
-    IsMoving = false;
-    AIDisableToMove();
-    Trigger(*this, "IsScare");
-}
-
-void HideBot::OnScareExecute() {
-    // The fright runs out even after the match has ended.
-    ScareTime -= Engine::Get().DeltaTime();
-    if (ScareTime <= 0) {
-        Trigger(*this, "IsScareExit");
-        m_StateMachine->ChangeState(EnemyMoveState::Instance());
-    }
-}
-
-void HideBot::OnScareExit() {
-    IsScare = false;
-    ScareTime = kScareSeconds;
-}
-
-void HideBot::OnTakenDamage() {
-    // Dying twice would splash blood and fall down a second time.
-    if (IsDie) return;
-    m_StateMachine->ChangeState(EnemyDeadState::Instance());
-}
-
-void HideBot::OnDeadStart() {
-    BaseEntity::OnDeadStart();
-    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
-    Trigger(*this, "IsDie");
-    LeaveMatchDead(*this);
 }
 
 void HideBot::OnTouchStay(Collider& other) {

@@ -2,39 +2,29 @@
 // The computer's hider. It wanders from one random point of the navigation mesh to the next,
 // runs off once per leg when the seeker comes close, freezes in fright for two seconds when a
 // seeker's cone catches it, and dies when the attack lands, leaving its body where it fell.
+#include "actors/hider.h"
 #include "core/fields.h"
 #include "core/math.h"
-#include "entity/base_entity.h"
 
 namespace vorla {
 
 class Collider;
 
-class HideBot : public BaseEntity {
+class HideBot : public Hider {
 public:
     static void Describe(Fields<HideBot>& f) { BaseEntity::Describe(f); }
 
     float IdleTime = 1;
     float StayEnemyTime = 0;
     bool IsEnableChangeTarget = false;
-    bool IsScare = false;
-    float ScareTime = 1;
 
-    void OnScareStart() override;
-    void OnScareExecute() override;
-    void OnScareExit() override;
     void OnMoveStart() override;
     void OnMoveExecute() override;
     void OnMoveExit() override {}
     void OnIdleStart() override;
     void OnIdleExecute() override;
     void OnIdleExit() override {}
-    void OnDeadStart() override;
-    void OnDeadExecute() override {}
-    void OnDeadExit() override {}
     void InitEntity() override;
-    void OnCatchByPlayer() override;
-    void OnTakenDamage() override;
 
     void OnTouchStay(Collider& other) override;
     void OnTouchEnd(Collider& other) override;

@@ -3,7 +3,6 @@
 #include "actors/ghost_skin.h"
 #include "actors/pickups.h"
 
-#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/particles.h"
 #include "core/scene_object.h"
@@ -14,8 +13,6 @@
 namespace vorla {
 
 namespace {
-
-constexpr float kScareSeconds = 2;
 
 bool HasTimePlay() {
     return GameManager::instance != nullptr && GameManager::instance->IsHasTimePlay();
@@ -90,48 +87,14 @@ void HideControl::Steer() {
 }
 
 void HideControl::OnCatchByPlayer() {
-    BaseEntity::OnCatchByPlayer();
     StopFogTrail();
-    // The dead are not frightened back onto their feet.
-    if (IsScare || IsDie) return;
-    IsScare = true;
-    ScareTime = kScareSeconds;
-    m_StateMachine->ChangeState(EnemyScareState::Instance());
-}
-
-void HideControl::OnScareStart() {
-    IsMoving = false;
-    AIDisableToMove();
-    Trigger(*this, "IsScare");
-}
-
-void HideControl::OnScareExecute() {
-    // The stick does nothing during the fright.
-    ScareTime -= Engine::Get().DeltaTime();
-    if (ScareTime <= 0) {
-        Trigger(*this, "IsScareExit");
-        m_StateMachine->ChangeState(EnemyMoveState::Instance());
-    }
-}
-
-void HideControl::OnScareExit() {
-    IsScare = false;
-    ScareTime = kScareSeconds;
-}
-
-void HideControl::OnTakenDamage() {
-    // A second hit on the body would start a second lose sequence.
-    if (IsDie) return;
-    m_StateMachine->ChangeState(EnemyDeadState::Instance());
+    Hider::OnCatchByPlayer();
 }
 
 void HideControl::OnDeadStart() {
     TraceDeath(Object());
-    BaseEntity::OnDeadStart();
     StopFogTrail();
-    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundHit();
-    Trigger(*this, "IsDie");
-    LeaveMatchDead(*this);
+    Hider::OnDeadStart();
     if (GameManager::instance != nullptr) GameManager::instance->OnHideModeDead();
 }
 

@@ -5,27 +5,22 @@
 // freezes it in fright for two seconds, the seeker's hit kills it and starts the lose
 // sequence, and a revive brings it back where it fell.
 #include "actors/booster_control.h"
+#include "actors/hider.h"
 #include "core/fields.h"
 #include "core/physics.h"
 #include "core/ref.h"
-#include "entity/base_entity.h"
 
 namespace vorla {
 
-class HideControl : public BaseEntity {
+class HideControl : public Hider {
 public:
     static void Describe(Fields<HideControl>& f) { BaseEntity::Describe(f); }
 
     Ref<vorla::CharacterMover> CharacterMover;
     float SpeedRate = 1;
     Ref<BoosterControl> BoosterController;
-    bool IsScare = false;
-    float ScareTime = 1;
 
     void Tick() override;
-    void OnScareStart() override;
-    void OnScareExecute() override;
-    void OnScareExit() override;
     void OnMoveStart() override;
     void OnMoveExecute() override;
     void OnMoveExit() override {}
@@ -33,15 +28,12 @@ public:
     void OnIdleExecute() override;
     void OnIdleExit() override {}
     void OnDeadStart() override;
-    void OnDeadExecute() override {}
-    void OnDeadExit() override {}
     void InitEntity() override;
     void OnCatchByPlayer() override;
-    void OnTakenDamage() override;
     void OnWin() override;
 
     // After the player accepted a revive: alive again, idle, where it fell.
-    void OnRevive();
+    void OnRevive() override;
 
     void OnTouchBegin(Collider& other) override;
 

@@ -29,12 +29,12 @@ void HideSkin::OnCreate() {
 void HideSkin::Resolve() {
     if (resolved_) return;
     resolved_ = true;
-    const Graphics* graphics = Engine::Get().Service<Graphics>();
-    auto find = [graphics](const std::vector<std::string>& names, const char* suffix) {
+    const Graphics& graphics = Engine::Get().Service<Graphics>();
+    auto find = [&graphics](const std::vector<std::string>& names, const char* suffix) {
         std::vector<MeshHandle> out;
         out.reserve(names.size());
         for (const std::string& n : names)
-            out.push_back(graphics != nullptr ? graphics->FindMesh(n + suffix) : MeshHandle{});
+            out.push_back(graphics.FindMesh(n + suffix));
         return out;
     };
     bodies_ = find(BodyMeshs, "");
@@ -91,11 +91,10 @@ void HideSkin::WearBody(int index) {
     if (MeshRenderer* r = BodySkinMesh.get()) r->SetMesh(bodies_[static_cast<size_t>(index)]);
     ShowHead();
     // Heads differ in size and shape: hats sit where this head says.
-    const Graphics* graphics = Engine::Get().Service<Graphics>();
     Vec3 at;
     float scale = 1;
-    if (graphics == nullptr ||
-        !graphics->FindAnchor(heads_[static_cast<size_t>(index)], "hat", at, scale))
+    if (!Engine::Get().Service<Graphics>().FindAnchor(heads_[static_cast<size_t>(index)], "hat", at,
+                                                      scale))
         return;
     for (const Ref<SceneObject>& hat : Hats) {
         if (SceneObject* o = hat.get()) {

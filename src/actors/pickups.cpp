@@ -10,9 +10,7 @@ namespace vorla {
 
 void ShowCollectEffect(const SceneObject& pickup, const SceneObject& who) {
     TracePickup(pickup, who);
-    if (auto* pools = Engine::Get().Service<ObjectPools>()) {
-        pools->Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
-    }
+    Engine::Get().Service<ObjectPools>().Spawn("Effect", "CoinCollect", pickup.Position(), Quat());
     // Coins chime; every other pickup, keys included, plays the booster sound.
     if (SoundManager* sound = SoundManager::instance) {
         if (pickup.tag == "Coin") {

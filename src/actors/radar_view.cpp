@@ -19,18 +19,17 @@ Vec2 RectUV(Vec3 p, Vec2 size) {
 
 }  // namespace
 
-Physics* RadarView::World() const {
-    return Engine::Exists() ? Engine::Get().Service<Physics>() : nullptr;
+Physics& RadarView::World() const {
+    // The cone's shape can be worked out before any engine runs.
+    return Engine::Exists() ? Engine::Get().Service<Physics>() : NullService<Physics>();
 }
 
 LayerMask RadarView::GetRadarAllLayerMask() const {
-    Physics* world = World();
-    return world ? world->GetMask({"Default"}) : 0;
+    return World().GetMask({"Default"});
 }
 
 LayerMask RadarView::GetVictimLayerMask() const {
-    Physics* world = World();
-    return world ? world->GetMask({"Enemy"}) : 0;
+    return World().GetMask({"Enemy"});
 }
 
 Vec3 RadarView::Convert(Vec3 v) const {
@@ -106,15 +105,15 @@ void RadarView::HandMeshToFilter() {
 }
 
 void RadarView::LateTick() {
-    Physics* world = World();
-    if (!_built || world == nullptr) return;
+    if (!_built) return;
+    Physics& world = World();
 
     float cut = 0;
     for (float d : _linecastDistances)
         cut += d;
     const Placement at(Object());
     if (cut <= 0 &&
-        !world->CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation, _layerMask)) {
+        !world.CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation, _layerMask)) {
         return;
     }
 
@@ -123,7 +122,7 @@ void RadarView::LateTick() {
     std::array<RaycastHit, kVertexCount - 1> hits;
     for (int k = 1; k < kVertexCount; ++k)
         ends[k - 1] = at(_vertices[k]);
-    world->LinecastFan(apex, ends, hits, _layerMask);
+    world.LinecastFan(apex, ends, hits, _layerMask);
     bool changed = false;
     for (int k = 1; k < kVertexCount; ++k) {
         const RaycastHit& hit = hits[k - 1];
@@ -156,10 +155,10 @@ void RadarView::LateTick() {
 
 std::vector<Collider*> RadarView::GetSeenVictim() const {
     std::vector<Collider*> seen;
-    Physics* world = World();
-    if (!_built || world == nullptr) return seen;
+    if (!_built) return seen;
+    Physics& world = World();
     const Placement at(Object());
-    if (!world->CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation, _victimLayerMask)) {
+    if (!world.CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation, _victimLayerMask)) {
         return seen;
     }
 
@@ -174,7 +173,7 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
     std::array<RaycastHit, kLastSeeingLine - kFirstSeeingLine + 1> walls;
     for (int i = kFirstSeeingLine; i <= kLastSeeingLine; ++i)
         ends[i - kFirstSeeingLine] = at(_vertices[i]);
-    world->LinecastFan(apex, ends, walls, _layerMask);
+    world.LinecastFan(apex, ends, walls, _layerMask);
     for (int i = kFirstSeeingLine; i <= kLastSeeingLine; ++i) {
         // Cut where the wall stands now, by the same rule as the drawn fan.
         const RaycastHit& wall = walls[i - kFirstSeeingLine];
@@ -183,14 +182,14 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
         const Vec3 to = (ends[i - kFirstSeeingLine] - apex) * scale;
         const float length = to.Magnitude() - kRayShortfall;
         if (length <= 0) continue;
-        world->RaycastAllInto(apex, to, length, _rayHits, _victimLayerMask);
+        world.RaycastAllInto(apex, to, length, _rayHits, _victimLayerMask);
         for (const RaycastHit& hit : _rayHits)
             add(hit.collider);
     }
 
     if (const auto* box = Object().GetComponent<BoxCollider>()) {
         const Bounds bounds = box->GetBounds();
-        world->OverlapBoxInto(apex, bounds.extents, Quat(), _boxHits, _victimLayerMask);
+        world.OverlapBoxInto(apex, bounds.extents, Quat(), _boxHits, _victimLayerMask);
         for (Collider* c : _boxHits)
             add(c);
     }

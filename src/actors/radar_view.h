@@ -56,7 +56,7 @@ public:
 
 private:
     void Build();
-    Physics* World() const;
+    Physics& World() const;
     // The flat rectangle that holds the whole fan: its centre in the cone's own space.
     Vec3 RectCenterLocal() const;
     Vec3 RectHalfExtents() const;

@@ -1,9 +1,7 @@
 #include "actors/seek_bot.h"
 
 #include "actors/actor_support.h"
-#include "actors/sight_trace.h"
 
-#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/physics.h"
 #include "core/random.h"
@@ -82,10 +80,7 @@ BaseEntity* SeekBot::FindEnemyNearest() const {
 }
 
 void SeekBot::OnChaseExecute() {
-    if (!IsAttacking && CatchSeen(RadarView.get())) {
-        IsAttacking = true;
-        Attack();
-    }
+    CatchPass();
 
     BaseEntity* nearest = FindEnemyNearest();
     if (nearest != nullptr && eTarget.get() != nearest && !nearest->IsHideOnRadar) {
@@ -117,44 +112,16 @@ void SeekBot::OnChaseExecute() {
     }
 }
 
-void SeekBot::Attack() {
-    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundAttack();
-    Trigger(*this, "IsAttack");
-}
-
 void SeekBot::TakeDamage() {
     if (!MatchRuns()) return;
-    vorla::RadarView* radar = RadarView.get();
-    if (radar == nullptr) return;
-    // Only who the cone shows at this very moment is hit; there is no later pass.
-    for (Collider* c : radar->GetSeenVictim()) {
-        BaseEntity* e = EntityOf(c);
-        if (!Catchable(e)) continue;
-        TraceSight(SightKind::Kill, *radar, *c);
-        e->OnTakenDamage();
-    }
+    // Only who the cone shows at this very moment is hit; there is no later pass, and a
+    // ghost is spared.
+    HitPass(Catchable);
 }
 
 void SeekBot::AttackFinish() {
     IsAttacking = false;
     m_StateMachine->ChangeState(EnemyIdleState::Instance());
-}
-
-void SeekBot::OnAnimationEvent(std::string_view event) {
-    if (event == "TakeDamage") {
-        TakeDamage();
-    } else if (event == "AttackFinish") {
-        AttackFinish();
-    }
-}
-
-void SeekBot::OnStopMove() {
-    BaseEntity::OnStopMove();
-    SetRadarActive(false);
-}
-
-void SeekBot::SetRadarActive(bool active) {
-    if (vorla::RadarView* radar = RadarView.get()) radar->Object().SetActive(active);
 }
 
 }  // namespace vorla

@@ -3,17 +3,13 @@
 // mesh, chases the nearest hider it knows of once one comes within its find range (walls do
 // not hide a hider from that knowledge, only the ghost booster does), attacks when its cone
 // shows a hider it can catch, and kills whoever the cone still shows at the attack's hit.
-#include <string_view>
-
-#include "actors/radar_view.h"
-#include "core/animation.h"
+#include "actors/seeker.h"
 #include "core/fields.h"
 #include "core/ref.h"
-#include "entity/base_entity.h"
 
 namespace vorla {
 
-class SeekBot : public BaseEntity, public AnimationEventHandler {
+class SeekBot : public Seeker {
 public:
     static void Describe(Fields<SeekBot>& f) {
         BaseEntity::Describe(f);
@@ -22,8 +18,6 @@ public:
     }
 
     float FindRange = 13;
-    Ref<vorla::RadarView> RadarView;
-    bool IsAttacking = false;
     Ref<BaseEntity> eTarget;
 
     void OnChaseStart() override {}
@@ -36,19 +30,14 @@ public:
     void OnIdleExecute() override;
     void OnIdleExit() override {}
     void InitEntity() override;
-    void OnStopMove() override;
 
-    // Raised by the attack animation: its hit moment, and its end.
-    void TakeDamage();
-    void AttackFinish();
-    void OnAnimationEvent(std::string_view event) override;
+    void TakeDamage() override;
+    void AttackFinish() override;
 
 private:
     // The nearest registered hider not hidden from the radar, closer than 100; the earlier
     // one on a tie. Null when there is none.
     BaseEntity* FindEnemyNearest() const;
-    void Attack();
-    void SetRadarActive(bool active);
 };
 
 }  // namespace vorla

@@ -1,9 +1,7 @@
 #include "actors/seek_control.h"
 #include "actors/actor_support.h"
 #include "actors/pickups.h"
-#include "actors/sight_trace.h"
 
-#include "audio/sound_manager.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
@@ -45,8 +43,8 @@ void SeekControl::OnMoveStart() {
 void SeekControl::OnMoveExecute() {
     if (!MatchRuns()) return;
     Steer();
-    if (!IsAttacking) CatchPass();
-    if (IsAttacking && IsTakingDamage) HitPass();
+    CatchPass();
+    if (IsAttacking && IsTakingDamage) HitLiving();
 }
 
 void SeekControl::Steer() {
@@ -60,53 +58,24 @@ void SeekControl::Steer() {
     WalkAlong(*this, CharacterMover.get(), direction, SpeedRate);
 }
 
-void SeekControl::CatchPass() {
-    if (CatchSeen(RadarView.get())) {
-        IsAttacking = true;
-        Attack();
-    }
-}
-
-void SeekControl::HitPass() {
-    vorla::RadarView* radar = RadarView.get();
-    if (radar == nullptr) return;
-    // Ghosts are not spared here: a hider in the cone at the hit moment dies either way.
-    for (Collider* c : radar->GetSeenVictim()) {
-        BaseEntity* entity = EntityOf(c);
-        if (entity == nullptr || entity->IsDie) continue;
-        TraceSight(SightKind::Kill, *radar, *c);
-        entity->OnTakenDamage();
-    }
+void SeekControl::HitLiving() {
+    HitPass([](const BaseEntity* e) { return e != nullptr && !e->IsDie; });
 }
 
 void SeekControl::Attack() {
     // Cleared so that the hit never lands in the frame of the catch.
     IsTakingDamage = false;
-    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundAttack();
-    Trigger(*this, "IsAttack");
+    Seeker::Attack();
 }
 
 void SeekControl::TakeDamage() {
     IsTakingDamage = true;
-    HitPass();
+    HitLiving();
 }
 
 void SeekControl::AttackFinish() {
     IsAttacking = false;
     IsTakingDamage = false;
-}
-
-void SeekControl::OnAnimationEvent(std::string_view event) {
-    if (event == "TakeDamage") {
-        TakeDamage();
-    } else if (event == "AttackFinish") {
-        AttackFinish();
-    }
-}
-
-void SeekControl::OnStopMove() {
-    SetRadarActive(false);
-    BaseEntity::OnStopMove();
 }
 
 void SeekControl::OnWin() {
@@ -122,10 +91,6 @@ void SeekControl::OnLose() {
 void SeekControl::OnTouchBegin(Collider& other) {
     // Ghost and box boosters are the hider's: they stay where they are.
     CollectSharedPickup(other.Object(), Object(), BoosterController.get(), SpeedRate);
-}
-
-void SeekControl::SetRadarActive(bool active) {
-    if (vorla::RadarView* radar = RadarView.get()) radar->Object().SetActive(active);
 }
 
 }  // namespace vorla

@@ -16,8 +16,8 @@ void ReturnWhenSilent::Tick() {
     if (Engine::Get().FrameCount() <= spawnedFrame_) return;
     auto* source = Object().GetComponent<AudioSource>();
     if (source != nullptr && source->IsPlaying()) return;
-    auto* pools = Engine::Get().Service<ObjectPools>();
-    if (pools != nullptr && pools->IsSpawned(&Object())) pools->Despawn(&Object());
+    ObjectPools& pools = Engine::Get().Service<ObjectPools>();
+    if (pools.IsSpawned(&Object())) pools.Despawn(&Object());
 }
 
 }  // namespace vorla

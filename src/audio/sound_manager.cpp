@@ -21,9 +21,7 @@ bool MusicOn() {
 }
 
 Random& SoundRng() {
-    static Random none;
-    Audio* audio = Engine::Get().Service<Audio>();
-    return audio != nullptr ? audio->Rng() : none;
+    return Engine::Get().Service<Audio>().Rng();
 }
 
 }  // namespace
@@ -61,10 +59,10 @@ void SoundManager::OnCreate() {
     Engine::Get().KeepAcrossLoads(&Object());
 
     // Names resolve once; a name the bank lacks is reported here and that sound stays quiet.
-    Audio* audio = Engine::Get().Service<Audio>();
+    Audio& audio = Engine::Get().Service<Audio>();
     auto find = [&](const std::string& name) {
-        if (audio == nullptr || name.empty()) return AudioClip{};
-        AudioClip c = audio->FindClip(name);
+        if (name.empty()) return AudioClip{};
+        AudioClip c = audio.FindClip(name);
         if (!c.Valid()) LogError("SoundManager: no sound \"" + name + "\" in the sound bank");
         return c;
     };
@@ -97,9 +95,8 @@ void SoundManager::OnFirstFrame() {
 
 AudioSource* SoundManager::GetSoundSoure() {
     if (SoundSource && !SoundSource->IsPlaying()) return SoundSource.get();
-    auto* pools = Engine::Get().Service<ObjectPools>();
-    if (pools == nullptr) return nullptr;
-    SceneObject* item = pools->Spawn("Sound", "SoundSource", Object().Position(), Quat());
+    SceneObject* item = Engine::Get().Service<ObjectPools>().Spawn("Sound", "SoundSource",
+                                                                   Object().Position(), Quat());
     return item != nullptr ? item->GetComponent<AudioSource>() : nullptr;
 }
 

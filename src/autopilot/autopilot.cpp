@@ -39,9 +39,9 @@ const Autopilot::View& Autopilot::Look() {
     v.seekers.clear();
     v.hiders.clear();
     v.pickups.clear();
-    Physics* physics = rt_.Service<Physics>();
-    const int enemy = physics != nullptr ? physics->NameToLayer("Enemy") : -1;
-    const int playerLayer = physics != nullptr ? physics->NameToLayer("Player") : -1;
+    Physics& physics = rt_.Service<Physics>();
+    const int enemy = physics.NameToLayer("Enemy");
+    const int playerLayer = physics.NameToLayer("Player");
     ObserveAll(enemy, playerLayer);
     v.hiding = v.player != nullptr && enemy >= 0 && v.player->layer == enemy;
     return v;
@@ -123,11 +123,9 @@ void Autopilot::Seek(const View& v) {
                 best = h;
             }
         }
-        Navigation* nav = rt_.Service<Navigation>();
-        if (best != nullptr && nav != nullptr &&
-            !nav->CalculatePath(from, best->Position(), kAllAreas, &path_)) {
-            path_.assign(1, best->Position());
-        } else if (best != nullptr && nav == nullptr) {
+        // Where no path leads, straight at the hider.
+        if (best != nullptr &&
+            !rt_.Service<Navigation>().CalculatePath(from, best->Position(), kAllAreas, &path_)) {
             path_.assign(1, best->Position());
         }
     }
@@ -142,9 +140,9 @@ void Autopilot::Hide(const View& v) {
     }
     if (rt_.Time() >= nextPlan_) {
         nextPlan_ = rt_.Time() + kReplanSeconds * 2;
-        Navigation* nav = rt_.Service<Navigation>();
-        Physics* physics = rt_.Service<Physics>();
-        LayerMask walls = physics != nullptr ? physics->GetMask({"Default"}) : 0;
+        Navigation& nav = rt_.Service<Navigation>();
+        Physics& physics = rt_.Service<Physics>();
+        LayerMask walls = physics.GetMask({"Default"});
         // Candidates: a ring around the hider and the pickups near it; the best is far from
         // the nearest seeker, out of every seeker's sight behind a wall, and not a long run
         // away. A map may send several seekers.
@@ -162,14 +160,12 @@ void Autopilot::Hide(const View& v) {
         std::vector<std::pair<Vec3, float>>& points = points_;
         points.clear();
         for (auto [point, bonus] : candidates) {
-            if (nav != nullptr) {
-                NavMeshHit hit;
-                if (!nav->SamplePosition(point, &hit, 2.0f, kAllAreas)) continue;
-                point = hit.position;
-            }
+            NavMeshHit hit;
+            if (!nav.SamplePosition(point, &hit, 2.0f, kAllAreas)) continue;
+            point = hit.position;
             points.push_back({point, bonus});
         }
-        const bool canCover = physics != nullptr && walls != 0;
+        const bool canCover = walls != 0;
         covered_.assign(points.size(), canCover ? 1 : 0);
         if (canCover) {
             eyeLines_.resize(points.size());
@@ -177,8 +173,8 @@ void Autopilot::Hide(const View& v) {
             for (size_t i = 0; i < points.size(); ++i)
                 eyeLines_[i] = points[i].first + Vec3(0, 1, 0);
             for (const SceneObject* seeker : v.seekers) {
-                physics->LinecastFan(seeker->Position() + Vec3(0, 1, 0), eyeLines_, sightHits_,
-                                     walls, QueryTriggers::Ignore);
+                physics.LinecastFan(seeker->Position() + Vec3(0, 1, 0), eyeLines_, sightHits_,
+                                    walls, QueryTriggers::Ignore);
                 for (size_t i = 0; i < points.size(); ++i) {
                     if (sightHits_[i].collider == nullptr) covered_[i] = 0;
                 }
@@ -199,7 +195,7 @@ void Autopilot::Hide(const View& v) {
             }
         }
         path_.clear();
-        if (nav == nullptr || !nav->CalculatePath(from, best, kAllAreas, &path_)) {
+        if (!nav.CalculatePath(from, best, kAllAreas, &path_)) {
             path_.assign(1, best);
         }
     }

@@ -15,7 +15,7 @@ AudioSource::~AudioSource() {
 }
 
 void AudioSource::OnCreate() {
-    audio_ = Engine::Get().Service<Audio>();
+    audio_ = Engine::Get().Installed<Audio>();
     if (audio_ == nullptr) return;
     // The trace names a source by its path, so the manager's sources stand apart from the
     // pool's items of the same name.

@@ -11,6 +11,7 @@
 
 #include "core/math.h"
 #include "core/sequence.h"
+#include "core/services.h"
 #include "core/template_ref.h"
 
 namespace vorla {
@@ -84,10 +85,17 @@ public:
     virtual void Cancel(Component& owner, std::string_view name) = 0;
     virtual bool IsScheduled(const Component& owner, std::string_view name) const = 0;
 
-    // Services beyond the core (physics, navigation, pools, audio, preferences, ...), each an
-    // interface declared in core/. Null when the running host has none of that kind.
+    // A service of core/services.h: the host's back end, or the null one when it installed
+    // none.
+    template <GameService S>
+    S& Service() const {
+        S* installed = Installed<S>();
+        return installed != nullptr ? *installed : NullService<S>();
+    }
+    // What the host installed for a service, or null: for the engine's own parts, which bind
+    // to a back end once and must not bind to the null one.
     template <class S>
-    S* Service() const {
+    S* Installed() const {
         return static_cast<S*>(FindService(typeid(S)));
     }
     virtual void* FindService(std::type_index type) const = 0;

@@ -12,7 +12,8 @@ void MeshRenderer::OnCreate() {
     if (motionName == "BobSpin") motion = IdleMotion::BobSpin;
     if (motionName == "Pulse") motion = IdleMotion::Pulse;
     if (meshName.empty() && materialName.empty()) return;
-    Graphics* graphics = Engine::Exists() ? Engine::Get().Service<Graphics>() : nullptr;
+    // Names are looked up only where a renderer draws them; without one nothing is missing.
+    Graphics* graphics = Engine::Exists() ? Engine::Get().Installed<Graphics>() : nullptr;
     if (graphics == nullptr) return;
     // A mesh handed over before creation (a skin dressing its model) wins over the default.
     if (!meshName.empty() && !mesh) {

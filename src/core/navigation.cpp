@@ -33,7 +33,7 @@ void NavMeshAgent::OnCreate() {
 NavAgentBackend* NavMeshAgent::Backend() {
     // Late, too: an agent made before the service was installed still finds it.
     if (backend_ == nullptr && Engine::Exists()) {
-        if (auto* nav = Engine::Get().Service<Navigation>()) backend_ = nav->AttachAgent(*this);
+        if (auto* nav = Engine::Get().Installed<Navigation>()) backend_ = nav->AttachAgent(*this);
     }
     return backend_.get();
 }

@@ -2,7 +2,7 @@
 // Navigation as the game sees it: areas by index and name, area masks as bit sets of area
 // indices (bit i lets area i through), the queries of the map's navigation mesh, and the agent
 // component that walks an object along the mesh. The host builds and loads the mesh; the game
-// reaches it through Engine::Get().Service<Navigation>(), which is null when there is none.
+// reaches it through Engine::Get().Service<Navigation>(), a null back end when there is none.
 #include <memory>
 #include <string_view>
 #include <vector>

@@ -86,7 +86,7 @@ Collider::~Collider() {
 
 void Collider::Enlist() {
     if (physics_ != nullptr || !Engine::Exists()) return;
-    physics_ = Engine::Get().Service<Physics>();
+    physics_ = Engine::Get().Installed<Physics>();
     if (physics_ != nullptr) physics_->Register(*this);
 }
 

@@ -168,12 +168,11 @@ float BaseEntity::GetTurningTimeByTarget(Vec3 target) const {
 Vec3 BaseEntity::AIRandomNavmeshLocation2(float radius, float minDis) {
     Vec3 position = Object().Position();
     Vec3 result = position;
-    Navigation* nav = Engine::Get().Service<Navigation>();
+    Navigation& nav = Engine::Get().Service<Navigation>();
     for (int attempt = 0; attempt < 100; ++attempt) {
         Vec3 candidate = position + RandomInsideUnitSphere() * radius;
         NavMeshHit hit;
-        if (nav != nullptr && nav->SamplePosition(candidate, &hit, radius, 1))
-            result = hit.position;
+        if (nav.SamplePosition(candidate, &hit, radius, 1)) result = hit.position;
         if (Vec3::Distance(position, result) >= minDis) break;
     }
     return result;
@@ -199,12 +198,10 @@ Vec2 BaseEntity::GetPointOnRing(float aMinRadius, float aMaxRadius) {
 }
 
 Vec3 BaseEntity::GetHitMapBorder(Vec3 startPoint, Vec3 endPoint) {
-    Physics* physics = Engine::Get().Service<Physics>();
-    if (physics == nullptr) return endPoint;
+    Physics& physics = Engine::Get().Service<Physics>();
     Vec3 direction = endPoint - startPoint;
-    int defaultLayer = physics->NameToLayer("Default");
-    for (const RaycastHit& hit :
-         physics->RaycastAll(startPoint, direction, direction.Magnitude())) {
+    int defaultLayer = physics.NameToLayer("Default");
+    for (const RaycastHit& hit : physics.RaycastAll(startPoint, direction, direction.Magnitude())) {
         if (hit.collider != nullptr && hit.collider->Object().layer == defaultLayer)
             return startPoint;
     }
@@ -212,18 +209,16 @@ Vec3 BaseEntity::GetHitMapBorder(Vec3 startPoint, Vec3 endPoint) {
 }
 
 bool BaseEntity::IsHitWall(Vec3 startPoint, Vec3 endPoint) {
-    Navigation* nav = Engine::Get().Service<Navigation>();
-    if (nav == nullptr) return false;
+    Navigation& nav = Engine::Get().Service<Navigation>();
     NavMeshHit hit;
     // The area's index serves as the mask, as the maps were made for.
-    return nav->Raycast(startPoint, endPoint, &hit, nav->GetAreaFromName("Not Walkable"));
+    return nav.Raycast(startPoint, endPoint, &hit, nav.GetAreaFromName("Not Walkable"));
 }
 
 Vec3 BaseEntity::GetHitPointWall(Vec3 startPoint, Vec3 endPoint) {
-    Navigation* nav = Engine::Get().Service<Navigation>();
-    if (nav == nullptr) return startPoint;
+    Navigation& nav = Engine::Get().Service<Navigation>();
     NavMeshHit hit;
-    if (nav->Raycast(startPoint, endPoint, &hit, nav->GetAreaFromName("Not Walkable"))) {
+    if (nav.Raycast(startPoint, endPoint, &hit, nav.GetAreaFromName("Not Walkable"))) {
         return Vec3(hit.position.x, startPoint.y, hit.position.z);
     }
     return startPoint;

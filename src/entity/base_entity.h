@@ -73,6 +73,9 @@ public:
     virtual void OnStopMove();
     virtual void OnWin() {}
     virtual void OnLose() {}
+    // The match brings a caught actor back when the player paid for it; only the player's
+    // hider can be revived, every other actor stays as it is.
+    virtual void OnRevive() {}
     virtual void OnTeleport(Vec3 teleportTarget);
 
     float GetDistanceToTarget(Vec3 target) const;

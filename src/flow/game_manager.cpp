@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "actors/hide_control.h"
 #include "core/callables.h"
 #include "core/engine.h"
 #include "core/graphics.h"
@@ -59,7 +58,7 @@ void GameManager::OnCreate() {
     instance = this;
     m_GameMode = GameMode::Default;
     // The home view shows the whole map, whichever side comes next.
-    if (Graphics* graphics = Engine::Get().Service<Graphics>()) graphics->SetHuntView(false);
+    Engine::Get().Service<Graphics>().SetHuntView(false);
     LoadScene();
 }
 
@@ -92,8 +91,7 @@ void GameManager::StartGame() {
     IsPlayEndCountdown = false;
     if (m_ControlType == ControlType::Hide) Outlets().ChangeOffsetRun();
     // Seek mode is a hunt: the player sees only what the cone lights.
-    if (Graphics* graphics = Engine::Get().Service<Graphics>())
-        graphics->SetHuntView(m_ControlType == ControlType::Seek);
+    Engine::Get().Service<Graphics>().SetHuntView(m_ControlType == ControlType::Seek);
     Outlets().ShowPanelInGame();
     Outlets().UpdateGameTime(static_cast<float>(static_cast<int>(m_GameTime)));
     Outlets().UpdateHideIcons(KilledCount, TargetKill);
@@ -198,9 +196,10 @@ void GameManager::OnHideModeRevive() {
     IsPause = false;
     IsControlDead = false;
     if (SceneObject* hider = m_HideCache.get()) {
-        if (HideControl* control = hider->GetComponent<HideControl>()) control->OnRevive();
+        BaseEntity* entity = EntityOf(hider);
+        if (entity != nullptr) entity->OnRevive();
         Outlets().OnRevive(*hider);
-        RegisterEntity(EntityOf(hider));
+        RegisterEntity(entity);
     }
 }
 

@@ -18,12 +18,11 @@ GameData* GameData::instance = nullptr;
 namespace {
 
 int Read(std::string_view key, int absent) {
-    Prefs* prefs = Engine::Get().Service<Prefs>();
-    return prefs != nullptr ? prefs->GetInt(key, absent) : absent;
+    return Engine::Get().Service<Prefs>().GetInt(key, absent);
 }
 
 void Write(std::string_view key, int value) {
-    if (Prefs* prefs = Engine::Get().Service<Prefs>()) prefs->SetInt(key, value);
+    Engine::Get().Service<Prefs>().SetInt(key, value);
 }
 
 // Sums stop at the ends of int: a counter that wrapped would turn a rich player poor.

@@ -16,7 +16,7 @@ namespace vorla {
 AdsController* AdsController::instance = nullptr;
 
 namespace {
-AdMediation* Sdk() {
+AdMediation& Sdk() {
     return Engine::Get().Service<AdMediation>();
 }
 }  // namespace
@@ -34,12 +34,11 @@ void AdsController::OnCreate() {
     instance = this;
     Engine::Get().KeepAcrossLoads(&Object());
     // The key and ids are content; the engine exists only from here on.
-    if (const auto* settings = Engine::Get().Service<AdSettings>()) {
-        SDK_Key = settings->sdkKey;
-        AndroidBannerID = settings->bannerUnitId;
-        AndroidInterID = settings->interstitialUnitId;
-        AndroidVideoID = settings->rewardedUnitId;
-    }
+    const AdSettings& settings = Engine::Get().Service<AdSettings>();
+    SDK_Key = settings.sdkKey;
+    AndroidBannerID = settings.bannerUnitId;
+    AndroidInterID = settings.interstitialUnitId;
+    AndroidVideoID = settings.rewardedUnitId;
     if (earlier != nullptr) TakeOver(*earlier);
 }
 
@@ -63,13 +62,11 @@ void AdsController::TakeOver(AdsController& earlier) {
         Invoke("LoadRewardedAd", videoRetryAt_ - now, [this] { LoadRewardedAd(); });
     }
     earlier.Retire();
-    if (Sdk() != nullptr) {
-        if (sdkReady_) {
-            SubscribeInterstitial();
-            SubscribeRewarded();
-        } else if (started_) {
-            ListenForSdkInitialized();
-        }
+    if (sdkReady_) {
+        SubscribeInterstitial();
+        SubscribeRewarded();
+    } else if (started_) {
+        ListenForSdkInitialized();
     }
     // Its object goes with it, unless this one lives there too.
     if (&earlier.Object() != &Object()) Engine::Get().Destroy(&earlier.Object());
@@ -77,7 +74,7 @@ void AdsController::TakeOver(AdsController& earlier) {
 
 void AdsController::Retire() {
     retired_ = true;
-    if (auto* sdk = Sdk()) sdk->Unsubscribe(*this);
+    Sdk().Unsubscribe(*this);
     CancelInvoke("LoadInterstitial");
     CancelInvoke("LoadRewardedAd");
 }
@@ -89,17 +86,16 @@ void AdsController::OnFirstFrame() {
     if (started_ || retired_) return;
     started_ = true;
     AppOpenAdManager::Instance()->LoadAd();
-    auto* sdk = Sdk();
-    if (sdk == nullptr) return;
+    AdMediation& sdk = Sdk();
     ListenForSdkInitialized();
-    sdk->SetSdkKey(SDK_Key);
-    sdk->SetUserId("USER_ID");
-    sdk->InitializeSdk();
+    sdk.SetSdkKey(SDK_Key);
+    sdk.SetUserId("USER_ID");
+    sdk.InitializeSdk();
 }
 
 void AdsController::ListenForSdkInitialized() {
     Ref<AdsController> self(this);
-    Sdk()->OnSdkInitialized(*this, [self] {
+    Sdk().OnSdkInitialized(*this, [self] {
         if (self) self->OnSdkInitialized();
     });
 }
@@ -115,17 +111,16 @@ void AdsController::OnSdkInitialized() {
 void AdsController::Subscribe(AdEvent event,
                               void (AdsController::*handler)(const std::string&, const AdNotice&)) {
     Ref<AdsController> self(this);
-    Sdk()->Subscribe(*this, event, [self, handler](const std::string& unit, const AdNotice& n) {
+    Sdk().Subscribe(*this, event, [self, handler](const std::string& unit, const AdNotice& n) {
         if (AdsController* c = self.get()) (c->*handler)(unit, n);
     });
 }
 
 void AdsController::InitializeBannerAds() {
-    if (auto* sdk = Sdk()) sdk->CreateBanner(AndroidBannerID, BannerPosition::BottomCenter);
+    Sdk().CreateBanner(AndroidBannerID, BannerPosition::BottomCenter);
 }
 
 void AdsController::InitializeInterstitialAds() {
-    if (Sdk() == nullptr) return;
     SubscribeInterstitial();
     LoadInterstitial();
 }
@@ -141,7 +136,6 @@ void AdsController::SubscribeInterstitial() {
 }
 
 void AdsController::InitializeRewardedAds() {
-    if (Sdk() == nullptr) return;
     SubscribeRewarded();
     LoadRewardedAd();
 }
@@ -158,20 +152,20 @@ void AdsController::SubscribeRewarded() {
 }
 
 void AdsController::LoadInterstitial() {
-    if (auto* sdk = Sdk()) sdk->LoadInterstitial(AndroidInterID);
+    Sdk().LoadInterstitial(AndroidInterID);
 }
 
 void AdsController::LoadRewardedAd() {
-    if (auto* sdk = Sdk()) sdk->LoadRewardedAd(AndroidVideoID);
+    Sdk().LoadRewardedAd(AndroidVideoID);
 }
 
 void AdsController::ShowBanner() {
     if (IsDebug) return;
-    if (auto* sdk = Sdk()) sdk->ShowBanner(AndroidBannerID);
+    Sdk().ShowBanner(AndroidBannerID);
 }
 
 void AdsController::HideBanner() {
-    if (auto* sdk = Sdk()) sdk->HideBanner(AndroidBannerID);
+    Sdk().HideBanner(AndroidBannerID);
 }
 
 void AdsController::LogAnalytics(const std::string& eventName) {
@@ -181,9 +175,7 @@ void AdsController::LogAnalytics(const std::string& eventName) {
 }
 
 void AdsController::SendAttribution(const std::string& eventName) {
-    if (auto* attribution = Engine::Get().Service<AttributionService>()) {
-        attribution->SendEvent(eventName, evenParams);
-    }
+    Engine::Get().Service<AttributionService>().SendEvent(eventName, evenParams);
 }
 
 void AdsController::ShowInterstitial(bool IsCapAds) {
@@ -191,9 +183,9 @@ void AdsController::ShowInterstitial(bool IsCapAds) {
     if (IsCapAds && Now() - lastViewInterTime < 15.0) return;
     LogAnalytics("ad_inter_request");
     SendAttribution("af_inters_ad_eligible");
-    auto* sdk = Sdk();
-    if (sdk != nullptr && sdk->IsInterstitialReady(AndroidInterID)) {
-        sdk->ShowInterstitial(AndroidInterID);
+    AdMediation& sdk = Sdk();
+    if (sdk.IsInterstitialReady(AndroidInterID)) {
+        sdk.ShowInterstitial(AndroidInterID);
         LogAnalytics("ad_inter_show");
     } else {
         LogAnalytics("ad_inter_fail");
@@ -209,11 +201,11 @@ void AdsController::ShowRewardedAd(std::function<void()> callback,
     }
     SendAttribution("af_rewarded_ad_eligible");
     LogAnalytics("ad_reward_request");
-    auto* sdk = Sdk();
-    if (sdk != nullptr && sdk->IsRewardedAdReady(AndroidVideoID)) {
+    AdMediation& sdk = Sdk();
+    if (sdk.IsRewardedAdReady(AndroidVideoID)) {
         rewardCallback = std::move(callback);
         VideoCloseCallback = std::move(CloseCallback);
-        sdk->ShowRewardedAd(AndroidVideoID);
+        sdk.ShowRewardedAd(AndroidVideoID);
         LogAnalytics("ad_reward_show");
     } else {
         LogAnalytics("ad_reward_fail");

@@ -41,20 +41,19 @@ void AnalyticsManager::Init() {
     if (!m_RemoteConfigManager) m_RemoteConfigManager = std::make_shared<RemoteConfigManager>();
     Log("Start Config");
     // Our host has no authoring editor, so the dependency check always runs.
-    auto* service = Engine::Get().Service<AnalyticsService>();
-    if (service == nullptr) return;
     Ref<AnalyticsManager> self(this);
-    service->CheckAndFixDependenciesAsync([self](DependencyStatus status) {
-        AnalyticsManager* manager = self.get();
-        if (manager == nullptr) return;
-        manager->dependencyStatus = status;
-        if (status == DependencyStatus::Available) {
-            manager->InitializeAnalytics();
-        } else {
-            LogError(std::string("Could not resolve all analytics dependencies: ") +
-                     DependencyStatusName(status));
-        }
-    });
+    Engine::Get().Service<AnalyticsService>().CheckAndFixDependenciesAsync(
+        [self](DependencyStatus status) {
+            AnalyticsManager* manager = self.get();
+            if (manager == nullptr) return;
+            manager->dependencyStatus = status;
+            if (status == DependencyStatus::Available) {
+                manager->InitializeAnalytics();
+            } else {
+                LogError(std::string("Could not resolve all analytics dependencies: ") +
+                         DependencyStatusName(status));
+            }
+        });
 }
 
 void AnalyticsManager::InitializeAnalytics() {

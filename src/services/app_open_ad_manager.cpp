@@ -7,7 +7,7 @@ namespace vorla {
 std::unique_ptr<AppOpenAdManager> AppOpenAdManager::instance;
 
 namespace {
-AppOpenAds* Sdk() {
+AppOpenAds& Sdk() {
     return Engine::Get().Service<AppOpenAds>();
 }
 }  // namespace
@@ -15,9 +15,7 @@ AppOpenAds* Sdk() {
 AppOpenAdManager* AppOpenAdManager::Instance() {
     if (!instance) {
         instance = std::make_unique<AppOpenAdManager>();
-        if (const auto* settings = Engine::Get().Service<AdSettings>()) {
-            instance->AD_UNIT_ID = settings->appOpenUnitId;
-        }
+        instance->AD_UNIT_ID = Engine::Get().Service<AdSettings>().appOpenUnitId;
     }
     return instance.get();
 }
@@ -27,21 +25,19 @@ void AppOpenAdManager::DestroyInstance() {
 }
 
 void AppOpenAdManager::OnCreate() {
-    if (auto* sdk = Sdk()) sdk->Initialize(*this, [] {});
+    Sdk().Initialize(*this, [] {});
 }
 
 void AppOpenAdManager::LoadAd() {
-    auto* sdk = Sdk();
-    if (sdk == nullptr) return;
     AdRequest request;
-    sdk->Load(*this, AD_UNIT_ID, ScreenOrientation::Portrait, request,
-              [this](std::shared_ptr<AppOpenAd> loaded, const AdError* error) {
-                  if (error != nullptr) {
-                      Log("Failed to load the ad. (reason: " + error->message + ")");
-                      return;
-                  }
-                  ad = std::move(loaded);
-              });
+    Sdk().Load(*this, AD_UNIT_ID, ScreenOrientation::Portrait, request,
+               [this](std::shared_ptr<AppOpenAd> loaded, const AdError* error) {
+                   if (error != nullptr) {
+                       Log("Failed to load the ad. (reason: " + error->message + ")");
+                       return;
+                   }
+                   ad = std::move(loaded);
+               });
 }
 
 void AppOpenAdManager::ShowAdIfAvailable() {

@@ -5,7 +5,7 @@
 namespace vorla {
 
 namespace {
-RemoteConfigService* Service() {
+RemoteConfigService& Service() {
     return Engine::Get().Service<RemoteConfigService>();
 }
 }  // namespace
@@ -19,23 +19,20 @@ void RemoteConfigManager::SetupDefaultConfigs() {
 
 void RemoteConfigManager::SetupDefaultConfigs(const ConfigDefaults* defaults) {
     if (defaults == nullptr) return;
-    if (auto* s = Service()) s->SetDefaultsAsync(*defaults);
+    Service().SetDefaultsAsync(*defaults);
 }
 
 void RemoteConfigManager::FetchData(std::function<void()> onSuccess) {
     m_FetchSuccessCallback = std::move(onSuccess);
-    auto* s = Service();
-    if (s == nullptr) return;
     // The owner may be gone by the time the fetch finishes on its worker thread.
     std::weak_ptr<RemoteConfigManager> self = weak_from_this();
-    s->FetchAsync(0, [self](const FetchRequest& request) {
+    Service().FetchAsync(0, [self](const FetchRequest& request) {
         if (auto manager = self.lock()) manager->FetchComplete(request);
     });
 }
 
 RemoteSetting RemoteConfigManager::GetValues(const std::string& key) {
-    auto* s = Service();
-    return s != nullptr ? s->GetValue(key) : RemoteSetting{};
+    return Service().GetValue(key);
 }
 
 void RemoteConfigManager::FetchComplete(const FetchRequest& request) {
@@ -46,12 +43,11 @@ void RemoteConfigManager::FetchComplete(const FetchRequest& request) {
     } else if (request.IsCompleted()) {
         Log("Fetch completed successfully!");
     }
-    auto* s = Service();
-    if (s == nullptr) return;
-    ConfigInfo info = s->Info();
+    RemoteConfigService& s = Service();
+    ConfigInfo info = s.Info();
     switch (info.lastFetchStatus) {
         case LastFetchStatus::Success:
-            s->FetchAndActivateAsync();
+            s.FetchAndActivateAsync();
             Log("Remote data loaded and ready (last fetch time " + ServiceTimeText(info.fetchTime) +
                 ").");
             if (m_FetchSuccessCallback) m_FetchSuccessCallback();

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kBodyCount = 13;
 
-Prefs* Store() {
+Prefs& Store() {
     return Engine::Get().Service<Prefs>();
 }
 
@@ -48,8 +48,7 @@ void PopupWin::OnActivated() {
 }
 
 void PopupWin::LoadReward() {
-    Prefs* prefs = Store();
-    WinCount = prefs != nullptr ? prefs->GetInt(pref_keys::WinCount, 0) : 0;
+    WinCount = Store().GetInt(pref_keys::WinCount, 0);
     ui::Show(ObjReward, false);
     GameData* data = GameData::instance;
     int next = 0;
@@ -76,14 +75,14 @@ Sequence PopupWin::IFillEffect(int index) {
         if (Image* fill = ImgRewardFill.get()) fill->SetFillAmount(amount);
         co_await WaitEndOfFrame();
     }
-    Prefs* prefs = Store();
+    Prefs& prefs = Store();
     if (WinCount + 1 > 4) {
         Trigger("IsReward");
         IsEnableClaimSkin = true;
-        if (prefs != nullptr) prefs->SetInt(pref_keys::WinCount, 0);
+        prefs.SetInt(pref_keys::WinCount, 0);
         ui::ShowOf(BtnClaimX3, false);
-    } else if (prefs != nullptr) {
-        prefs->SetInt(pref_keys::WinCount, WinCount + 1);
+    } else {
+        prefs.SetInt(pref_keys::WinCount, WinCount + 1);
     }
 }
 

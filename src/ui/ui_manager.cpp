@@ -80,11 +80,10 @@ void UIManager::CheckRate() {
     if (analytics == nullptr || !analytics->GetConfigValue("EnableRateGame").BooleanValue()) return;
     if (level % 5 != 0) return;
     if (data->IsRateGame()) return;
-    Prefs* prefs = Engine::Get().Service<Prefs>();
-    if (prefs == nullptr) return;
+    Prefs& prefs = Engine::Get().Service<Prefs>();
     const std::string marker = pref_keys::ShowRateInLevel(level);
-    if (prefs->GetInt(marker, 0) != 0) return;
-    prefs->SetInt(marker, 1);
+    if (prefs.GetInt(marker, 0) != 0) return;
+    prefs.SetInt(marker, 1);
     Show(PanelStart, false);
     Show(PopupRate, true);
     if (SceneObject* popup = PopupRate.get()) {

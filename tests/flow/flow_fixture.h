@@ -156,7 +156,7 @@ struct FlowFixture : SdkFixture {
     // Scenes as {name, json}; the first one starts. The stored level is set before the start.
     void MakeScenes(const std::vector<std::pair<std::string, std::string>>& scenes,
                     int storedLevel = 1) {
-        content = std::make_unique<ContentLibrary>(registry);
+        NewContent();
         for (const char* t : {"Seeker1", "Seeker2", "SeekBot", "Hider", "HideBot"}) {
             auto e = content->AddTemplate(
                 t, std::string(t) + ".json",
@@ -167,13 +167,10 @@ struct FlowFixture : SdkFixture {
             auto e = content->AddScene(name, name + ".json", text);
             ASSERT_FALSE(e) << e->Line();
         }
-        content->MutableSettings().startScene = scenes.front().first;
         RuntimeOptions o;
         o.dt = dt;
         o.seed = seed;
-        rt = std::make_unique<Runtime>(*content, trace, clock, input, o);
-        clock.rt = rt.get();
-        trace.Bind(rt.get());
+        Boot(scenes.front().first, o);
         prefs->SetInt("Level", storedLevel);
         rt->AddService<Prefs>(prefs.get());
         sdk = std::make_unique<LocalSdk>(settings, options, *rt);

@@ -11,32 +11,25 @@
 
 #include "core/scene.h"
 #include "core/scene_object.h"
-#include "host/input/input_state.h"
 #include "host/prefs/pref_store.h"
-#include "host/replay/jsonl_trace.h"
-#include "host/scene/content.h"
-#include "host/scene/runtime.h"
+#include "host/scene/runtime_fixture.h"
 
 namespace vorla {
 namespace {
 
-class DateClock final : public Clock {
-public:
-    Date LocalDate() const override { return date; }
-    double NowSeconds() const override { return 0; }
-    Date date{2026, 3, 5};
-};
-
 // Launches of the game over one store that outlives them, as the disk does.
-class GameDataTest : public ::testing::Test {
+class GameDataTest : public ::testing::Test, protected testing::RuntimeFixture {
 protected:
+    GameDataTest() {
+        registry.Register<GameData>("GameData");
+        clock.date = {2026, 3, 5};
+    }
+    ~GameDataTest() override { rt.reset(); }  // the game goes before the store it wrote to
     // A fresh runtime whose start scene holds one GameData with `fields`; the previous
     // launch ends first, and its GameData with it.
     void Launch(const std::string& fields = "{}") {
         rt.reset();
-        registry = std::make_unique<ComponentRegistry>();
-        registry->Register<GameData>("GameData");
-        content = std::make_unique<ContentLibrary>(*registry);
+        NewContent();
         auto scene = [](const std::string& name, const std::string& f) {
             return R"({"objects": [{"name": ")" + name +
                    R"(", "components": [{"type": "GameData", "fields": )" + f + "}]}]}";
@@ -44,8 +37,7 @@ protected:
         ASSERT_FALSE(content->AddScene("Start", "Start.json", scene("GameData", fields)));
         ASSERT_FALSE(
             content->AddScene("Again", "Again.json", scene("Newcomer", R"({"AdsSpinMax": 9})")));
-        content->MutableSettings().startScene = "Start";
-        rt = std::make_unique<Runtime>(*content, trace, clock, input, RuntimeOptions{});
+        Boot("Start");
         rt->AddService<Prefs>(store.get());
         rt->Start();
         rt->RunFrame();
@@ -59,12 +51,6 @@ protected:
     }
 
     std::unique_ptr<PrefStore> store = PrefStore::InMemory();
-    DateClock clock;
-    JsonlTrace trace;
-    InputState input;
-    std::unique_ptr<ComponentRegistry> registry;
-    std::unique_ptr<ContentLibrary> content;
-    std::unique_ptr<Runtime> rt;
 };
 
 TEST_F(GameDataTest, FirstLaunchStartsFreshAndStoresToday) {

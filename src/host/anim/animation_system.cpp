@@ -9,7 +9,7 @@
 namespace vorla {
 
 void HostAnimator::OnCreate() {
-    auto* system = Engine::Get().Service<AnimationSystem>();
+    auto* system = Engine::Get().Installed<AnimationSystem>();
     if (system == nullptr) return;
     data_ = system->Library().Find(controller);
     if (data_ == nullptr) {

@@ -19,8 +19,9 @@ MapsCommand::MapsCommand(CLI::App& app, fs::path* mapsDir, const fs::path* asset
     check_ = maps_->add_subcommand(
         "check",
         "Check level maps: the rules of docs/maps.md, and that every spawn point, pickup and "
-        "teleport pad stands on the navigation mesh and can be walked to from the player "
-        "seeker's point. Without FILE, every *.map of the maps folder");
+        "teleport pad stands on the navigation mesh and can be walked to from the cell where "
+        "the legend (ASSETS/maps/legend.json) starts walks. Without FILE, every *.map of the "
+        "maps folder");
     check_->footer(
         "Prints \"N maps ok\" and exits with status 0, or one \"file:line: reason\" line per "
         "problem on stderr and status 1.");
@@ -49,6 +50,11 @@ int MapsCommand::Run() const {
             return 1;
         }
     }
+    auto legend = std::make_shared<MapLegend>();
+    if (auto error = LoadMapLegend(MapLegendFile(*assets_dir_), *legend)) {
+        std::fprintf(stderr, "%s\n", error->c_str());
+        return 1;
+    }
     int bad = 0;
     for (const fs::path& file : files) {
         std::string problem;
@@ -60,7 +66,7 @@ int MapsCommand::Run() const {
         }
         MapText map;
         std::vector<std::string> problems;
-        if (auto error = ParseMapText(file.string(), *text, map)) {
+        if (auto error = ParseMapText(file.string(), *text, legend, map)) {
             problems.push_back(*error);
         } else {
             problems = CheckMap(map);

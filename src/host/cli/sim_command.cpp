@@ -115,7 +115,7 @@ Vec3 PointOf(const nlohmann::json& j) {
 // A catch or kill from the trace against the walls; they never move, so a frame later is as
 // good as the moment itself.
 void Judge(Runtime& rt, const nlohmann::json& event, SimMatch* out) {
-    Physics* physics = rt.Service<Physics>();
+    Physics* physics = rt.Installed<Physics>();
     if (physics == nullptr || !event.is_object()) return;
     const nlohmann::json& bounds = event.value("bounds", nlohmann::json::object());
     const Bounds hider{PointOf(bounds.value("center", nlohmann::json())),

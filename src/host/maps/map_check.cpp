@@ -49,16 +49,18 @@ std::vector<std::string> CheckMap(const MapText& map) {
         *point = hit.position;
         return true;
     };
-    const MapPlace seeker = map.Find("S").front();
+    const char fromSymbol = map.legend->reachableFrom;
+    const LegendCell& fromCell = *map.legend->Cell(fromSymbol);
+    const MapPlace start = map.Find(std::string_view(&fromSymbol, 1)).front();
     Vec3 from;
-    if (!onMesh(seeker, &from)) {
-        problems.push_back(At(map, seeker.line) + CellName(map, seeker) +
+    if (!onMesh(start, &from)) {
+        problems.push_back(At(map, start.line) + CellName(map, start) +
                            " is not on the navigation mesh: give it room, away from walls");
         return problems;
     }
     std::vector<Vec3> corners;
-    for (const MapPlace& p : map.Find(kPlacedCells)) {
-        if (p.column == seeker.column && p.row == seeker.row) continue;
+    for (const MapPlace& p : map.Find(map.legend->Placed())) {
+        if (p.column == start.column && p.row == start.row) continue;
         Vec3 to;
         if (!onMesh(p, &to)) {
             problems.push_back(At(map, p.line) + CellName(map, p) +
@@ -70,7 +72,8 @@ std::vector<std::string> CheckMap(const MapText& map) {
                        std::hypot(corners.back().x - to.x, corners.back().z - to.z) < 0.1f;
         if (!reached) {
             problems.push_back(At(map, p.line) + CellName(map, p) +
-                               " cannot be walked to from the player seeker's point 'S'");
+                               " cannot be walked to from the " + fromCell.title + " '" +
+                               fromSymbol + "'");
         }
     }
     return problems;

@@ -1,7 +1,7 @@
 #pragma once
 // The whole check of a map, as `vorla maps check` runs it: the rules the text shows, the size
 // the navigation mesh can be built over, and what only the mesh shows: every spawn point,
-// pickup and teleport pad stands on it and can be walked to from the player seeker's point.
+// pickup and teleport pad stands on it and can be walked to from the legend's starting cell.
 #include <string>
 #include <vector>
 

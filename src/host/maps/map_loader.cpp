@@ -14,36 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Cells that have floor under them, everything but the outside.
-constexpr std::string_view kGroundCells = ".#o~=SBPHckvwgb123456789";
-
-struct PickupKind {
-    char cell;
-    const char* tag;
-    const char* name;
-    const char* mesh;
-};
-constexpr PickupKind kPickups[] = {
-    {'c', "Coin", "Coin", "Prop:coin"},
-    {'k', "Key", "Key", "Prop:key"},
-    {'v', "Booster_Speed", "Booster Speed", "Prop:booster_speed"},
-    {'w', "Booster_SpeedX2", "Booster SpeedX2", "Prop:booster_speedx2"},
-    {'g', "Booster_Ghost", "Booster Ghost", "Prop:booster_ghost"},
-    {'b', "Booster_Box", "Booster Box", "Prop:booster_box"},
-};
-
-struct SpawnKind {
-    char cell;
-    int type;  // SpawnerType
-    const char* name;
-};
-constexpr SpawnKind kSpawns[] = {
-    {'S', 0, "SeekControl"},
-    {'B', 1, "SeekBot"},
-    {'P', 2, "HideControl"},
-    {'H', 3, "HideBot"},
-};
-
 // Sets a field only where the registered type has it with a kind a number can fill, so that
 // a component still being written, or one that names a field differently, loses the value
 // and not the map.
@@ -96,14 +66,14 @@ ComponentBlueprint* AddComponent(ObjectBlueprint& o, const ComponentRegistry& re
                                  std::string_view type);
 
 // How a pickup or pad looks, for runs that draw: the renderer's mesh, material and motion.
-void AddLook(ObjectBlueprint& o, const ComponentRegistry& registry, const char* mesh,
-             const char* material, const char* motion, float shadow) {
+void AddLook(ObjectBlueprint& o, const ComponentRegistry& registry, const LegendCell& kind) {
+    if (kind.lookMesh.empty()) return;
     ComponentBlueprint* r = AddComponent(o, registry, "MeshRenderer");
     if (r == nullptr) return;
-    SetText(*r, o.name, "Mesh", mesh);
-    SetText(*r, o.name, "Material", material);
-    SetText(*r, o.name, "Motion", motion);
-    SetNumber(*r, o.name, "BlobShadow", shadow);
+    SetText(*r, o.name, "Mesh", kind.lookMesh);
+    SetText(*r, o.name, "Material", kind.lookMaterial);
+    SetText(*r, o.name, "Motion", kind.lookMotion);
+    SetNumber(*r, o.name, "BlobShadow", kind.lookShadow);
 }
 
 // A component of a registered type, or none when the registry does not know the type.
@@ -208,24 +178,26 @@ std::vector<CellRect> MergeCells(const MapText& map, std::string_view chars) {
 }
 
 NavBuildInput MapNavInput(const MapText& map) {
+    const MapLegend& legend = *map.legend;
     NavBuildInput in;
     // The mesh needs floor only where someone may stand; floor under the walls only costs
     // Recast time on maze maps.
-    for (const CellRect& r : MergeCells(map, kOpenCells)) {
+    for (const CellRect& r : MergeCells(map, legend.Open())) {
         in.floorBoxes.push_back({RectCentre(map, r, -0.5f), RectSize(map, r, 1) * 0.5f, {}});
     }
-    for (const CellRect& r : MergeCells(map, "#")) {
-        in.obstacles.push_back(
-            {RectCentre(map, r, kMapWallHeight / 2), RectSize(map, r, kMapWallHeight) * 0.5f, {}});
+    for (const LegendCell& cell : legend.cells) {
+        if (cell.kind != CellKind::Solid) continue;
+        for (const CellRect& r : MergeCells(map, std::string_view(&cell.symbol, 1))) {
+            in.obstacles.push_back(
+                {RectCentre(map, r, cell.height / 2), RectSize(map, r, cell.height) * 0.5f, {}});
+        }
     }
-    for (const CellRect& r : MergeCells(map, "o")) {
-        in.obstacles.push_back({RectCentre(map, r, kMapObstacleHeight / 2),
-                                RectSize(map, r, kMapObstacleHeight) * 0.5f,
-                                {}});
-    }
-    for (const CellRect& r : MergeCells(map, "=")) {
-        in.areas.push_back(
-            {{RectCentre(map, r, 0), RectSize(map, r, 1) * 0.5f, {}}, "Not Walkable"});
+    for (const LegendCell& cell : legend.cells) {
+        if (cell.navArea.empty()) continue;
+        for (const CellRect& r : MergeCells(map, std::string_view(&cell.symbol, 1))) {
+            in.areas.push_back(
+                {{RectCentre(map, r, 0), RectSize(map, r, 1) * 0.5f, {}}, cell.navArea});
+        }
     }
     return in;
 }
@@ -233,128 +205,120 @@ NavBuildInput MapNavInput(const MapText& map) {
 std::optional<std::string> MapBlueprint(const MapText& map, const std::string& sceneName,
                                         const ComponentRegistry& registry,
                                         const ContentSettings& settings, Blueprint& out) {
+    const MapLegend& legend = *map.legend;
     auto settingsError = [&](const std::string& what) {
         return map.file + ":" + std::to_string(map.gridLine) + ": the content settings have no " +
                what + " (settings.json)";
     };
-    int defaultLayer = settings.LayerIndex("Default");
-    int groundLayer = settings.LayerIndex("Ground");
-    int pickupLayer = settings.LayerIndex("Pickup");
-    if (defaultLayer < 0) return settingsError("layer \"Default\"");
-    if (groundLayer < 0) return settingsError("layer \"Ground\"");
-    if (pickupLayer < 0) return settingsError("layer \"Pickup\"");
-    auto knownTag = [&](std::string_view tag) {
-        return std::find(settings.tags.begin(), settings.tags.end(), tag) != settings.tags.end();
-    };
-    for (const char* tag : {"Wall", "Teleport", "Coin", "Key", "Booster_Speed", "Booster_SpeedX2",
-                            "Booster_Ghost", "Booster_Box"}) {
-        if (!knownTag(tag)) return settingsError(std::string("tag \"") + tag + "\"");
+    // Every layer and tag the legend names must exist, whether this map uses the cell or not,
+    // so that a map never fails for the cell it gains.
+    std::vector<std::string> layerNames{legend.floorLayer};
+    for (const LegendCell& c : legend.cells)
+        layerNames.push_back(c.layer);
+    std::map<std::string, int, std::less<>> layers;
+    for (const std::string& name : layerNames) {
+        if (name.empty() || layers.count(name) != 0) continue;
+        int index = settings.LayerIndex(name);
+        if (index < 0) return settingsError("layer \"" + name + "\"");
+        layers[name] = index;
+    }
+    auto layerOf = [&](const std::string& name) { return name.empty() ? 0 : layers[name]; };
+    for (const LegendCell& c : legend.cells) {
+        if (!c.tag.empty() &&
+            std::find(settings.tags.begin(), settings.tags.end(), c.tag) == settings.tags.end())
+            return settingsError("tag \"" + c.tag + "\"");
     }
 
     Blueprint bp;
     bp.name = sceneName;
     bp.file = map.file;
     const float cell = map.settings.cell;
+    auto placed = [&](const LegendCell& kind, const std::string& name, Vec3 position) {
+        ObjectBlueprint o;
+        o.name = name;
+        if (!kind.tag.empty()) o.tag = kind.tag;
+        o.layer = layerOf(kind.layer);
+        o.position = position;
+        for (const LegendComponent& lc : kind.components) {
+            if (ComponentBlueprint* c = AddComponent(o, registry, lc.type)) {
+                for (const auto& [field, value] : lc.numbers)
+                    SetNumber(*c, o.name, field, value);
+            }
+        }
+        return o;
+    };
+    auto numbered = [](const LegendCell& kind, int n) {
+        std::string name = kind.name + " " + std::to_string(n);
+        return kind.suffix.empty() ? name : name + " " + kind.suffix;
+    };
 
     ObjectBlueprint floor;
     floor.name = "Floor";
-    floor.layer = groundLayer;
-    for (const CellRect& r : MergeCells(map, kGroundCells))
+    floor.layer = layerOf(legend.floorLayer);
+    for (const CellRect& r : MergeCells(map, legend.Grounded()))
         AddBox(floor, registry, RectCentre(map, r, -0.5f), RectSize(map, r, 1), false);
     bp.roots.push_back(std::move(floor));
 
-    int walls = 0;
-    for (const CellRect& r : MergeCells(map, "#")) {
-        ObjectBlueprint o;
-        o.name = "Wall " + std::to_string(++walls);
-        o.tag = "Wall";
-        o.layer = defaultLayer;
-        o.position = RectCentre(map, r, kMapWallHeight / 2);
-        AddBox(o, registry, {}, RectSize(map, r, kMapWallHeight), false);
-        bp.roots.push_back(std::move(o));
-    }
-    int crates = 0;
-    for (const CellRect& r : MergeCells(map, "o")) {
-        ObjectBlueprint o;
-        o.name = "Obstacle " + std::to_string(++crates);
-        o.layer = defaultLayer;
-        o.position = RectCentre(map, r, kMapObstacleHeight / 2);
-        AddBox(o, registry, {}, RectSize(map, r, kMapObstacleHeight), false);
-        bp.roots.push_back(std::move(o));
+    // Runs of one solid cell are merged into one box: a wall drawn as a long run of '#' is one.
+    for (const LegendCell& kind : legend.cells) {
+        if (kind.kind != CellKind::Solid) continue;
+        int n = 0;
+        for (const CellRect& r : MergeCells(map, std::string_view(&kind.symbol, 1))) {
+            ObjectBlueprint o =
+                placed(kind, numbered(kind, ++n), RectCentre(map, r, kind.height / 2));
+            AddBox(o, registry, {}, RectSize(map, r, kind.height), false);
+            bp.roots.push_back(std::move(o));
+        }
     }
 
     // Spawn points in reading order: the level finds them in the order the host lists them.
     int spawns = 0;
-    for (const MapPlace& p : map.Find(kSpawnCells)) {
-        const SpawnKind* kind = nullptr;
-        for (const auto& k : kSpawns) {
-            if (k.cell == map.At(p.column, p.row)) kind = &k;
-        }
-        ObjectBlueprint o;
-        o.name = std::string("Spawner ") + std::to_string(++spawns) + " " + kind->name;
-        o.position = CellPosition(map, p, 0);
-        if (ComponentBlueprint* s = AddComponent(o, registry, "Spawner"))
-            SetNumber(*s, o.name, "m_SpawnerType", kind->type);
-        bp.roots.push_back(std::move(o));
+    for (const MapPlace& p : map.Find(legend.Symbols(CellKind::Spawn))) {
+        const LegendCell& kind = *legend.Cell(map.At(p.column, p.row));
+        bp.roots.push_back(placed(kind, numbered(kind, ++spawns), CellPosition(map, p, 0)));
     }
 
     int pickups = 0;
-    for (const MapPlace& p : map.Find(kPickupCells)) {
-        const PickupKind* kind = nullptr;
-        for (const auto& k : kPickups) {
-            if (k.cell == map.At(p.column, p.row)) kind = &k;
-        }
-        ObjectBlueprint o;
-        o.name = std::string(kind->name) + " " + std::to_string(++pickups);
-        o.tag = kind->tag;
-        o.layer = pickupLayer;
-        o.position = CellPosition(map, p, 0.5f);
+    for (const MapPlace& p : map.Find(legend.Symbols(CellKind::Pickup))) {
+        const LegendCell& kind = *legend.Cell(map.At(p.column, p.row));
+        ObjectBlueprint o = placed(kind, numbered(kind, ++pickups), CellPosition(map, p, 0.5f));
         if (ComponentBlueprint* s = AddComponent(o, registry, "SphereCollider")) {
             SetNumber(*s, o.name, "isTrigger", 1);
             SetNumber(*s, o.name, "radius", cell * 0.25f);
         }
-        AddLook(o, registry, kind->mesh, "Pickup", "BobSpin", 0.3f);
+        AddLook(o, registry, kind);
         bp.roots.push_back(std::move(o));
     }
 
     for (const auto& [a, b] : map.TeleportPairs()) {
         const char digit = map.At(a.column, a.row);
-        const std::string names[2] = {std::string("Teleport ") + digit + "A",
-                                      std::string("Teleport ") + digit + "B"};
+        const LegendCell& kind = *legend.Cell(digit);
+        const std::string names[2] = {kind.name + " " + digit + "A", kind.name + " " + digit + "B"};
         const MapPlace ends[2] = {a, b};
         for (int i = 0; i < 2; ++i) {
-            ObjectBlueprint o;
-            o.name = names[i];
-            o.tag = "Teleport";
-            o.layer = pickupLayer;
-            o.position = CellPosition(map, ends[i], 0);
+            ObjectBlueprint o = placed(kind, names[i], CellPosition(map, ends[i], 0));
             AddBox(o, registry, {0, 0.5f, 0}, {cell * 0.6f, 1, cell * 0.6f}, true);
-            if (ComponentBlueprint* t = AddComponent(o, registry, "Teleport"))
-                SetReference(*t, o.name, "Target", names[1 - i]);
-            AddLook(o, registry, "Prop:teleport", "Pad", "Pulse", 0);
+            if (!kind.linkComponent.empty()) {
+                if (ComponentBlueprint* t = AddComponent(o, registry, kind.linkComponent))
+                    SetReference(*t, o.name, kind.linkField, names[1 - i]);
+            }
+            AddLook(o, registry, kind);
             bp.roots.push_back(std::move(o));
         }
     }
 
     int decorations = 0;
-    for (const MapPlace& p : map.Find("~")) {
-        ObjectBlueprint o;
-        o.name = "Decoration " + std::to_string(++decorations);
-        o.position = CellPosition(map, p, 0);
-        bp.roots.push_back(std::move(o));
+    for (const MapPlace& p : map.Find(legend.Symbols(CellKind::Decoration))) {
+        const LegendCell& kind = *legend.Cell(map.At(p.column, p.row));
+        bp.roots.push_back(placed(kind, numbered(kind, ++decorations), CellPosition(map, p, 0)));
     }
 
     // Last, so every spawn point exists when the level looks for them at creation.
     ObjectBlueprint level;
-    level.name = "Level";
-    if (ComponentBlueprint* c = AddComponent(level, registry, "LevelControl")) {
-        const MapSettings& s = map.settings;
-        SetNumber(*c, level.name, "ControlType", s.ControlType);
-        SetNumber(*c, level.name, "TargetKill", s.TargetKill);
-        SetNumber(*c, level.name, "LevelTime", s.LevelTime);
-        SetNumber(*c, level.name, "IsFixTime", s.IsFixTime ? 1 : 0);
-        SetNumber(*c, level.name, "IsClampBottom", s.IsClampBottom ? 1 : 0);
-        SetNumber(*c, level.name, "BottomZ", s.BottomZ);
+    level.name = legend.levelObject;
+    if (ComponentBlueprint* c = AddComponent(level, registry, legend.levelComponent)) {
+        for (const LegendKey& key : legend.keys)
+            SetNumber(*c, level.name, key.name, map.settings.Value(key.name));
     }
     bp.roots.push_back(std::move(level));
     out = std::move(bp);
@@ -375,6 +339,7 @@ std::vector<fs::path> MapFiles(const fs::path& dir) {
 }
 
 std::optional<std::string> MapLibrary::LoadDirectory(const fs::path& dir,
+                                                     const std::shared_ptr<const MapLegend>& legend,
                                                      const ComponentRegistry& registry,
                                                      const ContentSettings& settings) {
     std::error_code ec;
@@ -383,7 +348,8 @@ std::optional<std::string> MapLibrary::LoadDirectory(const fs::path& dir,
         std::string problem;
         auto text = ReadFile(path, &problem);
         if (!text) return path.string() + ": " + problem;
-        if (auto e = Add(path.stem().string(), path.string(), *text, registry, settings)) return e;
+        if (auto e = Add(path.stem().string(), path.string(), *text, legend, registry, settings))
+            return e;
     }
     return std::nullopt;
 }
@@ -402,10 +368,11 @@ std::optional<std::string> MapWorldSizeProblem(const MapText& map) {
 
 std::optional<std::string> MapLibrary::Add(const std::string& sceneName, const std::string& file,
                                            const std::string& text,
+                                           const std::shared_ptr<const MapLegend>& legend,
                                            const ComponentRegistry& registry,
                                            const ContentSettings& settings) {
     MapLevel level;
-    if (auto e = ParseMapText(file, text, level.text)) return e;
+    if (auto e = ParseMapText(file, text, legend, level.text)) return e;
     auto problems = MapProblems(level.text);
     if (!problems.empty()) return problems.front();
     // The mesh of a larger map could not be built when the map is played.

@@ -1,12 +1,12 @@
 #pragma once
 // Turns a map's text into its scene and its navigation mesh. Each map becomes the scene
-// named after its file ("Map 3.map" plays as "Map 3"): walls and crates as solid boxes on
-// "Default", the floor on "Ground", pickups and teleport pads as triggers on "Pickup" (so
-// the seekers' wall tests never see them), spawn points, decoration and the level's
-// `LevelControl`. Component types the registry does not know are left out, the objects
-// stay.
+// named after its file ("Map 3.map" plays as "Map 3"): solid cells as boxes, the floor,
+// pickups and teleport pads as triggers, spawn points, decoration and the level's object,
+// each with the names, tags, layers and components its legend gives. Component types the
+// registry does not know are left out, the objects stay.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +42,8 @@ struct CellRect {
 // long run of '#' becomes one box.
 std::vector<CellRect> MergeCells(const MapText& map, std::string_view chars);
 
-// Floor boxes under every cell of the map, walls and crates as obstacles, '=' as the area
-// "Not Walkable".
+// Floor boxes under every open cell of the map, solid cells as obstacles, floors of a named
+// area as that area.
 NavBuildInput MapNavInput(const MapText& map);
 
 // The scene of a map. Fails with "file:line: reason" when the content settings lack a layer
@@ -71,11 +71,14 @@ class MapLibrary {
 public:
     // Reads every map of the folder; stops at the first bad one with "file:line: reason".
     std::optional<std::string> LoadDirectory(const std::filesystem::path& dir,
+                                             const std::shared_ptr<const MapLegend>& legend,
                                              const ComponentRegistry& registry,
                                              const ContentSettings& settings);
     // One map from text: parsed, held to the rules of a playable map, made into its scene.
     std::optional<std::string> Add(const std::string& sceneName, const std::string& file,
-                                   const std::string& text, const ComponentRegistry& registry,
+                                   const std::string& text,
+                                   const std::shared_ptr<const MapLegend>& legend,
+                                   const ComponentRegistry& registry,
                                    const ContentSettings& settings);
     // Publishes every map as a scene. A map may not take the name of a scene file.
     std::optional<std::string> AddScenesTo(ContentLibrary& content) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -42,12 +43,63 @@ bool ParseBool(const std::string& v, bool& out) {
     return false;
 }
 
-bool IsCell(char c) {
-    static constexpr std::string_view kCells = " .#o~=SBPHckvwgb123456789";
-    return kCells.find(c) != std::string_view::npos;
+std::string Words(const std::vector<std::string>& words, const char* last) {
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += i + 1 == words.size() ? last : ", ";
+        out += words[i];
+    }
+    return out;
+}
+
+std::string Shown(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// One header value as the legend's key wants it; the reason when it is not.
+std::optional<std::string> KeyValue(const LegendKey& key, const std::string& value, double& out) {
+    switch (key.type) {
+        case LegendKeyType::Int: {
+            int v = 0;
+            if (!ParseInt(value, v) || v < key.min || v > key.max) return "";
+            out = v;
+            return std::nullopt;
+        }
+        case LegendKeyType::Number: {
+            float v = 0;
+            if (!ParseFloat(value, v) || v < key.min || v > key.max) return "";
+            out = v;
+            return std::nullopt;
+        }
+        case LegendKeyType::Bool: {
+            bool v = false;
+            if (!ParseBool(value, v)) return "";
+            out = v ? 1 : 0;
+            return std::nullopt;
+        }
+        case LegendKeyType::Choice: {
+            std::vector<std::string> words;
+            for (const auto& [word, number] : key.choices) {
+                if (word == value) {
+                    out = number;
+                    return std::nullopt;
+                }
+                words.push_back(word);
+            }
+            return key.name + " is " + Words(words, " or ") + ", not \"" + value + "\"";
+        }
+    }
+    return "";
 }
 
 }  // namespace
+
+double MapSettings::Value(std::string_view key) const {
+    auto it = values.find(key);
+    return it == values.end() ? 0 : it->second;
+}
 
 char MapText::At(int column, int row) const {
     if (row < 0 || row >= Height() || column < 0 || column >= Width()) return ' ';
@@ -66,7 +118,7 @@ std::vector<MapPlace> MapText::Find(std::string_view chars) const {
 
 std::vector<std::pair<MapPlace, MapPlace>> MapText::TeleportPairs() const {
     std::vector<std::pair<MapPlace, MapPlace>> pairs;
-    for (char d = '1'; d <= '9'; ++d) {
+    for (char d : legend->Symbols(CellKind::Teleport)) {
         auto pads = Find(std::string_view(&d, 1));
         if (pads.size() == 2) pairs.emplace_back(pads[0], pads[1]);
     }
@@ -82,9 +134,12 @@ MapWorld CellCentre(const MapText& map, int column, int row) {
 }
 
 std::optional<std::string> ParseMapText(const std::string& file, const std::string& text,
-                                        MapText& out) {
+                                        std::shared_ptr<const MapLegend> legend, MapText& out) {
     MapText map;
     map.file = file;
+    map.legend = std::move(legend);
+    for (const LegendKey& k : map.legend->keys)
+        map.settings.values[k.name] = k.defaultValue;
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -113,26 +168,19 @@ std::optional<std::string> ParseMapText(const std::string& file, const std::stri
             seen[key] = true;
             MapSettings& s = map.settings;
             bool ok = true;
-            if (key == "ControlType") {
-                ok = value == "Seek" || value == "Hide";
-                s.ControlType = value == "Hide" ? 1 : 0;
-                if (!ok) return fail(number, "ControlType is Seek or Hide, not \"" + value + "\"");
-            } else if (key == "TargetKill") {
-                ok = ParseInt(value, s.TargetKill);
-            } else if (key == "LevelTime") {
-                ok = ParseInt(value, s.LevelTime) && s.LevelTime > 0 && s.LevelTime <= 3600;
-            } else if (key == "IsFixTime") {
-                ok = ParseBool(value, s.IsFixTime);
-            } else if (key == "IsClampBottom") {
-                ok = ParseBool(value, s.IsClampBottom);
-            } else if (key == "BottomZ") {
-                ok = ParseFloat(value, s.BottomZ);
-            } else if (key == "cell") {
+            if (key == "cell") {
                 ok = ParseFloat(value, s.cell) && s.cell >= 0.5f && s.cell <= 8;
+            } else if (const LegendKey* k = map.legend->Key(key)) {
+                if (auto reason = KeyValue(*k, value, s.values[key])) {
+                    if (!reason->empty()) return fail(number, *reason);
+                    ok = false;
+                }
             } else {
-                return fail(number, "unknown setting \"" + key +
-                                        "\" (ControlType, TargetKill, LevelTime, IsFixTime, "
-                                        "IsClampBottom, BottomZ, cell)");
+                std::vector<std::string> names;
+                for (const LegendKey& lk : map.legend->keys)
+                    names.push_back(lk.name);
+                names.push_back("cell");
+                return fail(number, "unknown setting \"" + key + "\" (" + Words(names, ", ") + ")");
             }
             if (!ok) return fail(number, "bad value \"" + value + "\" for " + key);
             continue;
@@ -140,7 +188,7 @@ std::optional<std::string> ParseMapText(const std::string& file, const std::stri
         if (Trim(line).empty() && map.rows.empty())
             return fail(number, "the grid starts with an empty line");
         for (size_t i = 0; i < line.size(); ++i) {
-            if (!IsCell(line[i])) {
+            if (line[i] != ' ' && map.legend->Cell(line[i]) == nullptr) {
                 return fail(number, std::string("unknown cell '") + line[i] + "' in column " +
                                         std::to_string(i + 1) + " (see docs/maps.md)");
             }
@@ -171,27 +219,26 @@ std::vector<std::string> MapProblems(const MapText& map) {
     auto add = [&](int line, std::string reason) {
         problems.emplace_back(line, std::move(reason));
     };
-    auto seekControl = map.Find("S");
-    auto hideControl = map.Find("P");
-    auto seekBots = map.Find("B");
-    auto hideBots = map.Find("H");
-    if (seekControl.size() != 1) {
-        add(seekControl.size() > 1 ? seekControl[1].line : map.gridLine,
-            "needs exactly one player seeker point 'S', has " + std::to_string(seekControl.size()));
+    const MapLegend& legend = *map.legend;
+    for (const LegendCell& cell : legend.cells) {
+        if (!cell.exactlyOne) continue;
+        auto found = map.Find(std::string_view(&cell.symbol, 1));
+        if (found.size() != 1) {
+            add(found.size() > 1 ? found[1].line : map.gridLine,
+                "needs exactly one " + cell.title + " '" + cell.symbol + "', has " +
+                    std::to_string(found.size()));
+        }
     }
-    if (hideControl.size() != 1) {
-        add(hideControl.size() > 1 ? hideControl[1].line : map.gridLine,
-            "needs exactly one player hider point 'P', has " + std::to_string(hideControl.size()));
+    for (const LegendKey& key : legend.keys) {
+        if (key.atMostCellsOf.empty()) continue;
+        const double value = map.settings.Value(key.name);
+        const int most = static_cast<int>(map.Find(key.atMostCellsOf).size());
+        if (value < *key.atLeast || value > most) {
+            add(1, key.name + " " + Shown(value) + " must be from " + Shown(*key.atLeast) +
+                       " to the " + std::to_string(most) + " " + key.cellsAre);
+        }
     }
-    // A seek match has every hider bot plus the one that takes the player hider's place.
-    int hiders = static_cast<int>(hideBots.size() + hideControl.size());
-    const MapSettings& s = map.settings;
-    if (s.TargetKill < 1 || s.TargetKill > hiders) {
-        add(1, "TargetKill " + std::to_string(s.TargetKill) + " must be from 1 to the " +
-                   std::to_string(hiders) + " hiders of a seek match");
-    }
-    (void)seekBots;
-    for (char d = '1'; d <= '9'; ++d) {
+    for (char d : legend.Symbols(CellKind::Teleport)) {
         auto pads = map.Find(std::string_view(&d, 1));
         if (!pads.empty() && pads.size() != 2) {
             add(pads.back().line, std::string("teleport '") + d + "' has " +
@@ -199,8 +246,9 @@ std::vector<std::string> MapProblems(const MapText& map) {
         }
     }
     // Every walkable cell must be closed in by walls, so nobody walks off the map.
+    const std::string open = legend.Open();
     auto leaks = [&](int c, int r) {
-        if (kOpenCells.find(map.At(c, r)) == std::string_view::npos) return false;
+        if (open.find(map.At(c, r)) == std::string::npos) return false;
         return map.At(c + 1, r) == ' ' || map.At(c - 1, r) == ' ' || map.At(c, r + 1) == ' ' ||
                map.At(c, r - 1) == ' ';
     };

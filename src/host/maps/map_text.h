@@ -1,40 +1,23 @@
 #pragma once
 // Level maps as text: a header of the level's settings, then a grid of characters, one per
-// cell (docs/maps.md). Parsing checks the shape of the file; MapProblems checks the rules a
-// playable map must keep that the text alone can show.
+// cell (docs/maps.md), both read through the legend. Parsing checks the shape of the file;
+// MapProblems checks the rules a playable map must keep that the text alone can show.
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "host/maps/map_legend.h"
 
 namespace vorla {
 
-enum class MapCell : char {
-    Outside = ' ',
-    Floor = '.',
-    Wall = '#',
-    Obstacle = 'o',
-    Decoration = '~',
-    NotWalkable = '=',
-    SeekControl = 'S',
-    SeekBot = 'B',
-    HideControl = 'P',
-    HideBot = 'H',
-    Coin = 'c',
-    Key = 'k',
-    BoosterSpeed = 'v',
-    BoosterSpeedX2 = 'w',
-    BoosterGhost = 'g',
-    BoosterBox = 'b',
-};
-
+// The header's values by key, each key of the legend with its default unless the map sets it.
 struct MapSettings {
-    int ControlType = 0;  // 0 seek, 1 hide
-    int TargetKill = 1;
-    int LevelTime = 30;
-    bool IsFixTime = false;
-    bool IsClampBottom = false;
-    float BottomZ = 0;
+    std::map<std::string, double, std::less<>> values;
     float cell = 2;  // world units per character
+    double Value(std::string_view key) const;
 };
 
 struct MapPlace {
@@ -45,6 +28,7 @@ struct MapPlace {
 
 struct MapText {
     std::string file;
+    std::shared_ptr<const MapLegend> legend;
     MapSettings settings;
     int gridLine = 0;               // file line of the grid's first row
     std::vector<std::string> rows;  // all padded with Outside to the same width
@@ -53,25 +37,19 @@ struct MapText {
     char At(int column, int row) const;
     // Every cell holding one of `chars`, in reading order.
     std::vector<MapPlace> Find(std::string_view chars) const;
-    // Teleport pads are digits 1 to 9, each used by exactly two cells.
+    // Each teleport character marks the two pads of one pair.
     std::vector<std::pair<MapPlace, MapPlace>> TeleportPairs() const;
 };
 
 inline constexpr int kMapMaxSize = 64;
-inline constexpr std::string_view kSpawnCells = "SBPH";
-inline constexpr std::string_view kPickupCells = "ckvwgb";
-// What stands on the floor: spawns, pickups and teleport pads.
-inline constexpr std::string_view kPlacedCells = "SBPHckvwgb123456789";
-// Every cell one can walk on: the floors and what stands on them.
-inline constexpr std::string_view kOpenCells = ".o~=SBPHckvwgb123456789";
 
 // Parses a map; on error returns "file:line: reason".
 std::optional<std::string> ParseMapText(const std::string& file, const std::string& text,
-                                        MapText& out);
+                                        std::shared_ptr<const MapLegend> legend, MapText& out);
 
-// What the rules of a playable map find wrong, as "file:line: reason", in file order:
-// exactly one SeekControl and one HideControl point, at least one seeker point, teleports in
-// pairs, TargetKill from 1 to the hiders a seek match has, a closed outer wall.
+// What the rules of a playable map find wrong, as "file:line: reason", in file order: the
+// legend's counted cells exactly once, teleports in pairs, header values within the cells
+// they count, a closed outer wall.
 std::vector<std::string> MapProblems(const MapText& map);
 
 // The world position of a cell's centre (x to the right, z up the page, y up).

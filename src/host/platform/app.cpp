@@ -180,7 +180,10 @@ bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame
         fs::path mapsDir = MapsFolder(config.mapsDir, config.assetsDir);
         std::error_code mapsEc;
         if (!config.mapsDir.empty() || fs::is_directory(mapsDir, mapsEc)) {
-            auto error = s.maps.LoadDirectory(mapsDir, s.registry, s.content->Settings());
+            auto legend = std::make_shared<MapLegend>();
+            auto error = LoadMapLegend(MapLegendFile(config.assetsDir), *legend);
+            if (!error)
+                error = s.maps.LoadDirectory(mapsDir, legend, s.registry, s.content->Settings());
             if (!error) error = s.maps.AddScenesTo(*s.content);
             if (error) {
                 std::fprintf(stderr, "%s\n", error->c_str());

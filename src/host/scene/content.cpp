@@ -556,18 +556,23 @@ std::optional<ContentError> ContentLibrary::CheckTemplateNames(const Blueprint& 
                                 [this](const std::string& n) { return Template(n) != nullptr; });
 }
 
+std::optional<ContentError> LoadContentSettings(const std::filesystem::path& assetsDir,
+                                                ContentSettings& out) {
+    std::filesystem::path file = assetsDir / "settings.json";
+    auto text = ReadFile(file);
+    if (!text) return ContentError{file.string(), "", "cannot read the file"};
+    return ParseSettings(file.string(), *text, out);
+}
+
 std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         return ContentError{dir.string(), "", "the assets folder does not exist"};
     }
-    fs::path settingsFile = dir / "settings.json";
     std::string problem;
-    auto settingsText = ReadFile(settingsFile, &problem);
-    if (!settingsText) return ContentError{settingsFile.string(), "", problem};
     ContentSettings settings;
-    if (auto e = ParseSettings(settingsFile.string(), *settingsText, settings)) return e;
+    if (auto e = LoadContentSettings(dir, settings)) return e;
     settings_ = settings;
 
     // Files in name order, so that the first error reported is the same on every machine.
@@ -609,7 +614,7 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
         (isTemplate ? templates_ : scenes_)[name] = std::move(bp);
     }
     if (Scene(settings_.startScene) == nullptr) {
-        return ContentError{settingsFile.string(), "startScene",
+        return ContentError{(dir / "settings.json").string(), "startScene",
                             "no scene named \"" + settings_.startScene + "\""};
     }
     return std::nullopt;

@@ -56,6 +56,10 @@ struct ContentSettings {
     int LayerIndex(std::string_view name) const;  // -1 when unknown
 };
 
+// The settings.json of an assets folder.
+std::optional<ContentError> LoadContentSettings(const std::filesystem::path& assetsDir,
+                                                ContentSettings& out);
+
 struct ObjectPath {
     std::string path;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/maps/legend_fixture.h"
+
 #include <string>
 
 namespace vorla {
@@ -9,7 +11,7 @@ namespace {
 
 std::vector<std::string> Check(const std::string& text) {
     MapText map;
-    auto e = ParseMapText("m.map", text, map);
+    auto e = ParseMapText("m.map", text, testing::ShippedLegend(), map);
     EXPECT_FALSE(e) << *e;
     return CheckMap(map);
 }
@@ -24,7 +26,7 @@ TEST(MapCheck, WhatOnlyTheNavigationMeshShows) {
         {"open room", "---\n#######\n#S..c.#\n#.o...#\n#P.H.1#\n#1....#\n#######\n", {}},
         {"walled-off corner",
          "---\n#######\n#S.#.H#\n#..#.k#\n#P.####\n#######\n",
-         {"m.map:3: 'H' in column 6 cannot be walked to from the player seeker's point 'S'",
+         {"m.map:3: 'H' in column 6 cannot be walked to from the player seeker point 'S'",
           "m.map:4: 'k' in column 6 cannot be walked to"}},
         // Teleports take only the player across: a bot behind a pad is out of reach.
         {"behind a teleport",

@@ -13,6 +13,7 @@
 #include "core/physics.h"
 #include "core/ref.h"
 #include "core/scene_object.h"
+#include "host/maps/legend_fixture.h"
 #include "host/nav/detour_navigation.h"
 #include "host/physics/bullet_physics.h"
 #include "host/scene/runtime_fixture.h"
@@ -24,10 +25,7 @@ namespace {
 struct Spawner : Component {
     int m_SpawnerType = -1;
     bool sawMesh = false;
-    void OnCreate() override {
-        Navigation* nav = Engine::Get().Service<Navigation>();
-        sawMesh = nav != nullptr && nav->HasMesh();
-    }
+    void OnCreate() override { sawMesh = Engine::Get().Service<Navigation>().HasMesh(); }
     static void Describe(Fields<Spawner>& f) { f.Add("m_SpawnerType", &Spawner::m_SpawnerType); }
 };
 
@@ -91,16 +89,12 @@ struct MapRun : testing::RuntimeFixture {
             registry.Register<LevelControl>("LevelControl");
             registry.Register<Teleport>("Teleport");
         }
-        content = std::make_unique<ContentLibrary>(registry);
-        ContentSettings& s = content->MutableSettings();
-        s.layers = {"Default", "Enemy", "Player", "Ground", "UI", "Pickup"};
-        s.tags = {"Untagged",        "Player",        "Coin",        "Key",      "Booster_Speed",
-                  "Booster_SpeedX2", "Booster_Ghost", "Booster_Box", "Teleport", "Wall"};
-        if (auto e = maps.Add("Map 7", "Map 7.map", text, registry, content->Settings())) return e;
+        NewContent();
+        if (auto e = maps.Add("Map 7", "Map 7.map", text, testing::ShippedLegend(), registry,
+                              content->Settings()))
+            return e;
         if (auto e = maps.AddScenesTo(*content)) return e;
-        s.startScene = "Map 7";
-        rt = std::make_unique<Runtime>(*content, trace, clock, input, RuntimeOptions{});
-        trace.Bind(rt.get());
+        Boot("Map 7");
         physics = InstallPhysics(*rt, content->Settings());
         nav = InstallNavigation(*rt);
         InstallMaps(*rt, maps, *nav);
@@ -241,7 +235,7 @@ TEST(MapLoader, RefusesABadMapWithItsLine) {
     };
     for (const auto& c : cases) {
         MapLibrary maps;
-        auto e = maps.Add("Map 1", "m.map", c.text, registry, settings);
+        auto e = maps.Add("Map 1", "m.map", c.text, testing::ShippedLegend(), registry, settings);
         if (c.error.empty()) {
             EXPECT_FALSE(e) << *e;
         } else {
@@ -252,7 +246,8 @@ TEST(MapLoader, RefusesABadMapWithItsLine) {
     // Settings without the layer pickups go on.
     settings.layers = {"Default", "Ground"};
     MapLibrary maps;
-    auto e = maps.Add("Map 1", "m.map", cases[0].text, registry, settings);
+    auto e =
+        maps.Add("Map 1", "m.map", cases[0].text, testing::ShippedLegend(), registry, settings);
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, "m.map:2: the content settings have no layer \"Pickup\" (settings.json)");
 }
@@ -266,8 +261,8 @@ TEST(MapLoader, AMapMayNotTakeTheNameOfASceneFile) {
         "Booster_Ghost", "Booster_Box", "Teleport", "Wall"};
     ASSERT_FALSE(content.AddScene("Loading", "Loading.json", R"({"objects": []})"));
     MapLibrary maps;
-    ASSERT_FALSE(maps.Add("Loading", "Loading.map", "---\n#####\n#SPH#\n#####\n", registry,
-                          content.Settings()));
+    ASSERT_FALSE(maps.Add("Loading", "Loading.map", "---\n#####\n#SPH#\n#####\n",
+                          testing::ShippedLegend(), registry, content.Settings()));
     auto e = maps.AddScenesTo(content);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->rfind("Loading.map:1: a scene file is already named \"Loading\"", 0), 0u) << *e;
@@ -275,7 +270,8 @@ TEST(MapLoader, AMapMayNotTakeTheNameOfASceneFile) {
 
 TEST(MapLoader, MergesCellsIntoBlocks) {
     MapText map;
-    ASSERT_FALSE(ParseMapText("m.map", "---\n##.##\n##.##\n#...#\n", map));
+    ASSERT_FALSE(
+        ParseMapText("m.map", "---\n##.##\n##.##\n#...#\n", testing::ShippedLegend(), map));
     auto blocks = MergeCells(map, "#");
     // Every wall cell is covered exactly once.
     int cells = 0;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "host/maps/legend_fixture.h"
+
 namespace vorla {
 namespace {
 
@@ -26,11 +28,11 @@ cell = 2
 
 TEST(MapText, ParsesSettingsAndGrid) {
     MapText map;
-    auto e = ParseMapText("room.map", kRoom, map);
+    auto e = ParseMapText("room.map", kRoom, testing::ShippedLegend(), map);
     ASSERT_FALSE(e) << *e;
-    EXPECT_EQ(map.settings.TargetKill, 2);
-    EXPECT_EQ(map.settings.LevelTime, 40);
-    EXPECT_TRUE(map.settings.IsFixTime);
+    EXPECT_EQ(map.settings.Value("TargetKill"), 2);
+    EXPECT_EQ(map.settings.Value("LevelTime"), 40);
+    EXPECT_EQ(map.settings.Value("IsFixTime"), 1);
     EXPECT_EQ(map.Width(), 8);
     EXPECT_EQ(map.Height(), 5);
     EXPECT_EQ(map.gridLine, 8);
@@ -63,7 +65,7 @@ TEST(MapText, BadFilesNameTheLine) {
     };
     for (const auto& c : cases) {
         MapText map;
-        auto e = ParseMapText("m.map", c.text, map);
+        auto e = ParseMapText("m.map", c.text, testing::ShippedLegend(), map);
         ASSERT_TRUE(e) << c.text;
         EXPECT_EQ(e->rfind(c.error, 0), 0u) << *e;
     }
@@ -88,7 +90,7 @@ TEST(MapText, RulesOfAPlayableMap) {
     for (const auto& c : cases) {
         MapText map;
         std::string text = "TargetKill = " + std::to_string(c.targetKill) + "\n---\n" + c.grid;
-        ASSERT_FALSE(ParseMapText("m.map", text, map)) << c.grid;
+        ASSERT_FALSE(ParseMapText("m.map", text, testing::ShippedLegend(), map)) << c.grid;
         auto problems = MapProblems(map);
         if (std::string(c.problem).empty()) {
             EXPECT_TRUE(problems.empty()) << c.grid << problems.front();

@@ -390,7 +390,7 @@ TEST(PhysicsLifetime, EitherSideMayGoFirst) {
         ASSERT_EQ(w.Count("Crate begin Pad"), 1);
         if (physicsFirst) {
             w.physics.reset();
-            EXPECT_EQ(Engine::Get().Service<Physics>(), nullptr);
+            EXPECT_EQ(Engine::Get().Installed<Physics>(), nullptr);
             w.f.Frames(1);  // the frame steps are gone with it
             w.Box("Late", {0, 0, 0}, {1, 1, 1});
         }

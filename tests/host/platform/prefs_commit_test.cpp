@@ -31,7 +31,7 @@ protected:
         std::ofstream(dir_ / "assets/scenes/S.json") << R"({"objects": []})";
         // A write, then whether the frame's writes are still waiting for the frame's end.
         Callables::Global().Register("Probe.Write", [this] {
-            store_ = dynamic_cast<PrefStore*>(rt_->Service<Prefs>());
+            store_ = dynamic_cast<PrefStore*>(rt_->Installed<Prefs>());
             store_->SetInt("Probe", ++writes_);
             return true;
         });

@@ -72,7 +72,7 @@ Shot Play(int level, double seconds) {
     config.finish = [&](Runtime& rt) {
         shot.pixels = target.ReadPixels();
         shot.viewProjection = gl->ViewProjection();
-        auto* graphics = rt.Service<GraphicsService>();
+        auto* graphics = rt.Installed<GraphicsService>();
         shot.grid = graphics->Grid();
         shot.hunt = graphics->HuntView();
         std::set<const SceneObject*> drawn;

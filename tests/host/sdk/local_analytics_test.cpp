@@ -49,7 +49,7 @@ TEST(LocalAnalytics, EventsPropertiesAndAttributionGoToTheEventFileAndTheTrace) 
                    std::vector<EventParameter>{{a.CurrencyParameterName(), std::string("EUR")},
                                                {a.ValueParameterName(), 1.5}}));
     EXPECT_FALSE(a.SetUserProperty("skin", "7"));
-    Engine::Get().Service<AttributionService>()->SendEvent("af_inters_displayed", {});
+    Engine::Get().Service<AttributionService>().SendEvent("af_inters_displayed", {});
 
     std::vector<json> lines;
     std::istringstream in(testing::ReadAll(f.options.eventFile));

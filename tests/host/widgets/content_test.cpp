@@ -33,7 +33,7 @@ TEST(WidgetContent, SceneWidgetsBindAndTakeTaps) {
     EXPECT_EQ(play->GetComponent<Label>()->text, "PLAY");
     int clicks = 0;
     play->GetComponent<Button>()->AddListener([&] { ++clicks; });
-    ASSERT_EQ(f.rt->Service<Widgets>(), &layer) << "the game reaches the layer as a service";
+    ASSERT_EQ(&f.rt->Service<Widgets>(), &layer) << "the game reaches the layer as a service";
 
     layer.Refresh();
     ScreenBox box;
