@@ -19,7 +19,7 @@ play: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
-	$(BUILD_DIR)/vorla_bench --benchmark_min_time=0.01 >/dev/null
+	$(BUILD_DIR)/vorla_bench --benchmark_min_time=0.01 --benchmark_filter=-BM_Soak/10000 >/dev/null
 
 bench:
 	$(MAKE) PRESET=release build

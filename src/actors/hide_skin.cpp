@@ -1,6 +1,7 @@
 #include "actors/hide_skin.h"
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 
 #include "core/engine.h"
@@ -70,8 +71,10 @@ void HideSkin::LoadSkinPref() {
     if (GameData::instance == nullptr) return;
     // Stored ids start at 1; one outside the catalogue wears the first body and no hat, so a
     // damaged store never leaves the hider without a look.
-    WearBody(GameData::instance->GetUseSkinBodyID() - 1);
-    WearHat(GameData::instance->GetUseSkinHatID() - 1);
+    // The lowest int less one would wrap.
+    auto index = [](int id) { return id > INT_MIN ? id - 1 : -1; };
+    WearBody(index(GameData::instance->GetUseSkinBodyID()));
+    WearHat(index(GameData::instance->GetUseSkinHatID()));
 }
 
 void HideSkin::PreviewSkin(SkinType type, int skinID) {

@@ -80,8 +80,10 @@ void AdsController::Retire() {
 }
 
 void AdsController::OnFirstFrame() {
-    // A controller that took over finds the start-up done.
-    if (started_) return;
+    // A controller that took over finds the start-up done. One that was taken over before its
+    // first frame (several on one object) never starts: each would answer every failed load
+    // with retries of its own.
+    if (started_ || retired_) return;
     started_ = true;
     AppOpenAdManager::Instance()->LoadAd();
     AdMediation& sdk = Sdk();

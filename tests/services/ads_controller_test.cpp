@@ -399,5 +399,29 @@ TEST(AdsController, ALaterControllerCarriesOnFromTheEarlierOneWhichGoes) {
                                      "ShowAdIfAvailable Done!"}));
 }
 
+// Many controllers on one object, as a hand-edited scene may hold them: the last one carries
+// the run and the others stay silent, so the services are asked exactly what one would ask.
+// Each silent one that started anyway doubled the failed loads' retries.
+TEST(AdsController, RepeatedOnOneObjectAsksWhatOneAsks) {
+    auto loads = [](int copies) {
+        ServicesFixture f;
+        f.options.ads = AdProviderChoice::None;
+        f.Server("{}");
+        std::string components;
+        for (int i = 0; i < copies; ++i) {
+            components += std::string(i ? "," : "") +
+                          R"({"type": "AdsController", "fields": {"IsDebug": false}})";
+        }
+        f.Make(
+            R"({"objects": [{"name": "AnalyticsManager", "components": [{"type": "AnalyticsManager"}]}, {"name": "AdsController", "components": [)" +
+            components + "]}]}");
+        f.RunUntil(40);
+        return LoadTimes(f, "interstitial");
+    };
+    const auto one = loads(1);
+    EXPECT_GE(one.size(), 3u);
+    EXPECT_EQ(loads(8), one);
+}
+
 }  // namespace
 }  // namespace vorla

@@ -58,7 +58,8 @@ struct Reader {
     }
     bool Keys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
         if (!j.is_object()) return Fail(where, "expected an object");
-        for (const auto& [k, v] : j.items()) {
+        for (const auto& item : j.items()) {
+            const std::string& k = item.key();
             if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return k == key; })) {
                 return Fail(where.empty() ? k : where + "." + k, "unknown key");
             }
@@ -213,8 +214,9 @@ std::optional<ContentError> AnimationLibrary::LoadDirectory(const std::filesyste
     }
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        const std::optional<std::string> text = ReadFile(path);
-        if (!text) return ContentError{path.string(), "", "cannot read the file"};
+        std::string problem;
+        const std::optional<std::string> text = ReadFile(path, &problem);
+        if (!text) return ContentError{path.string(), "", problem};
         if (auto e = Add(path.stem().string(), path.string(), *text)) return e;
     }
     return std::nullopt;

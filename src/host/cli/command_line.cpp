@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
@@ -11,6 +14,7 @@
 #include "host/cli/prefs_command.h"
 #include "host/cli/shot_command.h"
 #include "host/cli/sim_command.h"
+#include "host/scene/content.h"
 
 #ifndef VORLA_VERSION
 #define VORLA_VERSION "0.0.0"
@@ -23,10 +27,40 @@ std::string SeedTextProblem(const std::string& text) {
                   text.find_first_not_of("0123456789") == std::string::npos;
     // 20 digits may still exceed 2^64 - 1; compare as text.
     bool fits = text.size() < 20 || text <= "18446744073709551615";
-    return digits && fits ? "" : "expected a whole number from 0 to 2^64 - 1, got " + text;
+    return digits && fits ? ""
+                          : "expected a whole number from 0 to 2^64 - 1, got " + Printable(text);
 }
 
 namespace {
+
+// CLI11's ranges let NaN through, as every comparison with it is false, and take a number too
+// big for its type as that type's largest; these read the text themselves.
+CLI::Validator NumberIn(double lo, double hi, bool aboveLo, const char* range) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            double v = 0;
+            const char* end = text.data() + text.size();
+            auto [at, ec] = std::from_chars(text.data(), end, v);
+            const bool ok = ec == std::errc() && at == end && std::isfinite(v) &&
+                            (aboveLo ? v > lo : v >= lo) && v <= hi;
+            if (ok) return "";
+            return std::string("expected a number ") + range + ", got \"" + Printable(text) + "\"";
+        },
+        "FLOAT");
+}
+
+CLI::Validator WholeNumberFrom(int64_t lo, const char* name) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            int64_t v = 0;
+            const char* end = text.data() + text.size();
+            auto [at, ec] = std::from_chars(text.data(), end, v);
+            if (ec == std::errc() && at == end && v >= lo) return "";
+            return "expected a whole number from " + std::to_string(lo) + " to " +
+                   std::to_string(INT64_MAX) + ", got \"" + Printable(text) + "\"";
+        },
+        name);
+}
 
 bool OnlyOptionsOf(const CLI::App& app, const char* verb,
                    std::initializer_list<std::string_view> uses) {
@@ -58,11 +92,12 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
     app.add_flag("--headless", config.headless,
                  "Run without window or sound at a fixed frame time");
     app.add_option("--dt", config.dt, "Frame time of a headless run, in seconds (default 1/60)")
-        ->check(CLI::Range(1e-4, 1.0));
+        ->check(NumberIn(1e-4, 1.0, false, "from 0.0001 to 1"));
+    // A billion seconds is over thirty years of play; more could not be counted in frames.
     auto* seconds = app.add_option("--seconds", config.seconds, "Stop after this much game time")
-                        ->check(CLI::PositiveNumber);
+                        ->check(NumberIn(0, 1e9, true, "above 0, at most 1000000000"));
     auto* frames = app.add_option("--frames", config.frames, "Stop after this many frames")
-                       ->check(CLI::PositiveNumber);
+                       ->check(WholeNumberFrom(1, "INT"));
     seconds->excludes(frames);
     auto* seedOpt =
         app.add_option("--seed", seed, "Seed of the random generator (headless default 0)")
@@ -119,7 +154,7 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
         Date d;
         if (!Date::Parse(date, &d)) {
             std::fprintf(stderr, "vorla: --date: expected a calendar date YYYY-MM-DD, got \"%s\"\n",
-                         date.c_str());
+                         Printable(date).c_str());
             return 2;
         }
         config.date = d;

@@ -57,9 +57,10 @@ int MapsCommand::Run() const {
     }
     int bad = 0;
     for (const fs::path& file : files) {
-        const std::optional<std::string> text = ReadFile(file);
+        std::string problem;
+        const std::optional<std::string> text = ReadFile(file, &problem);
         if (!text) {
-            std::fprintf(stderr, "%s: cannot read the file\n", file.c_str());
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), problem.c_str());
             ++bad;
             continue;
         }

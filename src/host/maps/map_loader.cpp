@@ -345,8 +345,9 @@ std::optional<std::string> MapLibrary::LoadDirectory(const fs::path& dir,
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return dir.string() + ": the maps folder does not exist";
     for (const fs::path& path : MapFiles(dir)) {
-        auto text = ReadFile(path);
-        if (!text) return path.string() + ": cannot read the file";
+        std::string problem;
+        auto text = ReadFile(path, &problem);
+        if (!text) return path.string() + ": " + problem;
         if (auto e = Add(path.stem().string(), path.string(), *text, legend, registry, settings))
             return e;
     }

@@ -152,8 +152,11 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
 
 std::optional<std::string> ReadScriptFile(const char* what, const std::string& file,
                                           std::string* text) {
-    auto read = ReadFile(file);
-    if (!read) return std::string("vorla: cannot read the ") + what + " " + file;
+    std::string problem;
+    auto read = ReadFile(file, &problem);
+    if (!read && problem == kNoSuchFile)
+        return std::string("vorla: cannot read the ") + what + " " + file;
+    if (!read) return file + ": " + problem;
     *text = std::move(*read);
     return std::nullopt;
 }

@@ -53,8 +53,9 @@ std::optional<ContentError> LoadPoolSpecs(const std::filesystem::path& file,
         out.clear();
         return std::nullopt;
     }
-    const std::optional<std::string> text = ReadFile(file);
-    if (!text) return ContentError{file.string(), "", "cannot read the file"};
+    std::string problem;
+    const std::optional<std::string> text = ReadFile(file, &problem);
+    if (!text) return ContentError{file.string(), "", problem};
     return ParsePoolSpecs(file.string(), *text, content, out);
 }
 

@@ -8,6 +8,7 @@
 #include "core/callables.h"
 #include "core/clock.h"
 #include "host/input/input_state.h"
+#include "host/scene/content.h"
 
 namespace vorla {
 
@@ -279,14 +280,18 @@ std::optional<std::string> ParseScript(const std::string& file, const std::strin
     while (std::getline(in, line)) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        // A reason may quote a name off the line, which may hold anything.
         auto fail = [&](const std::string& reason) {
-            return file + ":" + std::to_string(number) + ": " + reason;
+            return file + ":" + std::to_string(number) + ": " + Printable(reason, 300);
         };
         json j;
         try {
             j = json::parse(line);
         } catch (const json::parse_error&) {
             return fail("invalid JSON");
+        } catch (const json::exception&) {
+            // The library's only other refusal while parsing: a number beyond a double.
+            return fail("invalid JSON: number out of range");
         }
         ScriptEvent ev;
         ev.line = number;

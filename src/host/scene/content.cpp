@@ -16,7 +16,9 @@ namespace vorla {
 using nlohmann::json;
 
 std::string ContentError::Line() const {
-    return where.empty() ? file + ": " + reason : file + ": " + where + ": " + reason;
+    // A name out of a file may hold anything; the line stays one line.
+    const std::string r = Printable(reason, 400);
+    return where.empty() ? file + ": " + r : file + ": " + Printable(where, 200) + ": " + r;
 }
 
 int ContentSettings::LayerIndex(std::string_view name) const {
@@ -51,38 +53,106 @@ std::string KindOfJson(const json& v) {
 
 }  // namespace
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* problem) {
+    auto fail = [problem](std::string why) -> std::optional<std::string> {
+        if (problem != nullptr) *problem = std::move(why);
+        return std::nullopt;
+    };
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return fail(std::string(kNoSuchFile));
+    if (std::filesystem::is_directory(status)) return fail("is a directory, not a file");
+    // A device or a pipe may never end.
+    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    if (!in) return fail(std::string(kNoSuchFile));
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxInputBytes) {
+            return fail("larger than " + std::to_string(kMaxInputBytes >> 20) +
+                        " MB, the most an input file may hold");
+        }
+    }
+    if (in.bad()) return fail(std::string(kNoSuchFile));
+    return text;
 }
+
+std::string Printable(std::string_view text, size_t max) {
+    std::string out;
+    const std::string_view shown = text.substr(0, max);
+    for (unsigned char c : shown) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (shown.size() < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+namespace {
+
+std::string LineColumn(const std::string& text, size_t byte) {
+    byte = std::min(byte, text.size());
+    int line = 1;
+    int column = 1;
+    for (size_t i = 0; i + 1 < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// nlohmann's texts read "[json.exception.KIND.N] ...: reason"; keep only the reason, since we
+// print the position.
+std::string ReasonOf(const std::string& what) {
+    size_t colon = what.find(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+}  // namespace
 
 std::optional<ContentError> ParseJsonText(const std::string& file, const std::string& text,
                                           json& out) {
     try {
         out = json::parse(text);
     } catch (const json::parse_error& e) {
-        size_t byte = std::min(e.byte, text.size());
-        int line = 1;
-        int column = 1;
-        for (size_t i = 0; i + 1 < byte; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
+        return ContentError{file, LineColumn(text, e.byte), "invalid JSON: " + ReasonOf(e.what())};
+    } catch (const json::exception& e) {
+        // A number beyond a double (1e999) is refused by the library with no position; its
+        // message quotes the token, and the first place the token stands is where it is.
+        const std::string what = e.what();
+        std::string token;
+        const size_t open = what.find('\'');
+        if (open != std::string::npos) {
+            const size_t close = what.find('\'', open + 1);
+            if (close != std::string::npos) token = what.substr(open + 1, close - open - 1);
+        }
+        std::string where = "1:1";
+        if (!token.empty()) {
+            if (const size_t at = text.find(token); at != std::string::npos) {
+                where = LineColumn(text, at + 1);
             }
         }
-        std::string what = e.what();
-        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line L,
-        // column C: syntax error ..."; keep only the reason, since we print the position.
-        size_t colon = what.find(": ");
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        return ContentError{file, std::to_string(line) + ":" + std::to_string(column),
-                            "invalid JSON: " + reason};
+        const std::string reason =
+            e.id == 406 && !token.empty() ? "number out of range: " + token : ReasonOf(what);
+        return ContentError{file, where, "invalid JSON: " + reason};
     }
     return std::nullopt;
 }
@@ -500,6 +570,7 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
     if (!fs::is_directory(dir, ec)) {
         return ContentError{dir.string(), "", "the assets folder does not exist"};
     }
+    std::string problem;
     ContentSettings settings;
     if (auto e = LoadContentSettings(dir, settings)) return e;
     settings_ = settings;
@@ -529,8 +600,8 @@ std::optional<ContentError> ContentLibrary::LoadDirectory(const std::filesystem:
         if (isTemplate) templateNames.insert(path.stem().string());
     }
     for (const auto& [path, isTemplate] : files) {
-        auto text = ReadFile(path);
-        if (!text) return ContentError{path.string(), "", "cannot read the file"};
+        auto text = ReadFile(path, &problem);
+        if (!text) return ContentError{path.string(), "", problem};
         std::string name = path.stem().string();
         Blueprint bp;
         if (auto e = Parse(name, path.string(), *text, isTemplate, bp)) return e;

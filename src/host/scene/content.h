@@ -28,8 +28,20 @@ struct ContentError {
     std::string Line() const;
 };
 
-// Reads a file whole; nullopt when it cannot be read.
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
+// The most any input file (content, map, script, remote configuration) may hold: no input can
+// hang the program on an endless file or eat its memory.
+inline constexpr size_t kMaxInputBytes = size_t{8} << 20;
+
+// Reads a regular file whole; nullopt when it cannot be read, with why in `problem`: it is
+// missing (kNoSuchFile), a directory, not a regular file (a device, a pipe) or larger
+// than kMaxInputBytes.
+std::optional<std::string> ReadFile(const std::filesystem::path& path,
+                                    std::string* problem = nullptr);
+inline constexpr std::string_view kNoSuchFile = "cannot read the file";
+
+// `text` as an error line may quote it: control characters escaped, and past `max` bytes
+// cut, with the whole length shown.
+std::string Printable(std::string_view text, size_t max = 60);
 
 // Parses JSON text; a syntax error comes back as file, line:column and reason.
 std::optional<ContentError> ParseJsonText(const std::string& file, const std::string& text,

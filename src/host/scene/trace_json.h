@@ -18,7 +18,8 @@ inline nlohmann::json JsonOf(const TraceFields& fields) {
     auto position = [](const TraceValue::Position& p) {
         return nlohmann::json::array({p.x, p.y, p.z});
     };
-    for (const auto& [key, value] : fields.Items()) {
+    for (const auto& item : fields.Items()) {
+        const auto& key = item.first;
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -32,7 +33,7 @@ inline nlohmann::json JsonOf(const TraceFields& fields) {
                     out[key] = v;
                 }
             },
-            value.Get());
+            item.second.Get());
     }
     return out;
 }

@@ -168,7 +168,8 @@ void LocalAds::OnSdkInitialized(const Component& owner, std::function<void()> ha
 }
 
 void LocalAds::Subscribe(const Component& owner, AdEvent event, AdHandler handler) {
-    handlers_.push_back(std::make_shared<const Handler>(owner.Life(), event, std::move(handler)));
+    handlers_.push_back(
+        std::make_shared<const Handler>(Handler{owner.Life(), event, std::move(handler)}));
 }
 
 void LocalAds::Unsubscribe(const Component& owner) {

@@ -28,9 +28,15 @@ std::string DefaultText(const ConfigDefaultValue& value) {
 
 LocalRemoteConfig::ServerRead LocalRemoteConfig::ReadServer(const std::filesystem::path& file) {
     ServerRead read;
-    const std::optional<std::string> text = ReadFile(file);
-    if (!text) return read;
+    std::string problem;
+    const std::optional<std::string> text = ReadFile(file, &problem);
+    // Only a missing file is a server that did not answer; anything else there is a bad file.
+    if (!text && problem == kNoSuchFile) return read;
     read.found = true;
+    if (!text) {
+        read.error = "remote config " + file.string() + ": " + problem;
+        return read;
+    }
     json j;
     if (auto e = ParseJsonText(file.string(), *text, j)) {
         read.error = "remote config " + e->Line();

@@ -26,7 +26,8 @@ public:
     std::optional<std::string> Keys(const json& j, const std::string& where,
                                     std::initializer_list<const char*> keys) const {
         if (!j.is_object()) return Fail(where.empty() ? "(top)" : where, "expected an object");
-        for (const auto& [key, value] : j.items()) {
+        for (const auto& item : j.items()) {
+            const std::string& key = item.key();
             if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
                 std::string known;
                 for (const char* k : keys)
@@ -201,8 +202,9 @@ std::optional<std::string> LoadSdkSettings(const fs::path& assetsDir,
     fs::path file = assetsDir / "sdk.json";
     std::error_code ec;
     if (!fs::exists(file, ec)) return std::nullopt;
-    const std::optional<std::string> text = ReadFile(file);
-    if (!text) return file.string() + ": cannot read the file";
+    std::string problem;
+    const std::optional<std::string> text = ReadFile(file, &problem);
+    if (!text) return file.string() + ": " + problem;
     SdkSettings settings;
     if (auto e = ParseSdkSettings(file.string(), *text, assetsDir, settings)) return e;
     out = std::move(settings);
