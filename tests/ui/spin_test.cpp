@@ -9,7 +9,7 @@
 namespace vorla::testing {
 namespace {
 
-void OwnHats(UiFixture& f, std::initializer_list<int> ids) {
+void OwnHats(UiFixture& f, const std::vector<int>& ids) {
     for (int id : ids)
         f.prefs->SetInt(pref_keys::WithNumber(pref_keys::UnlockSkinHatPrefix, id), 1);
 }
@@ -21,7 +21,9 @@ PopupSpin& OpenWheel(UiFixture& f) {
 
 TEST(LuckySpin, SlotsTakeTheLowestLockedHatsAndTheWeightsFollow) {
     struct Case {
-        std::initializer_list<int> owned;
+        // A vector, not an initializer_list: the list's array would die with the line that
+        // built the table.
+        std::vector<int> owned;
         std::vector<std::string> types;
         int total;
     };

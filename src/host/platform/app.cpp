@@ -84,6 +84,9 @@ struct Session {
     bool recordFrameTimes = false;
 
     ~Session() {
+        // The renderer unpublishes itself from the runtime as it goes, so it must go first;
+        // the runtime's objects then find no renderer to hand their meshes back to.
+        looks.graphics.reset();
         runtime.reset();
         if (closeTrace && traceOut != nullptr) std::fclose(traceOut);
     }
