@@ -19,7 +19,9 @@ play: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
-	$(BUILD_DIR)/vorla_bench --benchmark_min_time=0.01 --benchmark_filter=-BM_Soak/10000 >/dev/null
+	# The render benchmarks drive Mesa, whose driver frees its blocks only after a sanitizer
+	# build's leak check has run; the tests keep the leak check everywhere else.
+	LSAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)/vorla_bench --benchmark_min_time=0.01 --benchmark_filter=-BM_Soak/10000 >/dev/null
 
 bench:
 	$(MAKE) PRESET=release build
