@@ -39,15 +39,17 @@ std::unique_ptr<GlSurface> GlSurface::OpenOffscreen(int width, int height, ImGui
         error = std::string("no GL 3.3 context: ") + SDL_GetError();
         return nullptr;
     }
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(imgui);
-    s->rendererStarted_ = ImGui_ImplOpenGL3_Init("#version 330 core");
-    ImGui::SetCurrentContext(previous);
-    if (!s->rendererStarted_) {
-        error = "ImGui's GL renderer did not start";
-        return nullptr;
-    }
+    if (!s->StartRenderer(error)) return nullptr;
     return s;
+}
+
+bool GlSurface::StartRenderer(std::string& error) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(imgui_);
+    rendererStarted_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui::SetCurrentContext(previous);
+    if (!rendererStarted_) error = "ImGui's GL renderer did not start";
+    return rendererStarted_;
 }
 
 std::unique_ptr<GlSurface> GlSurface::AdoptCurrent(int width, int height, ImGuiContext* imgui,
@@ -60,14 +62,7 @@ std::unique_ptr<GlSurface> GlSurface::AdoptCurrent(int width, int height, ImGuiC
         error = "no current GL context to draw the screens into";
         return nullptr;
     }
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(imgui);
-    s->rendererStarted_ = ImGui_ImplOpenGL3_Init("#version 330 core");
-    ImGui::SetCurrentContext(previous);
-    if (!s->rendererStarted_) {
-        error = "ImGui's GL renderer did not start";
-        return nullptr;
-    }
+    if (!s->StartRenderer(error)) return nullptr;
     return s;
 }
 

@@ -45,6 +45,8 @@ public:
     int Height() const { return height_; }
 
 private:
+    // ImGui's GL back end, started on the surface's context for its ImGui context.
+    bool StartRenderer(std::string& error);
     GlSurface() = default;
     void* window_ = nullptr;
     void* context_ = nullptr;
