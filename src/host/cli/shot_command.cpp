@@ -101,6 +101,8 @@ int ShotCommand::Run(const RegisterComponents& registerGame,
     RunConfig config = *config_;
     config.headless = true;
     config.dataDir = dir;
+    config.screenWidth = w;
+    config.screenHeight = h;
     config.frames = std::max<int64_t>(1, static_cast<int64_t>(std::llround(at_ / config.dt)));
     config.seconds.reset();
     if (!config.date) {

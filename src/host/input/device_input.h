@@ -30,7 +30,14 @@ public:
         if (id == pointer_) dragging_ = false;
     }
     bool Dragging() const { return dragging_; }
+    int DragPointer() const { return pointer_; }
     Vec2 DragOrigin() const { return origin_; }
+
+    // Which device steered at the last Resolve, and to where: what the on-screen joystick
+    // shows (under the finger while a drag steers, not at all while keys or a pad do).
+    enum class Driver { None, Drag, Gamepad, Keyboard };
+    Driver LastDriver() const { return driver_; }
+    Vec2 LastStick() const { return stick_; }
 
     // -1..1 per axis; y up.
     void SetGamepad(Vec2 stick) { gamepad_ = stick; }
@@ -48,6 +55,8 @@ private:
     Vec2 gamepad_;
     Vec2 keyboard_;
     bool wasActive_ = false;
+    Driver driver_ = Driver::None;
+    Vec2 stick_;
 };
 
 }  // namespace vorla
