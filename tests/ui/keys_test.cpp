@@ -64,6 +64,20 @@ TEST(Keys, ArrowsWalkTheSettingsPopupInReadingOrderAndBackClosesIt) {
     EXPECT_FALSE(f.widgets->Take(GameKey(Key::Escape)));
 }
 
+TEST(Keys, TheArrowsSteerOnlyWhileNoPopupCoversTheMatch) {
+    UiFixture f;
+    f.Start();
+    // The home panel is one big button: the keys are the screens'.
+    EXPECT_TRUE(f.widgets->HoldsKeys());
+    f.Find("PanelStart")->SetActive(false);
+    f.Ui().ShowPanelInGame();
+    f.Frames(1);
+    EXPECT_FALSE(f.widgets->HoldsKeys());
+    f.Ui().OnShowPopupLose(false);
+    f.Frames(1);
+    EXPECT_TRUE(f.widgets->HoldsKeys());
+}
+
 TEST(Keys, ScriptTargetsByPathAndByFieldResolveToTheSameButton) {
     UiFixture f;
     f.Start();

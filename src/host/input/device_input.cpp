@@ -16,6 +16,8 @@ Vec2 DeviceInput::Resolve(InputState& input) {
         Vec2 d = current_ - origin_;
         stick = ClampLength(Vec2(d.x, -d.y) / dragRadius);
         driver_ = Driver::Drag;
+    } else if (held_) {
+        driver_ = Driver::None;
     } else if (gamepad_.Magnitude() >= deadZone) {
         stick = ClampLength(gamepad_);
         driver_ = Driver::Gamepad;

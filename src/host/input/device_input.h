@@ -42,6 +42,12 @@ public:
     // -1..1 per axis; y up.
     void SetGamepad(Vec2 stick) { gamepad_ = stick; }
     void SetKeyboard(Vec2 axes) { keyboard_ = axes; }
+    // Whether the keys or the pad's stick are off rest.
+    bool DeviceSticksActive() const {
+        return gamepad_.Magnitude() >= deadZone || keyboard_.SqrMagnitude() > 0;
+    }
+    // While a popup is up the arrows and the pad walk its buttons: they do not steer.
+    void HoldDeviceSticks(bool held) { held_ = held; }
 
     // The stick this frame, written to the input state while a device is in use and once
     // more when it comes to rest, so a script's stick stays put when no device moves.
@@ -55,6 +61,7 @@ private:
     Vec2 gamepad_;
     Vec2 keyboard_;
     bool wasActive_ = false;
+    bool held_ = false;
     Driver driver_ = Driver::None;
     Vec2 stick_;
 };

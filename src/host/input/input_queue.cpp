@@ -82,6 +82,8 @@ void InputQueue::Apply() {
         }
     }
     applying_.clear();
+    devices_.HoldDeviceSticks(screensHoldKeys && devices_.DeviceSticksActive() &&
+                              screensHoldKeys());
     devices_.Resolve(state_);
 }
 

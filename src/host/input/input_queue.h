@@ -25,6 +25,9 @@ public:
     // theirs until it comes up; any other press steers the "Movement" joystick. A key they
     // used (Space pressing a focused button, Escape closing a popup) is not the game's.
     std::function<bool(const InputEvent&)> screens;
+    // Asked at the end of a frame's inputs while the keys or the pad's stick are off rest:
+    // true when a popup is up, whose buttons they walk instead of steering.
+    std::function<bool()> screensHoldKeys;
 
     // Applies what was pushed since the last call.
     void Apply();

@@ -427,6 +427,7 @@ void InstallScreens(const RunConfig& config, Session& s, std::unique_ptr<WidgetD
     s.widgets = std::make_unique<RuntimeWidgets>(*s.runtime, *s.widgetDrawer, &s.registry,
                                                  &s.queue.Devices(), options);
     s.queue.screens = [w = s.widgets.get()](const InputEvent& e) { return w->Take(e); };
+    s.queue.screensHoldKeys = [w = s.widgets.get()] { return w->HoldsKeys(); };
     // A size other than the usual goes into a recording as its first input, so the replay
     // lays the screens out the same; a window tells its own size as it polls.
     const WidgetsOptions usual;
@@ -608,6 +609,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
     // Its GL objects go while the context they live in is still there.
     s.looks.graphics.reset();
     s.queue.screens = nullptr;
+    s.queue.screensHoldKeys = nullptr;
     s.widgets.reset();
     s.widgetDrawer.reset();
     window.reset();

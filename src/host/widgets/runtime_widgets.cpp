@@ -106,6 +106,11 @@ bool RuntimeWidgets::Take(const InputEvent& e) {
     }
 }
 
+bool RuntimeWidgets::HoldsKeys() {
+    const WidgetTree& tree = layer_.Refresh();
+    return tree.HitTest(tree.WindowSize() * 0.5f) >= 0;
+}
+
 SceneObject* RuntimeWidgets::Resolve(std::string_view target, std::string* problem) const {
     const size_t dot = target.find('.');
     if (registry_ != nullptr && target.find('/') == std::string_view::npos &&

@@ -47,6 +47,9 @@ public:
 
     // The input queue's hand-over: true when the screens took the event.
     bool Take(const InputEvent& event);
+    // Whether something of the screens covers the middle of the window (a popup and its
+    // backdrop, the home panel): the keys then act on the screens, not on the match.
+    bool HoldsKeys();
 
     // A target as scripts name it, a scene path or "Component.Field"; null with the reason
     // in `problem` when there is no such object.

@@ -110,12 +110,13 @@ protected:
         ProgramTest::SetUp();
         std::filesystem::create_directories(dir_ / "assets/scenes");
         Write("assets/settings.json", R"({"startScene": "Probe"})");
-        // A button in the middle of the screen, which a tap presses and a drag beside steers.
+        // A button in the upper half of the screen, which a tap presses and a drag beside
+        // steers; the middle stays clear, so the keys steer too.
         Write("assets/scenes/Probe.json", R"({"objects": [
   {"name": "P", "components": [{"type": "InputProbe"}]},
   {"name": "Canvas", "children": [
     {"name": "Play", "components": [
-      {"type": "WidgetRect", "fields": {"size": [200, 100]}},
+      {"type": "WidgetRect", "fields": {"anchorMin": [0.5, 0.25], "anchorMax": [0.5, 0.25], "size": [200, 100]}},
       {"type": "Image", "fields": {"sprite": "button"}},
       {"type": "Button", "fields": {}}]}]},
   {"name": "Clicks", "components": [{"type": "ClickProbe", "fields": {"Play": "Canvas/Play"}}]}]})");
@@ -210,14 +211,14 @@ void TapDevices(int64_t frame, InputEvents& in) {
             in.Push(e);
             break;
         case 3:
-            in.Push(Pointer(Kind::PointerDown, 0, 540, 960));
+            in.Push(Pointer(Kind::PointerDown, 0, 540, 480));
             break;
         case 4:
             // The finger slides, still on the button: it presses, it does not steer.
-            in.Push(Pointer(Kind::PointerMove, 0, 600, 990));
+            in.Push(Pointer(Kind::PointerMove, 0, 600, 510));
             break;
         case 5:
-            in.Push(Pointer(Kind::PointerUp, 0, 600, 990));
+            in.Push(Pointer(Kind::PointerUp, 0, 600, 510));
             break;
         case 6:
             in.Push(Pointer(Kind::PointerDown, 1, 100, 1700));
