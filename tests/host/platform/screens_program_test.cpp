@@ -112,5 +112,25 @@ TEST_F(ScreensProgram, KeysFromAScriptWalkAndPressTheScreens) {
     EXPECT_NE(bad.err.find("unknown nav key \"Sideways\""), std::string::npos) << bad.err;
 }
 
+TEST_F(ScreensProgram, TypedTextGoesIntoTheTappedField) {
+    // The debug form's field takes the digits typed after a tap on it; its play button then
+    // jumps to that level. Backspace takes the stray digit off again.
+    auto run = Play(1, R"({"t": 3, "kind": "tap", "target": "DebugPanel.BtnShowDebugForm"}
+{"t": 3.2, "kind": "tap", "target": "DebugPanel.input"}
+{"t": 3.3, "kind": "text", "text": "123"}
+{"t": 3.4, "kind": "nav", "key": "Backspace"}
+{"t": 3.5, "kind": "nav", "key": "Press"}
+{"t": 3.6, "kind": "tap", "target": "DebugPanel.BtnPlayTest"}
+)",
+                    5);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(R"("kind":"tap","handled":true,"target":"Canvas/PanelStart/DebugPanel/DebugForm/Card/Input")"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(R"("kind":"pref","key":"Level","value":12)"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find(R"("kind":"error")"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace vorla
