@@ -32,9 +32,12 @@ bool MatchPilot::Call(Stage stage) const {
         GameManager* game = Live(GameManager::instance);
         if (game == nullptr) return false;
         if (plan_.tapToStart) {
-            // The home panel is one big button: its tap hides it and starts the level.
+            // The home panel is one big button: its tap hides it and starts the level. A
+            // prompt over it (the rating) is closed first, as a player would.
             Widgets& screens = Engine::Get().Service<Widgets>();
-            return screens.TapAt(screens.ScreenSize() * 0.5f);
+            if (screens.TapAt(screens.ScreenSize() * 0.5f)) return true;
+            screens.PressBack();
+            return false;
         }
         game->OnTapToStartLevel();
         return true;

@@ -25,6 +25,9 @@ public:
     // A tap at the centre of the object; true only when that object's own button took it,
     // so a button covered by a popup reports false.
     virtual bool Tap(const SceneObject& object) = 0;
+    // The back key: presses the topmost back button a tap could reach (a popup's close);
+    // true when there was one.
+    virtual bool PressBack() { return false; }
 };
 
 }  // namespace vorla

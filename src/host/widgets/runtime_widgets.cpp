@@ -210,7 +210,12 @@ void RuntimeWidgets::TrackScreens() {
 
 void RuntimeWidgets::PlaceJoystick() {
     if (options_.joystick.empty() || devices_ == nullptr) return;
-    const DeviceInput::Driver driver = devices_->LastDriver();
+    DeviceInput::Driver driver = devices_->LastDriver();
+    // A stick set from outside (a script, the autopilot) steers like a pad: no finger.
+    const Input& input = runtime_.GetInput();
+    if (driver == DeviceInput::Driver::None &&
+        (input.Horizontal("Movement") != 0 || input.Vertical("Movement") != 0))
+        driver = DeviceInput::Driver::Gamepad;
     if (driver != DeviceInput::Driver::None) lastDriver_ = driver;
     SceneObject* object = joystick_.object.get();
     if (object == nullptr) {

@@ -66,6 +66,7 @@ public:
     bool BoxOf(const SceneObject& object, ScreenBox& out) const override;
     bool TapAt(Vec2 screen) override;
     bool Tap(const SceneObject& object) override;
+    bool PressBack() override { return Key(NavKey::Back); }
 
     // Told of every finished tap, for the trace: the widget that took it (or the one under
     // the finger, or null over nothing) and whether a button or field acted on it. A tap
