@@ -112,6 +112,28 @@ TEST_F(ScreensProgram, KeysFromAScriptWalkAndPressTheScreens) {
     EXPECT_NE(bad.err.find("unknown nav key \"Sideways\""), std::string::npos) << bad.err;
 }
 
+TEST_F(ScreensProgram, AHeadlessRunLaysOutForTheSizeItIsGiven) {
+    // In a landscape window the gear still sits in the top right corner: a pointer there
+    // opens the settings.
+    const auto script = Write("gear.jsonl", R"({"t": 3, "kind": "pointer_down", "x": 910, "y": 48}
+{"t": 3.1, "kind": "pointer_up", "x": 910, "y": 48}
+)");
+    auto run = RunProgram("--headless --seconds 4 --size 960x540 --date 2026-03-05 --data-dir " +
+                          Quoted(dir_ / "data") + " --script " + Quoted(script) + " --trace -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(R"("kind":"tap","handled":true,"target":"Canvas/PanelStart/Setting")"),
+              std::string::npos)
+        << run.out;
+    for (const char* bad : {"5x5", "960", "960x540x2", "99999x10"}) {
+        auto refused = RunProgram(std::string("--headless --size ") + bad);
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_NE(refused.err.find("--size: expected WxH"), std::string::npos) << refused.err;
+    }
+    auto windowed = RunProgram("--size 960x540");
+    EXPECT_EQ(windowed.status, 2);
+    EXPECT_NE(windowed.err.find("--size needs --headless"), std::string::npos) << windowed.err;
+}
+
 TEST_F(ScreensProgram, TypedTextGoesIntoTheTappedField) {
     // The debug form's field takes the digits typed after a tap on it; its play button then
     // jumps to that level. Backspace takes the stray digit off again.
