@@ -207,7 +207,7 @@ std::vector<Shot> BoxShots() {
          [](SceneObject& c) {
              Boxes(c, 1);
              OpenChest(c, 0, 1.0f);
-             OpenChest(c, 1, 0.58f);
+             OpenChest(c, 1, 0.64f);
          }},
         {"boxes-opened",
          [](SceneObject& c) {

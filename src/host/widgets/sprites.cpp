@@ -472,10 +472,13 @@ void Glow(Pen& p) {
 
 // A four-pointed twinkle.
 void Sparkle(Pen& p) {
-    const ImU32 light = Rgb(255, 248, 196);
-    p.Poly({{0.5f, 0.04f}, {0.60f, 0.5f}, {0.5f, 0.96f}, {0.40f, 0.5f}}, light, false);
-    p.Poly({{0.04f, 0.5f}, {0.5f, 0.40f}, {0.96f, 0.5f}, {0.5f, 0.60f}}, light, false);
-    p.Circle(0.5f, 0.5f, 0.10f, kWhite, false);
+    // A warm rim first, so it twinkles on the pale cards as well as on the sky.
+    const ImU32 rim = Rgb(255, 168, 28), light = Rgb(255, 246, 180);
+    p.Poly({{0.5f, 0.0f}, {0.64f, 0.5f}, {0.5f, 1.0f}, {0.36f, 0.5f}}, rim, false);
+    p.Poly({{0.0f, 0.5f}, {0.5f, 0.36f}, {1.0f, 0.5f}, {0.5f, 0.64f}}, rim, false);
+    p.Poly({{0.5f, 0.10f}, {0.58f, 0.5f}, {0.5f, 0.90f}, {0.42f, 0.5f}}, light, false);
+    p.Poly({{0.10f, 0.5f}, {0.5f, 0.42f}, {0.90f, 0.5f}, {0.5f, 0.58f}}, light, false);
+    p.Circle(0.5f, 0.5f, 0.09f, kWhite, false);
 }
 
 struct IconEntry {
