@@ -511,6 +511,11 @@ const IconEntry kIcons[] = {
     {"music", Music},
     {"switch_on", [](Pen& p) { Switch(p, true); }},
     {"switch_off", [](Pen& p) { Switch(p, false); }},
+};
+
+// Parts of skeletons rather than icons of their own: drawn like icons, but left out of the
+// icon list (and its demo sheet), and never cached, since their sizes change every frame.
+const IconEntry kParts[] = {
     {"chest_base", ChestBase},
     {"chest_lid", ChestLid},
     {"chest_lock", ChestLock},
@@ -577,6 +582,9 @@ const std::vector<std::string_view>& IconNames() {
 bool IsSprite(std::string_view name) {
     if (name == "button" || name == "card" || name == "circle") return true;
     for (const auto& e : kIcons) {
+        if (e.name == name) return true;
+    }
+    for (const auto& e : kParts) {
         if (e.name == name) return true;
     }
     return false;
@@ -653,15 +661,18 @@ bool DrawSprite(ImDrawList& dl, std::string_view name, const Box& box, const Spr
                            FromColor(look.tint), 48);
         return true;
     }
-    for (const auto& e : kIcons) {
-        if (e.name != name) continue;
-        const float side = std::min(box.Size().x, box.Size().y);
-        const Vec2 c = box.Center();
-        Pen pen{dl, {c.x - side / 2, c.y - side / 2}, side, look.tint};
-        e.draw(pen);
-        return true;
-    }
-    return false;
+    auto drawFrom = [&](const auto& table) {
+        for (const auto& e : table) {
+            if (e.name != name) continue;
+            const float side = std::min(box.Size().x, box.Size().y);
+            const Vec2 c = box.Center();
+            Pen pen{dl, {c.x - side / 2, c.y - side / 2}, side, look.tint};
+            e.draw(pen);
+            return true;
+        }
+        return false;
+    };
+    return drawFrom(kIcons) || drawFrom(kParts);
 }
 
 }  // namespace vorla
