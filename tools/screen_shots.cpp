@@ -180,6 +180,7 @@ void Boxes(SceneObject& c, int keys) {
     Show(c, "PopupBox");
     Show(c, "PopupBox/Reward", false);
     Show(c, "PopupBox/Card/GetKey", keys == 0);
+    Show(c, "PopupBox/Card/Hint", keys > 0);
     Say(c, "PopupBox/Card/GetKey/Face/Text", "3/3");
     for (int i = 0; i < 3; ++i) {
         SceneObject* k = At(c, ("PopupBox/Card/Keys/Key" + std::to_string(i)).c_str());

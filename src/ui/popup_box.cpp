@@ -36,6 +36,7 @@ void PopupBox::Describe(Fields<PopupBox>& f) {
     f.Add("SprSkinItems", &PopupBox::SprSkinItems);
     f.Add("SprGoldItem", &PopupBox::SprGoldItem);
     f.Add("BtnClose", &PopupBox::BtnClose);
+    f.Add("TxtHint", &PopupBox::TxtHint);
 }
 
 void PopupBox::OnCreate() {
@@ -63,12 +64,20 @@ void PopupBox::RefreshAdsText() {
             std::to_string(data->GetAdsBoxAvaiable()) + "/" + std::to_string(data->AdsBoxMax);
 }
 
+void PopupBox::ShowAdsButton(bool shown) {
+    ui::ShowOf(BtnAdsGetKey, shown);
+    if (Label* hint = TxtHint.get()) {
+        hint->Object().SetActive(!shown);
+        hint->text = Key > 0 ? "TAP A BOX TO OPEN IT" : "FIND KEYS ON THE MAPS";
+    }
+}
+
 void PopupBox::OnActivated() {
     ui::Show(ObjReward, false);
     IsOpenning = false;
     ShowKeys();
     GameData* data = GameData::instance;
-    ui::ShowOf(BtnAdsGetKey, data != nullptr && data->GetAdsBoxAvaiable() > 0 && Key <= 0);
+    ShowAdsButton(data != nullptr && data->GetAdsBoxAvaiable() > 0 && Key <= 0);
     RefreshAdsText();
 }
 
@@ -92,7 +101,7 @@ void PopupBox::OnOpenBox(int id) {
     }
     data->ConsumeBoxKey();
     ShowKeys();
-    ui::ShowOf(BtnAdsGetKey, data->GetAdsBoxAvaiable() > 0 && Key <= 0);
+    ShowAdsButton(data->GetAdsBoxAvaiable() > 0 && Key <= 0);
     StartSequence(IOpenBox());
 }
 
@@ -147,7 +156,7 @@ Sequence PopupBox::IOpenBox() {
 }
 
 void PopupBox::GetAdsKey() {
-    ui::ShowOf(BtnAdsGetKey, false);
+    ShowAdsButton(false);
     ui::PlaySoundTouch();
     if (AdsController::instance == nullptr) return;
     adPending_ = true;
@@ -172,7 +181,7 @@ void PopupBox::GetAdsKeySuccess() {
     }
     ShowKeys();
     RefreshAdsText();
-    ui::ShowOf(BtnAdsGetKey, data->GetAdsBoxAvaiable() > 0 && Key < data->AdsBoxMax);
+    ShowAdsButton(data->GetAdsBoxAvaiable() > 0 && Key < data->AdsBoxMax);
 }
 
 void PopupBox::OnClose() {

@@ -33,6 +33,8 @@ public:
     std::vector<std::string> SprSkinItems;
     std::string SprGoldItem;
     Ref<Button> BtnClose;
+    // Says what to do where the video offer would be, while it is not.
+    Ref<Label> TxtHint;
     int BoxID = 0;
     int Key = 0;
     bool IsOpenning = false;
@@ -60,6 +62,7 @@ private:
     Sequence IOpenBox();
     void ShowKeys();
     void RefreshAdsText();
+    void ShowAdsButton(bool shown);
     std::vector<bool> opened_;
     // A video was asked for and its reward has not come: a second reward for the same video
     // gives nothing.

@@ -107,6 +107,8 @@ TEST(KeyBoxes, AKeyOpensOneBoxWhichPaysOnceAfterASecond) {
     f.Start();
     PopupBox& popup = OpenBoxes(f);
     EXPECT_FALSE(f.Shown("PopupBox/Card/GetKey")) << "keys in hand: no video offered";
+    EXPECT_TRUE(f.Shown("PopupBox/Card/Hint"));
+    EXPECT_EQ(f.Text("PopupBox/Card/Hint"), "TAP A BOX TO OPEN IT");
     EXPECT_FALSE(f.Shown("PopupBox/Reward"));
     auto tint = [&](int i) {
         return f.Find("PopupBox/Card/Keys/Key" + std::to_string(i))->GetComponent<Image>()->color;
@@ -201,8 +203,11 @@ TEST(KeyBoxes, WithoutAKeyABoxDoesNothingAndTheVideoIsOffered) {
     f.prefs->SetInt(std::string(pref_keys::DayOfMonth), 1);
     f.prefs->SetInt(std::string(pref_keys::AdsBoxAvaiable), 2);
     f.Start();
-    PopupBox& popup = OpenBoxes(f);
+    EXPECT_TRUE(f.Tap("PanelStart/Boxes"));
+    f.Frames(1);
+    PopupBox& popup = *f.Find("PopupBox")->GetComponent<PopupBox>();
     EXPECT_TRUE(f.Shown("PopupBox/Card/GetKey"));
+    EXPECT_FALSE(f.Shown("PopupBox/Card/Hint")) << "the offer stands in its place";
     EXPECT_EQ(f.Text("PopupBox/Card/GetKey/Face/Text"), "2/3");
     EXPECT_TRUE(f.Tap(Box(0)));
     f.Frames(2);
@@ -222,6 +227,7 @@ TEST(KeyBoxes, WithoutAKeyABoxDoesNothingAndTheVideoIsOffered) {
     OpenBoxes(g);
     EXPECT_FALSE(g.Shown("PopupBox/Card/GetKey"));
     EXPECT_EQ(g.Text("PopupBox/Card/GetKey/Face/Text"), "0/3");
+    EXPECT_EQ(g.Text("PopupBox/Card/Hint"), "FIND KEYS ON THE MAPS");
 }
 
 TEST(KeyBoxes, AWatchedVideoGivesOneKeyEvenWhenThePopupClosedMeanwhile) {
