@@ -89,18 +89,21 @@ bool SkeletonView::Fire(float from, float to, bool withFrom) {
 
 void SkeletonView::Advance(float dt) {
     if (clip_ == nullptr || !(dt >= 0) || !std::isfinite(dt)) return;
+    // Clips only run forwards: a negative or broken time scale holds the pose.
+    float step = dt * timeScale;
+    if (!std::isfinite(step) || step < 0) step = 0;
     const float duration = clip_->duration;
     const float from = time_;
     const bool withFrom = fresh_;
     fresh_ = false;
     if (!looping_) {
         if (from >= duration && !withFrom) return;
-        time_ = std::min(duration, from + dt * timeScale);
+        time_ = std::min(duration, from + step);
         Fire(from, time_, withFrom);
         return;
     }
     // A looping clip fires each event once per pass; time keeps counting, the pose wraps.
-    time_ = from + dt * timeScale;
+    time_ = from + step;
     float a = from;
     bool withA = withFrom;
     // A frame longer than many passes still fires each event at most a few times.

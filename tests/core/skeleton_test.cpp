@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,10 +121,20 @@ TEST(SkeletonView, AClipThatDoesNotLoopFiresEachEventOnceAndHoldsItsLastPose) {
     std::vector<BoneTransform> pose;
     view->Pose(pose);
     EXPECT_NEAR(pose[2].rotation, 90, 1e-4f);
+    // Clips run forwards only: a broken or negative time scale holds the pose.
+    for (float scale : {-1.0f, std::nanf(""), INFINITY}) {
+        view->timeScale = scale;
+        view->SetAnimation(0, "wave", false);
+        view->Advance(0.3f);
+        EXPECT_EQ(view->Time(), 0.0f) << scale;
+    }
+    view->timeScale = 1;
+    heard->events.clear();
+    listened.clear();
     // Starting it again plays it again from the top.
     view->SetAnimation(0, "wave", false);
     view->Advance(0.6f);
-    EXPECT_EQ(heard->events.size(), 4u);
+    EXPECT_EQ(heard->events, (std::vector<std::string>{"start", "opened"}));
 }
 
 TEST(SkeletonView, ALoopFiresPerPassAndAHandlerMayStartAnotherClip) {
