@@ -7,6 +7,8 @@
 #include "core/widget_image.h"
 #include "core/widget_rect.h"
 #include "core/widget_skeleton.h"
+#include "host/anim/skeleton_file.h"
+#include "host/widgets/sprites.h"
 #include "progress/game_data.h"
 #include "progress/pref_keys.h"
 #include "ui/popup_box.h"
@@ -90,6 +92,20 @@ TEST(KeyBoxes, LootFollowsItsWeights) {
     // With every hat owned a box always pays gold.
     for (int i = 0; i < 5000; ++i)
         ASSERT_TRUE(PopupBox::DrawLoot(rng, {}).IsGold());
+}
+
+TEST(KeyBoxes, EverySkeletonPartIsASpriteWeDraw) {
+    // A misspelt sprite would draw nothing at all, silently.
+    SkeletonLibrary library;
+    auto e = LoadSkeletons(std::string(VORLA_ASSETS_DIR) + "/skeletons", library);
+    ASSERT_FALSE(e) << e->Line();
+    const SkeletonData* chest = library.Find("chest");
+    ASSERT_NE(chest, nullptr);
+    for (const SkeletonBone& bone : chest->bones) {
+        if (!bone.sprite.empty()) {
+            EXPECT_TRUE(IsSprite(bone.sprite)) << bone.name << ": " << bone.sprite;
+        }
+    }
 }
 
 TEST(KeyBoxes, OnlyTheHatsUpToSevenThatAreLockedCanBeWon) {
