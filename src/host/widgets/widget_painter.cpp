@@ -251,7 +251,15 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
                 if (clipped) dl.PopClipRect();
             }
         }
-        if (n.skeleton != nullptr) PaintSkeleton(dl, *n.skeleton, box);
+        if (n.skeleton != nullptr) {
+            // A pressed view gives a little, like a pressed icon.
+            Box at = box;
+            if (pressed) {
+                const Vec2 c = box.Center(), half = box.Size() * (0.5f * 0.92f);
+                at = {c - half, c + half};
+            }
+            PaintSkeleton(dl, *n.skeleton, at);
+        }
         // Text on a chunky button sits on its face, which stands on the lip and sinks with a
         // press; so do the button's children.
         Box content = box;
