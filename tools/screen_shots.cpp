@@ -199,9 +199,10 @@ std::vector<Shot> BoxShots() {
         {"boxes",
          [](SceneObject& c) {
              Boxes(c, 0);
-             // The idle clip at three moments, so the row breathes unevenly as it does live.
+             // The idle clip at three moments, as the row breathes live; the last twinkles.
+             const float moments[] = {0, 0.5f, 1.62f};
              for (int i = 0; i < 3; ++i) {
-                 if (SkeletonView* v = Chest(c, i)) v->Advance(0.45f * static_cast<float>(i));
+                 if (SkeletonView* v = Chest(c, i)) v->Advance(moments[i]);
              }
          }},
         {"boxes-opening",
