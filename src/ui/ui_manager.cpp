@@ -48,6 +48,7 @@ void UIManager::Describe(Fields<UIManager>& f) {
     f.Add("PopupRate", &UIManager::PopupRate);
     f.Add("Joystick", &UIManager::Joystick);
     f.Add("BtnShowPopupSpin", &UIManager::BtnShowPopupSpin);
+    f.Add("BtnShowPopupBox", &UIManager::BtnShowPopupBox);
 }
 
 UIManager::~UIManager() {
@@ -59,6 +60,7 @@ void UIManager::OnCreate() {
     instance = this;
     MatchHud::instance = this;
     if (Button* spin = BtnShowPopupSpin.get()) spin->AddListener([this] { OnShowPopupSpin(); });
+    if (Button* box = BtnShowPopupBox.get()) box->AddListener([this] { OnShowPopupBox(); });
     Show(PanelInGame, false);
     Show(Joystick, false);
     ShowLabel(txtReadyTime, false);

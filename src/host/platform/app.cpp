@@ -8,6 +8,7 @@
 
 #include "core/callables.h"
 #include "host/anim/animation_system.h"
+#include "host/anim/skeleton_file.h"
 #include "host/audio/host_audio.h"
 #include "host/input/input_queue.h"
 #include "host/input/input_state.h"
@@ -73,6 +74,7 @@ struct Session {
     std::unique_ptr<DetourNavigation> navigation;
     MapLibrary maps;
     AnimationLibrary animations;
+    SkeletonLibrary skeletons;
     std::unique_ptr<AnimationSystem> animation;
     PoolSpecs poolSpecs;
     std::unique_ptr<HostObjectPools> pools;
@@ -207,6 +209,10 @@ bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame
         }
     }
     if (auto error = s.animations.LoadDirectory(config.assetsDir / "animators")) {
+        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return false;
+    }
+    if (auto error = LoadSkeletons(config.assetsDir / "skeletons", s.skeletons)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
         return false;
     }
@@ -483,6 +489,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     s.navigation = InstallNavigation(rt);
     InstallMaps(rt, s.maps, *s.navigation);
     s.animation = InstallAnimation(rt, s.animations);
+    rt.AddService<SkeletonLibrary>(&s.skeletons);
     s.pools = InstallPools(rt, s.poolSpecs);
     // A test's stand-in for the window has no sound card behind it either.
     const bool device = !config.headless && !config.devices;
