@@ -35,10 +35,12 @@
 #include "ui/popup_rate.h"
 #include "ui/popup_select_mode.h"
 #include "ui/popup_setting.h"
+#include "ui/popup_skin.h"
 #include "ui/popup_spin.h"
 #include "ui/popup_win.h"
 #include "ui/ui_booster.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_skin_element.h"
 #include "ui/ui_text_gold.h"
 
 namespace vorla {
@@ -67,6 +69,8 @@ void RegisterScreenComponents(ComponentRegistry& registry) {
     registry.Register<PopupSpin>("PopupSpin");
     registry.Register<UISpinItem>("UISpinItem");
     registry.Register<DebugPanel>("DebugPanel");
+    registry.Register<PopupSkin>("PopupSkin");
+    registry.Register<UISkinElement>("UISkinElement");
 }
 
 void RegisterGameComponents(ComponentRegistry& registry) {
