@@ -97,14 +97,14 @@ void PopupSkin::BuildTab(SkinType type) {
     const std::vector<std::string>& icons = type == SkinType::Hat    ? SprSkinHats
                                             : type == SkinType::Body ? SprSkinBodys
                                                                      : SprSkinVorlas;
-    const std::vector<int>& prices = data == nullptr            ? Empty()
-                                     : type == SkinType::Hat    ? data->GoldPrice_Hat
-                                     : type == SkinType::Body   ? data->GoldPrice_Body
-                                                                : data->GoldPrice_Vorla;
-    const std::vector<int>& videos = data == nullptr            ? Empty()
-                                     : type == SkinType::Hat    ? data->VideoRequire_Hat
-                                     : type == SkinType::Body   ? data->VideoRequire_Body
-                                                                : data->VideoRequire_Vorla;
+    const std::vector<int>& prices = data == nullptr          ? Empty()
+                                     : type == SkinType::Hat  ? data->GoldPrice_Hat
+                                     : type == SkinType::Body ? data->GoldPrice_Body
+                                                              : data->GoldPrice_Vorla;
+    const std::vector<int>& videos = data == nullptr          ? Empty()
+                                     : type == SkinType::Hat  ? data->VideoRequire_Hat
+                                     : type == SkinType::Body ? data->VideoRequire_Body
+                                                              : data->VideoRequire_Vorla;
     WidgetRect* root = RootUI.get();
     if (root == nullptr) return;
     SceneObject& list = root->Object();

@@ -16,47 +16,74 @@ namespace {
 // The store's operations of one category, for a card of that category.
 int WornId(GameData& d, SkinType type) {
     switch (type) {
-        case SkinType::Hat: return d.GetUseSkinHatID();
-        case SkinType::Body: return d.GetUseSkinBodyID();
-        case SkinType::Vorla: return d.GetUseSkinVorlaID();
+        case SkinType::Hat:
+            return d.GetUseSkinHatID();
+        case SkinType::Body:
+            return d.GetUseSkinBodyID();
+        case SkinType::Vorla:
+            return d.GetUseSkinVorlaID();
     }
     return 0;
 }
 void Wear(GameData& d, SkinType type, int id) {
     switch (type) {
-        case SkinType::Hat: d.UseSkinHat(id); break;
-        case SkinType::Body: d.UseSkinBody(id); break;
-        case SkinType::Vorla: d.UseSkinVorla(id); break;
+        case SkinType::Hat:
+            d.UseSkinHat(id);
+            break;
+        case SkinType::Body:
+            d.UseSkinBody(id);
+            break;
+        case SkinType::Vorla:
+            d.UseSkinVorla(id);
+            break;
     }
 }
 bool Owned(const GameData& d, SkinType type, int id) {
     switch (type) {
-        case SkinType::Hat: return d.IsUnlockSkinHat(id);
-        case SkinType::Body: return d.IsUnlockSkinBody(id);
-        case SkinType::Vorla: return d.IsUnlockSkinVorla(id);
+        case SkinType::Hat:
+            return d.IsUnlockSkinHat(id);
+        case SkinType::Body:
+            return d.IsUnlockSkinBody(id);
+        case SkinType::Vorla:
+            return d.IsUnlockSkinVorla(id);
     }
     return false;
 }
 void Own(GameData& d, SkinType type, int id) {
     switch (type) {
-        case SkinType::Hat: d.UnlockSkinHat(id); break;
-        case SkinType::Body: d.UnlockSkinBody(id); break;
-        case SkinType::Vorla: d.UnlockSkinVorla(id); break;
+        case SkinType::Hat:
+            d.UnlockSkinHat(id);
+            break;
+        case SkinType::Body:
+            d.UnlockSkinBody(id);
+            break;
+        case SkinType::Vorla:
+            d.UnlockSkinVorla(id);
+            break;
     }
 }
 int Watched(const GameData& d, SkinType type, int id) {
     switch (type) {
-        case SkinType::Hat: return d.GetSkinHatVideoWatched(id);
-        case SkinType::Body: return d.GetSkinBodyVideoWatched(id);
-        case SkinType::Vorla: return d.GetSkinVorlaVideoWatched(id);
+        case SkinType::Hat:
+            return d.GetSkinHatVideoWatched(id);
+        case SkinType::Body:
+            return d.GetSkinBodyVideoWatched(id);
+        case SkinType::Vorla:
+            return d.GetSkinVorlaVideoWatched(id);
     }
     return 0;
 }
 void CountVideo(GameData& d, SkinType type, int id) {
     switch (type) {
-        case SkinType::Hat: d.IncreaseSkinHatVideoWatched(id); break;
-        case SkinType::Body: d.IncreaseSkinBodyVideoWatched(id); break;
-        case SkinType::Vorla: d.IncreaseSkinVorlaVideoWatched(id); break;
+        case SkinType::Hat:
+            d.IncreaseSkinHatVideoWatched(id);
+            break;
+        case SkinType::Body:
+            d.IncreaseSkinBodyVideoWatched(id);
+            break;
+        case SkinType::Vorla:
+            d.IncreaseSkinVorlaVideoWatched(id);
+            break;
     }
 }
 

@@ -191,8 +191,9 @@ TEST(SkinShop, RemovingFallsBackToTheFirstBodyAndLookAndToNoHat) {
     for (const Case& c : {Case{SkinType::Body, 6, 1}, Case{SkinType::Body, 1, 1},
                           Case{SkinType::Hat, 4, 0}, Case{SkinType::Vorla, 3, 1}}) {
         UiFixture f;
-        const char* kind = c.type == SkinType::Hat ? "Hat" : c.type == SkinType::Body ? "Body"
-                                                                                      : "Vorla";
+        const char* kind = c.type == SkinType::Hat    ? "Hat"
+                           : c.type == SkinType::Body ? "Body"
+                                                      : "Vorla";
         f.prefs->SetInt(std::string("IsUnlockSkin_") + kind + "_" + std::to_string(c.id), 1);
         f.prefs->SetInt(std::string("UsingSkin_") + kind, c.id);
         f.Start();

@@ -19,8 +19,13 @@ void CharacterPoser::Step(Runtime& runtime) {
         if (o.IsDestroyed() || !o.ActiveInHierarchy()) continue;
         const Animator* animator = o.GetComponent<Animator>();
         if (animator == nullptr) continue;
-        const models::Clip clip =
-            models::ClipFromName(animator->CurrentState()).value_or(models::Clip::Idle);
+        PoseChildren(o, models::ClipFromName(animator->CurrentState()).value_or(models::Clip::Idle),
+                     animator->StateTime());
+    }
+}
+
+void CharacterPoser::PoseChildren(SceneObject& o, models::Clip clip, float seconds) {
+    {
         for (SceneObject* part : o.Children()) {
             const MeshRenderer* r = part->GetComponent<MeshRenderer>();
             if (r == nullptr || r->cone != ConeRole::None) continue;
@@ -28,7 +33,7 @@ void CharacterPoser::Step(Runtime& runtime) {
             if (it == sources_.end()) continue;
             const models::Model& m = *it->second.model;
             const std::span<models::BonePose> poses(poses_.data(), m.bones.size());
-            models::PoseBones(m, clip, animator->StateTime(), 0, poses);
+            models::PoseBones(m, clip, seconds, 0, poses);
             // Down the chain from the root to the part's bone. A bone's scale is taken as
             // applying along the part's own axes, close enough for squash and stretch.
             int chain[16];

@@ -703,7 +703,8 @@ void GlBackend::Draw(const FrameInput& frame) {
     const bool msaa = samples_ > 0;
     glBindFramebuffer(GL_FRAMEBUFFER, msaa ? s.msaaFbo : s.target);
     glViewport(0, 0, s.width, s.height);
-    glClearColor(kClear.r, kClear.g, kClear.b, 1);
+    const Color clear = clear_.value_or(kClear);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (list.view.valid) {
         ++s.frame;
