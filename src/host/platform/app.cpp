@@ -533,6 +533,11 @@ int RunWindowed(const RunConfig& config, Session& s) {
         std::fprintf(stderr, "%s\n", e->c_str());
         return Finish(config, s, 1);
     }
+    // The widget layer shows the skins' pictures by their sprite names once it draws here.
+    if (auto e = render::InstallSkinPictures(rt, s.looks, nullptr)) {
+        std::fprintf(stderr, "vorla: %s\n", e->c_str());
+        return Finish(config, s, 1);
+    }
     s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
     rt.openUrl = [w = window.get()](std::string_view url) { w->OpenUrl(url); };
@@ -544,6 +549,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
     s.pollDevices = nullptr;
     int status = Finish(config, s, 0);
     // Its GL objects go while the context they live in is still there.
+    s.looks.pictures.reset();
     s.looks.graphics.reset();
     window.reset();
     return status;

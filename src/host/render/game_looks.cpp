@@ -31,4 +31,20 @@ std::optional<std::string> InstallGameLooks(Runtime& runtime, const std::filesys
     return std::nullopt;
 }
 
+std::optional<std::string> InstallSkinPictures(
+    Runtime& runtime, GameLooks& looks,
+    std::function<void(const std::string& sprite, uint32_t texture)> onPicture) {
+    std::string error;
+    looks.pictures = SkinPictures::Create(&error);
+    if (!looks.pictures) return error;
+    looks.pictures->onPicture = std::move(onPicture);
+    // 256 pixels: a card's picture stays sharp on a screen of two pixels a unit.
+    looks.pictures->DrawPortraits(looks.catalogue, looks.graphics->Assets(), 256);
+    runtime.hooks.Add(FramePhase::Render, [&runtime, &looks] {
+        if (looks.pictures && looks.graphics)
+            looks.pictures->DrawViews(runtime, looks.graphics->Assets(), looks.poser, 512);
+    });
+    return std::nullopt;
+}
+
 }  // namespace vorla::render
