@@ -110,9 +110,11 @@ void PopupSkin::BuildTab(SkinType type) {
     SceneObject& list = root->Object();
     // Cards are made only when a tab needs more than exist, and serve every tab after.
     while (list.Children().size() < icons.size()) {
-        if (Engine::Get().Instantiate(UISkinElement, Vec3::Zero(), Quat::Identity(), &list) ==
-            nullptr)
-            break;
+        SceneObject* card =
+            Engine::Get().Instantiate(UISkinElement, Vec3::Zero(), Quat::Identity(), &list);
+        if (card == nullptr) break;
+        // Named by place, so a script or a test can tap the n-th card of any tab.
+        card->name = "Card" + std::to_string(list.Children().size());
     }
     const std::vector<SceneObject*> children = list.Children();
     for (size_t i = 0; i < children.size(); ++i) {
