@@ -92,7 +92,9 @@ void BM_ShopFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShopFrame);
 
-// All 27 pictures at the size the game draws them, on Mesa's software GL with two threads.
+// All 27 pictures at a size, on Mesa's software GL with two threads, as a run draws them:
+// a fresh back end each time, whose first draws build its shaders and upload the meshes.
+// `picture_ms` is one picture's share, near what the shop's preview costs a frame at 512.
 void BM_SkinPortraits(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 0);
     static std::string error;
@@ -110,18 +112,20 @@ void BM_SkinPortraits(benchmark::State& state) {
     render::DefineStandardMaterials(assets);
     const int side = static_cast<int>(state.range(0));
     double wall = 0;
+    size_t count = 1;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        // A fresh set each time: the first use uploads the meshes and makes the targets, as
-        // at start-up.
         auto pictures = render::SkinPictures::Create(&error);
         pictures->DrawPortraits(catalogue, assets, side);
         glFinish();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        count = pictures->PictureCount();
     }
-    state.counters["startup_ms"] = 1e3 * wall / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["startup_ms"] = 1e3 * wall / n;
+    state.counters["picture_ms"] = 1e3 * wall / n / static_cast<double>(count);
 }
-BENCHMARK(BM_SkinPortraits)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkinPortraits)->Arg(512)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vorla

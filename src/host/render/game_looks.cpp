@@ -38,11 +38,13 @@ std::optional<std::string> InstallSkinPictures(
     looks.pictures = SkinPictures::Create(&error);
     if (!looks.pictures) return error;
     looks.pictures->onPicture = std::move(onPicture);
-    // 256 pixels: a card's picture stays sharp on a screen of two pixels a unit.
-    looks.pictures->DrawPortraits(looks.catalogue, looks.graphics->Assets(), 256);
-    runtime.hooks.Add(FramePhase::Render, [&runtime, &looks] {
-        if (looks.pictures && looks.graphics)
-            looks.pictures->DrawViews(runtime, looks.graphics->Assets(), looks.poser, 512);
+    // 256 pixels: a card's picture stays sharp on a screen of two pixels a unit. A few a
+    // frame, behind the loading screen, so the first frame comes no later for them.
+    runtime.hooks.Add(FramePhase::Render, [&runtime, &looks, done = false]() mutable {
+        if (!looks.pictures || !looks.graphics) return;
+        if (!done)
+            done = looks.pictures->DrawPortraits(looks.catalogue, looks.graphics->Assets(), 256, 3);
+        looks.pictures->DrawViews(runtime, looks.graphics->Assets(), looks.poser, 384);
     });
     return std::nullopt;
 }

@@ -94,21 +94,30 @@ SkinPictures::Picture& SkinPictures::Target(const std::string& sprite, int side)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.texture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               p.depth);
+    // See-through until its first drawing.
+    glViewport(0, 0, side, side);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     pictures_.push_back(p);
     if (onPicture) onPicture(sprite, p.texture);
     return pictures_.back();
 }
 
-void SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const RenderAssets& assets,
-                                 int side) {
+bool SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const RenderAssets& assets,
+                                 int side, int most) {
     const MaterialHandle material = assets.FindMaterial("Character");
     const Quat turn = Quat::Euler(0, 180 + kTurn, 0);
     const Mat4 rest = Mat4::TRS(Vec3::Zero(), turn, Vec3(1, 1, 1));
     RenderList list;
     MapGrid none;
     std::vector<ParticleInstance> noParticles;
+    size_t index = 0;
+    int drawn = 0;
     auto draw = [&](const std::string& sprite, const std::vector<Part>& parts) {
+        if (index++ < portraitsDrawn_ || drawn >= most) return;
+        ++drawn;
+        ++portraitsDrawn_;
         Vec3 centre;
         float radius = 0;
         Bounds(assets, parts, centre, radius);
@@ -146,6 +155,7 @@ void SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const Rende
              {{mesh("Hat:" + catalogue.hats[i]->name), hatView}});
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return portraitsDrawn_ >= index;
 }
 
 void SkinPictures::DrawViews(const Runtime& runtime, const RenderAssets& assets,

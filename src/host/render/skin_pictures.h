@@ -35,8 +35,10 @@ public:
     std::function<void(const std::string& sprite, uint32_t texture)> onPicture;
 
     // "skin_seeker_N", "skin_body_N" and "skin_hat_N", N from 1 in catalogue order, each
-    // `side` pixels square.
-    void DrawPortraits(const models::Catalogue& catalogue, const RenderAssets& assets, int side);
+    // `side` pixels square. At most `most` of those not drawn yet, so a run can spread them
+    // over its first frames; true once every one is drawn.
+    bool DrawPortraits(const models::Catalogue& catalogue, const RenderAssets& assets, int side,
+                       int most = 1 << 30);
     // Each active camera with a target sprite draws the objects beside it (its parent's
     // other children and theirs), posed idle at the runtime's time, into a `side`-pixel
     // picture of that name.
@@ -55,6 +57,7 @@ private:
     Picture& Target(const std::string& sprite, int side);
     std::unique_ptr<GlBackend> gl_;
     std::vector<Picture> pictures_;
+    size_t portraitsDrawn_ = 0;
 };
 
 }  // namespace vorla::render

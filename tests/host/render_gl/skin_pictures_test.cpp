@@ -62,7 +62,12 @@ TEST(SkinPictures, EveryLookIsDrawnOnceFromItsModelOnASeeThroughGround) {
     ASSERT_NE(pictures, nullptr);
     std::vector<std::pair<std::string, uint32_t>> made;
     pictures->onPicture = [&made](const std::string& s, uint32_t t) { made.emplace_back(s, t); };
-    pictures->DrawPortraits(looks.catalogue, assets, kSide);
+    // Ten a frame, as a run spreads them.
+    EXPECT_FALSE(pictures->DrawPortraits(looks.catalogue, assets, kSide, 10));
+    EXPECT_EQ(made.size(), 10u);
+    EXPECT_FALSE(pictures->DrawPortraits(looks.catalogue, assets, kSide, 10));
+    EXPECT_TRUE(pictures->DrawPortraits(looks.catalogue, assets, kSide, 10));
+    EXPECT_TRUE(pictures->DrawPortraits(looks.catalogue, assets, kSide, 10));
     ASSERT_EQ(made.size(), 4u + 13u + 10u);
     EXPECT_EQ(made.front().first, "skin_seeker_1");
     EXPECT_EQ(made[4].first, "skin_body_1");
