@@ -110,8 +110,6 @@ bool SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const Rende
     const Quat turn = Quat::Euler(0, 180 + kTurn, 0);
     const Mat4 rest = Mat4::TRS(Vec3::Zero(), turn, Vec3(1, 1, 1));
     RenderList list;
-    MapGrid none;
-    std::vector<ParticleInstance> noParticles;
     size_t index = 0;
     int drawn = 0;
     auto draw = [&](const std::string& sprite, const std::vector<Part>& parts) {
@@ -136,7 +134,7 @@ bool SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const Rende
                      kFov, std::max(0.01f, distance - radius * 2),     distance + radius * 2};
         Picture& target = Target(sprite, side);
         gl_->SetTarget(target.fbo, side, side);
-        gl_->Draw({list, assets, none, 0, noParticles});
+        gl_->Draw({list, assets, noGrid_, 0, noParticles_});
     };
     auto mesh = [&](const std::string& name) { return assets.FindMesh(name); };
     for (size_t i = 0; i < catalogue.seekers.size(); ++i) {
@@ -160,9 +158,9 @@ bool SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const Rende
 
 void SkinPictures::DrawViews(const Runtime& runtime, const RenderAssets& assets,
                              CharacterPoser& poser, int side) {
-    RenderList list;
-    MapGrid none;
-    std::vector<ParticleInstance> noParticles;
+    // Kept from frame to frame, so an open shop draws its model without allocating.
+    RenderList& list = viewList_;
+    std::vector<SceneObject*>& stack = stack_;
     for (const auto& owned : runtime.Objects()) {
         const SceneObject& o = *owned;
         if (o.IsDestroyed() || !o.ActiveInHierarchy()) continue;
@@ -172,7 +170,7 @@ void SkinPictures::DrawViews(const Runtime& runtime, const RenderAssets& assets,
         list.time = runtime.Time();
         list.view = {true,          o.Position(), o.Rotation(), cam->fieldOfView,
                      cam->nearClip, cam->farClip};
-        std::vector<SceneObject*> stack;
+        stack.clear();
         for (SceneObject* c : o.Parent()->Children()) {
             if (c == &o || !c->ActiveInHierarchy()) continue;
             poser.PoseChildren(*c, models::Clip::Idle, static_cast<float>(runtime.Time()));
@@ -196,7 +194,7 @@ void SkinPictures::DrawViews(const Runtime& runtime, const RenderAssets& assets,
         }
         Picture& target = Target(cam->targetSprite, side);
         gl_->SetTarget(target.fbo, side, side);
-        gl_->Draw({list, assets, none, 0, noParticles});
+        gl_->Draw({list, assets, noGrid_, 0, noParticles_});
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -11,11 +11,15 @@
 
 #include "host/models/catalogue.h"
 #include "host/render/character_pose.h"
+#include "host/render/map_grid.h"
+#include "host/render/particles.h"
 #include "host/render/render_assets.h"
+#include "host/render/render_list.h"
 
 namespace vorla {
 class Runtime;
-}
+class SceneObject;
+}  // namespace vorla
 
 namespace vorla::render {
 
@@ -58,6 +62,10 @@ private:
     std::unique_ptr<GlBackend> gl_;
     std::vector<Picture> pictures_;
     size_t portraitsDrawn_ = 0;
+    RenderList viewList_;
+    std::vector<SceneObject*> stack_;
+    MapGrid noGrid_;
+    std::vector<ParticleInstance> noParticles_;
 };
 
 }  // namespace vorla::render
