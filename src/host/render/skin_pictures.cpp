@@ -147,10 +147,8 @@ bool SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const Rende
              {{mesh("Body:" + n), rest}, {mesh("Head:" + n), rest}});
     }
     // A hat alone reads better at a card's size than one on a head.
-    const Mat4 hatView = Mat4::TRS(Vec3::Zero(), Quat::Euler(0, 180 + kTurn, 0), Vec3(1, 1, 1));
     for (size_t i = 0; i < catalogue.hats.size(); ++i) {
-        draw("skin_hat_" + std::to_string(i + 1),
-             {{mesh("Hat:" + catalogue.hats[i]->name), hatView}});
+        draw("skin_hat_" + std::to_string(i + 1), {{mesh("Hat:" + catalogue.hats[i]->name), rest}});
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return portraitsDrawn_ >= index;
