@@ -50,14 +50,17 @@ void UIManager::Describe(Fields<UIManager>& f) {
     f.Add("Joystick", &UIManager::Joystick);
     f.Add("BtnShowPopupSpin", &UIManager::BtnShowPopupSpin);
     f.Add("BtnShowPopupSkin", &UIManager::BtnShowPopupSkin);
+    f.Add("BtnShowPopupBox", &UIManager::BtnShowPopupBox);
 }
 
 UIManager::~UIManager() {
     if (instance == this) instance = nullptr;
+    if (MatchHud::instance == this) MatchHud::instance = nullptr;
 }
 
 void UIManager::OnCreate() {
     instance = this;
+    MatchHud::instance = this;
     if (Button* spin = BtnShowPopupSpin.get()) spin->AddListener([this] { OnShowPopupSpin(); });
     if (Button* shop = BtnShowPopupSkin.get()) {
         shop->AddListener([this] {
@@ -65,6 +68,7 @@ void UIManager::OnCreate() {
             OnShowPopupSkin();
         });
     }
+    if (Button* box = BtnShowPopupBox.get()) box->AddListener([this] { OnShowPopupBox(); });
     Show(PanelInGame, false);
     Show(Joystick, false);
     ShowLabel(txtReadyTime, false);
