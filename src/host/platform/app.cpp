@@ -92,6 +92,7 @@ struct Session {
     ~Session() {
         // The renderer unpublishes itself from the runtime as it goes, so it must go first;
         // the runtime's objects then find no renderer to hand their meshes back to.
+        looks.pictures.reset();
         looks.graphics.reset();
         runtime.reset();
         widgets.reset();
@@ -457,6 +458,22 @@ std::unique_ptr<WidgetDrawer> GlScreens(int width, int height) {
     return std::make_unique<NullWidgetDrawer>();
 }
 
+// The screens over the current GL context with the skins' pictures: drawn before the screens
+// in each frame, so the shop's preview shows this frame's turn, and shown under their sprite
+// names. Without them the cards show plain panels, with one line saying why.
+std::unique_ptr<WidgetDrawer> PicturedScreens(Session& s, int width, int height) {
+    std::unique_ptr<WidgetDrawer> screens = GlScreens(width, height);
+    auto* drawer = dynamic_cast<ImGuiWidgetDrawer*>(screens.get());
+    auto shown = [drawer](const std::string& sprite, uint32_t texture) {
+        if (drawer == nullptr) return;
+        drawer->Painter().SetTextureSprite(
+            sprite, reinterpret_cast<void*>(static_cast<intptr_t>(texture)), {0, 1}, {1, 0});
+    };
+    if (auto e = render::InstallSkinPictures(*s.runtime, s.looks, shown))
+        std::fprintf(stderr, "vorla: the skins' pictures cannot be drawn: %s\n", e->c_str());
+    return screens;
+}
+
 // Builds the session; on failure prints one line and returns the exit status. The order of
 // the installs is the order of their steps within a frame phase.
 int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Session& s) {
@@ -507,8 +524,9 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     // A window run installs its screens once its window is open.
     if (config.headless) {
         InstallScreens(config, s,
-                       config.renderer ? GlScreens(config.screenWidth, config.screenHeight)
-                                       : std::make_unique<NullWidgetDrawer>(),
+                       config.renderer
+                           ? PicturedScreens(s, config.screenWidth, config.screenHeight)
+                           : std::make_unique<NullWidgetDrawer>(),
                        false);
     }
     rt.Start();
@@ -599,20 +617,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
     }
     {
         const auto [width, height] = window->DrawableSize();
-        std::unique_ptr<WidgetDrawer> screens = GlScreens(width, height);
-        // The skins' pictures are drawn before the screens in each frame, so the shop's
-        // preview shows this frame's turn; the screens show each under its sprite name.
-        auto* drawer = dynamic_cast<ImGuiWidgetDrawer*>(screens.get());
-        auto shown = [drawer](const std::string& sprite, uint32_t texture) {
-            if (drawer == nullptr) return;
-            drawer->Painter().SetTextureSprite(
-                sprite, reinterpret_cast<void*>(static_cast<intptr_t>(texture)), {0, 1}, {1, 0});
-        };
-        if (auto e = render::InstallSkinPictures(rt, s.looks, shown)) {
-            std::fprintf(stderr, "vorla: %s\n", e->c_str());
-            return Finish(config, s, 1);
-        }
-        InstallScreens(config, s, std::move(screens), true);
+        InstallScreens(config, s, PicturedScreens(s, width, height), true);
     }
     s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
