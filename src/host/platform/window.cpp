@@ -178,6 +178,11 @@ std::pair<int, int> Window::DrawableSize() const {
     return {w, h};
 }
 
+std::string Window::GlRenderer() const {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name != nullptr ? name : "";
+}
+
 void Window::OpenUrl(std::string_view url) {
     SDL_OpenURL(std::string(url).c_str());
 }

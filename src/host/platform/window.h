@@ -2,6 +2,7 @@
 // The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame.
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +26,8 @@ public:
     void Present();
     std::pair<int, int> DrawableSize() const;
     void OpenUrl(std::string_view url);
+    // The GL driver's name for its renderer, for the log.
+    std::string GlRenderer() const;
     // Seconds since the last call (the first: since opening), the frame time of the next frame.
     double TakeFrameSeconds();
 
