@@ -1,6 +1,7 @@
 #include "host/platform/app.h"
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "host/physics/bullet_physics.h"
 #include "host/platform/clocks.h"
 #include "host/platform/log_file.h"
+#include "host/platform/screenshot.h"
 #include "host/platform/window.h"
 #include "host/pool/object_pools.h"
 #include "host/prefs/pref_store.h"
@@ -28,6 +30,7 @@
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 #include "host/sdk/local_sdk.h"
+#include "host/widgets/toast.h"
 
 #ifndef VORLA_VERSION
 #define VORLA_VERSION "0.0.0"
@@ -536,6 +539,32 @@ int RunHeadless(const RunConfig& config, Session& s) {
     return Finish(config, s, 0);
 }
 
+// F12 or the gamepad's Guide or Share: the frame as drawn, saved before the toast that says
+// so goes over it.
+void InstallScreenshotKey(Session& s, Window& window) {
+    auto toast = std::make_shared<Toast>();
+    s.runtime->hooks.Add(FramePhase::Render, [&s, &window, toast] {
+        Runtime& rt = *s.runtime;
+        if (window.TakeScreenshotRequest()) {
+            std::vector<uint8_t> rgba;
+            int w = 0;
+            int h = 0;
+            window.ReadFrame(rgba, w, h);
+            const SavedShot shot =
+                SaveScreenshot(ScreenshotDir(), std::time(nullptr), w, h, std::move(rgba));
+            if (shot.error) {
+                rt.LogError("screenshot: " + *shot.error);
+                toast->Show("Cannot save the screenshot (see vorla.log)", ToastKind::Failed);
+            } else {
+                rt.Log("screenshot: saved " + shot.file.string());
+                toast->Show("Saved screenshot " + shot.file.filename().string(), ToastKind::Done);
+            }
+        }
+        const auto [w, h] = window.DrawableSize();
+        if (auto problem = toast->Draw(w, h, s.frameSeconds)) rt.LogError(*problem);
+    });
+}
+
 // A window run: frames at the display's pace, each with the time the last one took.
 int RunWindowed(const RunConfig& config, Session& s) {
     Runtime& rt = *s.runtime;
@@ -568,6 +597,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
         return Finish(config, s, 1);
     }
     s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
+    InstallScreenshotKey(s, *window);
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
     rt.openUrl = [w = window.get()](std::string_view url) { w->OpenUrl(url); };
     s.frameSeconds = 1.0 / 60.0;

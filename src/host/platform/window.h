@@ -2,9 +2,11 @@
 // The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame.
 #include <filesystem>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/input.h"
 
@@ -26,6 +28,10 @@ public:
     void Present();
     std::pair<int, int> DrawableSize() const;
     void OpenUrl(std::string_view url);
+    // Whether F12 (or the gamepad's Guide or Share button) was pressed since the last call.
+    bool TakeScreenshotRequest();
+    // The frame drawn so far, RGBA rows from the top, at the drawable size.
+    void ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
     // The GL driver's name for its renderer, for the log.
     std::string GlRenderer() const;
     // Seconds since the last call (the first: since opening), the frame time of the next frame.
