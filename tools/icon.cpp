@@ -108,7 +108,8 @@ public:
             const float a = colour_[i + 3];
             for (int k = 0; k < 3; ++k) {
                 const float straight = a > 0 ? colour_[i + k] / a : 0;
-                out[i + k] = static_cast<uint8_t>(std::lround(std::clamp(straight, 0.f, 1.f) * 255));
+                out[i + k] =
+                    static_cast<uint8_t>(std::lround(std::clamp(straight, 0.f, 1.f) * 255));
             }
             out[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.f, 1.f) * 255));
         }
@@ -188,10 +189,12 @@ void DrawIcon(Painter& p, int size) {
         }
         p.Fill([&](float x, float y) { return Ellipse(x, y, ex, 0.56f, rx, ry) < 0; }, kEye);
         const float pr = detailed ? 0.042f : 0.045f;
-        p.Fill([&](float x, float y) { return Ellipse(x, y, ex + 0.018f, 0.57f, pr, pr * 1.2f) < 0; },
-               kPupil);
+        p.Fill(
+            [&](float x, float y) { return Ellipse(x, y, ex + 0.018f, 0.57f, pr, pr * 1.2f) < 0; },
+            kPupil);
         if (detailed) {
-            p.Fill([&](float x, float y) { return Ellipse(x, y, ex + 0.002f, 0.535f, 0.016f, 0.016f) < 0; },
+            p.Fill([&](float x,
+                       float y) { return Ellipse(x, y, ex + 0.002f, 0.535f, 0.016f, 0.016f) < 0; },
                    kWhite);
         }
     }
@@ -221,7 +224,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
         if (size < 8 || size > 1024) {
-            std::fprintf(stderr, "vorla_icon: expected a size from 8 to 1024, got \"%s\"\n", argv[i]);
+            std::fprintf(stderr, "vorla_icon: expected a size from 8 to 1024, got \"%s\"\n",
+                         argv[i]);
             return 2;
         }
         Painter painter(size);

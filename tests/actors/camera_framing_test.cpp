@@ -70,7 +70,8 @@ TEST(CameraFraming, TheBottomLineKeepsTheLowestOpenRowInView) {
             if (rows[r].find_first_not_of("# ") != std::string::npos) lowest = r;
         }
         ASSERT_GE(lowest, 0) << entry.path();
-        const float rowZ = (static_cast<float>(rows.size()) / 2 - static_cast<float>(lowest) - 0.5f) * cell;
+        const float rowZ =
+            (static_cast<float>(rows.size()) / 2 - static_cast<float>(lowest) - 0.5f) * cell;
         EXPECT_GE(rowZ, bottomZ + toBottomEdge)
             << entry.path().filename() << ": BottomZ " << bottomZ << " hides the row at z " << rowZ;
     }

@@ -1,10 +1,10 @@
 #include "host/platform/app.h"
 
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "core/callables.h"
@@ -192,7 +192,9 @@ std::string RunHeader(const Session& s) {
 // The header waits for the end of the first frame, where the sound device has been opened.
 void InstallLogHeader(Session& s) {
     if (!s.log) return;
-    s.runtime->hooks.Add(FramePhase::Commit, [&s] { s.log->Begin(RunHeader(s)); });
+    s.runtime->hooks.Add(FramePhase::Commit, [&s] {
+        if (!s.log->Begun()) s.log->Begin(RunHeader(s));
+    });
 }
 
 // Content: scenes and templates, maps, animators, pools. On failure prints one line.
@@ -389,7 +391,7 @@ void MakeRuntime(const RunConfig& config, const RunSetup& run, Session& s) {
     s.trace->Bind(s.runtime.get());
     s.runtime->AddService<InputEvents>(&s.queue);
     s.runtime->logSink = [headless = config.headless, log = s.log.get()](bool error,
-                                                                          std::string_view text) {
+                                                                         std::string_view text) {
         // Headless runs keep normal lines in the trace only; errors always reach stderr.
         if (error || !headless) {
             std::fprintf(stderr, "%s%.*s\n", error ? "error: " : "", static_cast<int>(text.size()),

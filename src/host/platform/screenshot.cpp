@@ -37,7 +37,8 @@ std::optional<fs::path> UserDirsPictures(const fs::path& file, const fs::path& h
 
 }  // namespace
 
-fs::path ScreenshotDir(const char* picturesEnv, const fs::path& userDirsFile, const fs::path& home) {
+fs::path ScreenshotDir(const char* picturesEnv, const fs::path& userDirsFile,
+                       const fs::path& home) {
     if (picturesEnv != nullptr && *picturesEnv == '/') return fs::path(picturesEnv) / "Vorla";
     if (auto pictures = UserDirsPictures(userDirsFile, home)) {
         // A user-dirs entry of the bare home means "no pictures folder": keep them apart anyway.
@@ -51,7 +52,8 @@ fs::path ScreenshotDir() {
     const char* homeEnv = std::getenv("HOME");
     const fs::path home = homeEnv != nullptr && *homeEnv != '\0' ? homeEnv : ".";
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    const fs::path configDir = config != nullptr && *config == '/' ? fs::path(config) : home / ".config";
+    const fs::path configDir =
+        config != nullptr && *config == '/' ? fs::path(config) : home / ".config";
     return ScreenshotDir(std::getenv("XDG_PICTURES_DIR"), configDir / "user-dirs.dirs", home);
 }
 

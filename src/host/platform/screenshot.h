@@ -13,7 +13,8 @@ namespace vorla {
 // $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs), else ~/Pictures.
 std::filesystem::path ScreenshotDir();
 // The same from given values, for tests; `userDirsFile` may not exist.
-std::filesystem::path ScreenshotDir(const char* picturesEnv, const std::filesystem::path& userDirsFile,
+std::filesystem::path ScreenshotDir(const char* picturesEnv,
+                                    const std::filesystem::path& userDirsFile,
                                     const std::filesystem::path& home);
 
 // "Vorla 2026-12-24 21-05-09.png" for that local time, with " (2)" and on when the name is

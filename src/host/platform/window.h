@@ -1,8 +1,8 @@
 #pragma once
 // The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -29,8 +29,8 @@ void PaintGlyph(ImDrawList& dl, ToastKind kind, ImVec2 c, float s, float alpha) 
         return;
     }
     const float w = s * 0.95f, h = s * 0.66f;
-    dl.AddRectFilled({c.x - w * 0.2f, c.y - h * 0.5f - s * 0.16f}, {c.x + w * 0.2f, c.y},
-                     white, s * 0.06f);
+    dl.AddRectFilled({c.x - w * 0.2f, c.y - h * 0.5f - s * 0.16f}, {c.x + w * 0.2f, c.y}, white,
+                     s * 0.06f);
     dl.AddRectFilled({c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2}, white, s * 0.14f);
     dl.AddCircleFilled({c.x, c.y + s * 0.02f}, h * 0.34f, Rgba(0.12f, 0.07f, 0.22f, alpha), 32);
     dl.AddCircleFilled({c.x, c.y + s * 0.02f}, h * 0.2f, Rgba(0.25f, 0.63f, 1.0f, alpha), 32);

@@ -64,15 +64,14 @@ protected:
 TEST_F(RunLog, KeepsTheLastFiveRunsEachHeadedByItsRun) {
     for (uint64_t seed = 1; seed <= 7; ++seed)
         ASSERT_EQ(Run(seed), 0);
-    const char* files[] = {"vorla.log", "vorla.1.log", "vorla.2.log", "vorla.3.log",
-                           "vorla.4.log"};
+    const char* files[] = {"vorla.log", "vorla.1.log", "vorla.2.log", "vorla.3.log", "vorla.4.log"};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(files[i]);
         const std::string seed = std::to_string(7 - i);
         const auto lines = Lines(files[i]);
         ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[0],
-                  "vorla " VORLA_VERSION_TEXT ", seed " + seed + ", no GL renderer, no audio device");
+        EXPECT_EQ(lines[0], "vorla " VORLA_VERSION_TEXT ", seed " + seed +
+                                ", no GL renderer, no audio device");
         EXPECT_EQ(lines[1], "run " + seed + " begins");
         EXPECT_EQ(lines[2], "error: run " + seed + " complains");
     }

@@ -97,7 +97,8 @@ TEST(Screenshot, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
     std::ofstream(f.dir / "Pictures") << "a file where the folder should be";
     const SavedShot shot = SaveScreenshot(f.dir / "Pictures/Vorla", 0, 1, 1, {0, 0, 0, 0});
     ASSERT_TRUE(shot.error);
-    EXPECT_NE(shot.error->find((f.dir / "Pictures/Vorla").string()), std::string::npos) << *shot.error;
+    EXPECT_NE(shot.error->find((f.dir / "Pictures/Vorla").string()), std::string::npos)
+        << *shot.error;
     EXPECT_TRUE(fs::is_regular_file(f.dir / "Pictures"));
 }
 
