@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,7 +28,8 @@ public:
     // Shows the frame the renderer drew.
     void Present();
     std::pair<int, int> DrawableSize() const;
-    void OpenUrl(std::string_view url);
+    // Hands the address to the desktop; a line for the log when nothing can open it.
+    std::optional<std::string> OpenUrl(std::string_view url);
     // Whether F12 (or the gamepad's Guide or Share button) was pressed since the last call.
     bool TakeScreenshotRequest();
     // The frame drawn so far, RGBA rows from the top, at the drawable size.
@@ -38,6 +40,7 @@ public:
     double TakeFrameSeconds();
 
 private:
+    void PollScreenSize(InputEvents& events);
     struct Impl;
     explicit Window(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
