@@ -53,10 +53,12 @@ void UIManager::Describe(Fields<UIManager>& f) {
 
 UIManager::~UIManager() {
     if (instance == this) instance = nullptr;
+    if (MatchHud::instance == this) MatchHud::instance = nullptr;
 }
 
 void UIManager::OnCreate() {
     instance = this;
+    MatchHud::instance = this;
     if (Button* spin = BtnShowPopupSpin.get()) spin->AddListener([this] { OnShowPopupSpin(); });
     if (Button* box = BtnShowPopupBox.get()) box->AddListener([this] { OnShowPopupBox(); });
     Show(PanelInGame, false);
