@@ -36,10 +36,12 @@
 #include "ui/popup_rate.h"
 #include "ui/popup_select_mode.h"
 #include "ui/popup_setting.h"
+#include "ui/popup_skin.h"
 #include "ui/popup_spin.h"
 #include "ui/popup_win.h"
 #include "ui/ui_booster.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_skin_element.h"
 #include "ui/ui_text_gold.h"
 
 namespace vorla {
@@ -69,6 +71,8 @@ void RegisterScreenComponents(ComponentRegistry& registry) {
     registry.Register<UISpinItem>("UISpinItem");
     registry.Register<PopupBox>("PopupBox");
     registry.Register<DebugPanel>("DebugPanel");
+    registry.Register<PopupSkin>("PopupSkin");
+    registry.Register<UISkinElement>("UISkinElement");
 }
 
 void RegisterGameComponents(ComponentRegistry& registry) {

@@ -81,6 +81,12 @@ struct UiFixture : SdkFixture {
         ASSERT_FALSE(e) << e->Line();
         e = content->AddScene("MainScene", "MainScene.json", CanvasScene());
         ASSERT_FALSE(e) << e->Line();
+        // The templates the screens make their items from.
+        for (const char* name : {"SkinCard"}) {
+            const std::string file = std::string(VORLA_ASSETS_DIR) + "/templates/" + name + ".json";
+            e = content->AddTemplate(name, file, ReadAll(file));
+            ASSERT_FALSE(e) << e->Line();
+        }
         content->MutableSettings().startScene = "Boot";
         rt = std::make_unique<Runtime>(*content, trace, clock, input, RuntimeOptions{});
         clock.rt = rt.get();

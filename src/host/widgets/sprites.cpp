@@ -550,7 +550,9 @@ void ChunkyButton(ImDrawList& dl, const Box& b, const SpriteLook& look) {
 }
 
 // A popup's card: a white-rimmed panel with a soft shadow under it.
-void Card(ImDrawList& dl, const Box& b, const SpriteLook& look) {
+// `ring` is the light band inside the ink border; a selected card wears it gold and wider.
+void Card(ImDrawList& dl, const Box& b, const SpriteLook& look, Color ring = {1, 1, 1, 1},
+          float band = 12) {
     const float u = look.pixelsPerUnit;
     const float round = (look.rounding > 0 ? look.rounding : 36) * u;
     dl.AddRectFilled({b.min.x, b.min.y + 10 * u}, {b.max.x, b.max.y + 10 * u},
@@ -558,9 +560,10 @@ void Card(ImDrawList& dl, const Box& b, const SpriteLook& look) {
     dl.AddRectFilled({b.min.x, b.min.y}, {b.max.x, b.max.y},
                      FromColor({0.21f, 0.13f, 0.31f, look.tint.a}), round);
     dl.AddRectFilled({b.min.x + 4 * u, b.min.y + 4 * u}, {b.max.x - 4 * u, b.max.y - 4 * u},
-                     FromColor({1, 1, 1, look.tint.a}), round - 4 * u);
-    dl.AddRectFilled({b.min.x + 12 * u, b.min.y + 12 * u}, {b.max.x - 12 * u, b.max.y - 12 * u},
-                     FromColor(look.tint), round - 12 * u);
+                     FromColor({ring.r, ring.g, ring.b, look.tint.a}), round - 4 * u);
+    dl.AddRectFilled({b.min.x + band * u, b.min.y + band * u},
+                     {b.max.x - band * u, b.max.y - band * u}, FromColor(look.tint),
+                     std::max(0.0f, round - band * u));
 }
 
 }  // namespace
@@ -580,7 +583,8 @@ const std::vector<std::string_view>& IconNames() {
 }
 
 bool IsSprite(std::string_view name) {
-    if (name == "button" || name == "card" || name == "circle") return true;
+    if (name == "button" || name == "card" || name == "card_selected" || name == "circle")
+        return true;
     for (const auto& e : kIcons) {
         if (e.name == name) return true;
     }
@@ -653,6 +657,10 @@ bool DrawSprite(ImDrawList& dl, std::string_view name, const Box& box, const Spr
     }
     if (name == "card") {
         Card(dl, box, look);
+        return true;
+    }
+    if (name == "card_selected") {
+        Card(dl, box, look, {1.0f, 0.77f, 0.15f, 1}, 15);
         return true;
     }
     if (name == "circle") {

@@ -241,7 +241,11 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
                     Pie(dl, drawn.Center(), r, fill, ToU32(tint));
                     if (!round) dl.PopClipRect();
                 } else if (const TextureSprite* t = FindTexture(n.image->sprite)) {
-                    dl.AddImage(t->texture, {drawn.min.x, drawn.min.y}, {drawn.max.x, drawn.max.y},
+                    // Pictures are square and keep their shape in any rect, as icons do.
+                    const Vec2 c = drawn.Center();
+                    const float half = 0.5f * std::min(drawn.Size().x, drawn.Size().y);
+                    const Box fit{c - Vec2{half, half}, c + Vec2{half, half}};
+                    dl.AddImage(t->texture, {fit.min.x, fit.min.y}, {fit.max.x, fit.max.y},
                                 {t->uvMin.x, t->uvMin.y}, {t->uvMax.x, t->uvMax.y}, ToU32(tint));
                 } else if (n.image->sprite.empty() ||
                            (!icons_.Draw(dl, n.image->sprite, drawn, tint) &&
