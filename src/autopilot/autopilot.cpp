@@ -21,6 +21,8 @@ constexpr double kReplanSeconds = 0.25;
 constexpr float kCornerReached = 0.35f;
 // Nearer than this to where it heads, the thumb lets go rather than jitter on the spot.
 constexpr float kStickRest = 1e-4f;
+// An unsteady thumb drifts rather than shakes: each drift holds this long.
+constexpr double kWobbleSeconds = 0.15;
 
 bool IsPickupTag(const std::string& tag) {
     return tag == "Coin" || tag == "Key" || tag.rfind("Booster_", 0) == 0;
@@ -379,10 +381,31 @@ void Autopilot::Stick(float x, float z) {
     if (length > kStickRest) {
         x /= length;
         z /= length;
+        if (noise_ > 0) Wobble(x, z);
     } else {
         x = z = 0;
     }
     input_->Push(InputEvent::Stick("Movement", x, z));
+}
+
+void Autopilot::Wobble(float& x, float& z) {
+    const double now = rt_.Time();
+    if (now >= nextWobble_) {
+        nextWobble_ = now + kWobbleSeconds;
+        // Uniform over the disc of radius `noise_`.
+        const float angle = wobble_.Range(0.0f, 6.2831853f);
+        const float radius = noise_ * std::sqrt(wobble_.Value());
+        wobbleX_ = radius * std::cos(angle);
+        wobbleZ_ = radius * std::sin(angle);
+    }
+    x += wobbleX_;
+    z += wobbleZ_;
+    // A stick goes no further than its rim.
+    const float length = std::sqrt(x * x + z * z);
+    if (length > 1) {
+        x /= length;
+        z /= length;
+    }
 }
 
 }  // namespace vorla

@@ -19,6 +19,7 @@
 #include "core/match_player.h"
 #include "core/math.h"
 #include "core/physics.h"
+#include "core/random.h"
 
 namespace vorla {
 
@@ -31,8 +32,9 @@ struct Liveness;
 class Autopilot {
 public:
     explicit Autopilot(Engine& engine,
-                       MatchPlan::Knowledge knowledge = MatchPlan::Knowledge::Honest)
-        : rt_(engine), knowledge_(knowledge) {}
+                       MatchPlan::Knowledge knowledge = MatchPlan::Knowledge::Honest,
+                       float noise = 0, uint64_t noiseSeed = 0)
+        : rt_(engine), knowledge_(knowledge), noise_(noise), wobble_(noiseSeed) {}
     // Once a frame, in the Input phase after the script's step.
     void Step(InputEvents& input);
 
@@ -62,6 +64,8 @@ private:
     void Hide(const View& v);
     void Follow(Vec3 from);
     void Stick(float x, float z);
+    // Pushes a stick that is in use off its direction by the thumb's present drift.
+    void Wobble(float& x, float& z);
 
     Engine& rt_;
     MatchPlan::Knowledge knowledge_;
@@ -100,6 +104,12 @@ private:
     int exploring_ = -1;  // the ground walked to, until the cone sweeps it
     double exploringSince_ = 0;
     const SceneObject* lastObserved_ = nullptr;
+
+    float noise_;
+    Random wobble_;
+    float wobbleX_ = 0;
+    float wobbleZ_ = 0;
+    double nextWobble_ = 0;
 };
 
 }  // namespace vorla

@@ -62,7 +62,7 @@ bool MatchPilot::Call(Stage stage) const {
 void MatchPilot::Step(InputEvents& input) {
     Engine& engine = Engine::Get();
     if (!pilot_) {
-        pilot_ = std::make_unique<Autopilot>(engine, plan_.knowledge);
+        pilot_ = std::make_unique<Autopilot>(engine, plan_.knowledge, plan_.noise, plan_.noiseSeed);
         nextTry_ = kFirstTapSeconds;
     }
     if (stage_ != Stage::Playing && engine.Time() >= nextTry_) {

@@ -3,6 +3,7 @@
 // how a match is set up and started, which side is played and how its autopilot steers; the
 // host's sim verb only runs the frames, keeps the time and reads how each match went from
 // the trace's `match` and `kill` lines.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,12 @@ struct MatchPlan {
     // view), or where every hider is, through walls (an upper bound for comparison).
     enum class Knowledge { Honest, Oracle };
     Knowledge knowledge = Knowledge::Honest;
+    // How far an unsteady thumb pushes the stick off the intended direction, 0 (a steady
+    // hand) to 1 (as far again as the push itself), drawn from its own generator seeded
+    // with `noiseSeed` so that a match replays the same and the game's own draws stay as
+    // they were.
+    float noise = 0;
+    uint64_t noiseSeed = 0;
     // Start from the home screen with a tap in its middle, as a player does, so a picture of
     // the match shows what the player would see; otherwise the home panel's operation is
     // called directly.

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -19,6 +21,7 @@
 #include "host/maps/map_loader.h"
 #include "host/prefs/pref_store.h"
 #include "host/replay/jsonl_trace.h"
+#include "host/scene/content.h"
 #include "host/scene/runtime.h"
 
 namespace vorla {
@@ -140,13 +143,16 @@ void Judge(Runtime& rt, const nlohmann::json& event, SimMatch* out) {
 
 bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
                   uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe,
-                  MatchPlan::Knowledge knowledge) {
+                  MatchPlan::Knowledge knowledge, float noise) {
     *out = SimMatch{};
     out->map = map;
     MatchPlan plan;
     plan.map = map;
     plan.side = SideOf(mode);
     plan.knowledge = knowledge;
+    plan.noise = noise;
+    // Apart from the game's own seed, so the thumb's draws follow no pattern of the game's.
+    plan.noiseSeed = seed ^ 0x9e3779b97f4a7c15ULL;
     std::unique_ptr<MatchPlayer> player = game.makeMatchPlayer(plan);
     fs::path dir = fs::temp_directory_path() /
                    ("vorla-sim-" + std::to_string(::getpid()) + "-" + std::to_string(map));
@@ -278,6 +284,26 @@ SimCommand::SimCommand(CLI::App& app, fs::path* mapsDir, const fs::path* assetsD
     sim_->add_flag("--json", json_, "Print the table as JSON");
     sim_->add_option("--maps", *mapsDir, "Folder of the level maps (default ASSETS/maps)")
         ->check(CLI::ExistingDirectory);
+    AddNoiseOption();
+}
+
+void SimCommand::AddNoiseOption() {
+    // Read as text: CLI11's range lets NaN through, since every comparison with it is false.
+    auto amount = CLI::Validator(
+        [](std::string& text) -> std::string {
+            float v = 0;
+            const char* end = text.data() + text.size();
+            auto [at, ec] = std::from_chars(text.data(), end, v);
+            if (ec == std::errc() && at == end && std::isfinite(v) && v >= 0 && v <= 1) return "";
+            return "expected a number from 0 to 1, got \"" + Printable(text) + "\"";
+        },
+        "FLOAT");
+    sim_->add_option("--noise", noise_,
+                     "Random stick noise in the autopilot, 0 (a steady hand) to 1: how far "
+                     "its thumb drifts off the way it means to go, seeded by the match, so "
+                     "the same seed replays the same")
+        ->check(amount)
+        ->capture_default_str();
 }
 
 bool SimCommand::Chosen() const {
@@ -330,7 +356,7 @@ int SimCommand::Run(const SimGame& game) const {
         for (size_t i = 0; i < jobs.size(); ++i) {
             std::string error;
             if (!PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &results[i], &error, {},
-                              knowledge)) {
+                              knowledge, noise_)) {
                 progress.Interrupt();
                 std::fprintf(stderr, "%s\n", error.c_str());
                 failed = true;
@@ -358,7 +384,7 @@ int SimCommand::Run(const SimGame& game) const {
                     SimMatch r;
                     std::string error;
                     bool ok = PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &r, &error,
-                                           {}, knowledge);
+                                           {}, knowledge, noise_);
                     if (!ok) {
                         std::fprintf(stderr, "%s%s\n", progress.Terminal() ? "\n" : "",
                                      error.c_str());

@@ -54,6 +54,8 @@ public:
     int Run(const SimGame& game) const;
 
 private:
+    void AddNoiseOption();
+
     CLI::App* sim_;
     std::filesystem::path* maps_dir_;
     const std::filesystem::path* assets_dir_;
@@ -64,12 +66,14 @@ private:
     uint64_t seed_ = 0;
     int jobs_ = 1;
     bool json_ = false;
+    float noise_ = 0;
 };
 
 // Plays one match on `map` (its number is the stored level) and says how it went; false
-// with `error` set when the session could not start.
+// with `error` set when the session could not start. `noise` unsteadies the autopilot's
+// thumb (see MatchPlan), seeded from `seed`.
 bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std::string& mode,
                   uint64_t seed, SimMatch* out, std::string* error, const SimProbe& probe = {},
-                  MatchPlan::Knowledge knowledge = MatchPlan::Knowledge::Honest);
+                  MatchPlan::Knowledge knowledge = MatchPlan::Knowledge::Honest, float noise = 0);
 
 }  // namespace vorla

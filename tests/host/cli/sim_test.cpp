@@ -110,9 +110,24 @@ TEST_F(SimTest, TheOracleAutopilotKeepsItsTable) {
     EXPECT_EQ(lines[1], "13         20    17      3          0         4.85      20.20");
 }
 
+// An unsteady thumb is part of the match's seed: the same seed plays the same, one process
+// or several, and the matches go otherwise than with a steady hand.
+TEST_F(SimTest, StickNoiseReplaysWithTheSeedAndChangesThePlay) {
+    ProgramResult quiet = RunProgram("sim --map 3 --matches 2 --seed 4");
+    ProgramResult noisy = RunProgram("sim --map 3 --matches 2 --seed 4 --noise 0.6");
+    ProgramResult again = RunProgram("sim --map 3 --matches 2 --seed 4 --noise 0.6 --jobs 2");
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    ASSERT_EQ(noisy.status, 0) << noisy.err;
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(noisy.out, again.out);
+    EXPECT_NE(noisy.out, quiet.out);
+    EXPECT_EQ(RunProgram("sim --map 3 --matches 2 --seed 4 --noise 0").out, quiet.out);
+}
+
 TEST_F(SimTest, BadFlagsGiveOneLineAndStatusTwo) {
     for (const char* args : {"--map 0", "--map 31x", "--map", "--mode run", "--autopilot god",
-                             "--matches 0", "--jobs 0", "--seed -1", "--bogus"}) {
+                             "--matches 0", "--jobs 0", "--seed -1", "--noise nan", "--noise -0.1",
+                             "--noise 1.5", "--noise 1e999", "--bogus"}) {
         ProgramResult r = RunProgram(std::string("sim ") + args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(Lines(r.err), 1) << args << ": " << r.err;
