@@ -20,6 +20,10 @@ public:
     std::function<void(const InputEvent&)> lifecycle;
     // Sees every event as it is applied (the recorder).
     std::function<void(const InputEvent&)> observer;
+    // Sees every event after the observer and may keep it from the game: true takes it
+    // (something covers the screen). A taken stick still comes to rest, so that nothing
+    // stays held under the cover.
+    std::function<bool(const InputEvent&)> capture;
 
     // Applies what was pushed since the last call.
     void Apply();

@@ -27,6 +27,10 @@
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 #include "host/sdk/local_sdk.h"
+#include "host/widgets/demo_ad_painter.h"
+#include "host/widgets/demo_ads.h"
+#include "host/widgets/widget_drawer.h"
+#include "host/widgets/widget_layer.h"
 
 namespace vorla {
 
@@ -66,6 +70,7 @@ struct Session {
     Recording replay;
     bool replaying = false;
     std::unique_ptr<LocalSdk> sdk;
+    DemoAds* demoAds = nullptr;  // owned by sdk under --ads ready
     std::unique_ptr<PrefStore> prefs;
     std::unique_ptr<BulletPhysics> physics;
     std::unique_ptr<DetourNavigation> navigation;
@@ -134,6 +139,7 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
         [&](const auto& in) {
             using T = std::decay_t<decltype(in)>;
             if constexpr (std::is_same_v<T, ScriptTap>) {
+                if (s.demoAds && DemoAds::IsTarget(in.target) && s.demoAds->Tap(in.target)) return;
                 s.runtime->LogError(where + ": nothing to tap at \"" + in.target + "\"");
             } else if constexpr (std::is_same_v<T, ScriptCall>) {
                 if (Callables::Global().Call(in.target) != Callables::Result::Done) {
@@ -392,6 +398,54 @@ void OpenProgress(const RunConfig& config, const RunSetup& run, Session& s) {
     s.recorder->Write(prefs);
 }
 
+// ---- The demo ads of --ads ready: above everything, first to hear the input. ----
+// They are the ready provider, so the SDK answers the game with what the player does to
+// them; they take the input of the frames they cover (the recorder still sees it, so a
+// replay closes them in the same frame); a script taps their buttons by name.
+void InstallDemoAds(Session& s, SdkOptions& sdk) {
+    Runtime* rt = s.runtime.get();
+    sdk.readyProvider = [&s, rt](const ReadyAdSettings& settings) {
+        auto ads = std::make_unique<DemoAds>(settings, [rt] { return rt->Time(); });
+        s.demoAds = ads.get();
+        return std::unique_ptr<AdProvider>(std::move(ads));
+    };
+    s.queue.capture = [&s](const InputEvent& e) { return s.demoAds && s.demoAds->Capture(e); };
+}
+
+// In a window: drawn after the scene, with the screens' painter and font.
+struct DemoAdDrawing {
+    ImGuiWidgetDrawer drawer;
+    WidgetLayer nothing{[](std::vector<SceneObject*>&) {}};
+};
+
+std::unique_ptr<DemoAdDrawing> DrawDemoAds(Session& s, Window& window) {
+    if (!s.demoAds) return nullptr;
+    auto drawing = std::make_unique<DemoAdDrawing>();
+    const auto [w, h] = window.DrawableSize();
+    std::string error;
+    if (!drawing->drawer.UseCurrentContext(w, h, error)) {
+        s.runtime->LogError("the demo ads cannot be drawn: " + error);
+        return nullptr;
+    }
+    DemoAdDrawing* d = drawing.get();
+    DemoAds* ads = s.demoAds;
+    s.runtime->hooks.Add(FramePhase::Render, [d, ads, &window] {
+        const auto [pw, ph] = window.Size();
+        const auto [dw, dh] = window.DrawableSize();
+        ads->SetWindow({static_cast<float>(std::max(1, pw)), static_cast<float>(std::max(1, ph))});
+        const DemoAdView view = ads->Layout();
+        if (!view.banner && view.screen == DemoAdView::Screen::None) return;
+        const float scale = static_cast<float>(dw) / static_cast<float>(std::max(1, pw));
+        d->drawer.overlay = [&view, scale](ImDrawList& dl, const FontFaces& faces) {
+            PaintDemoAds(view, dl, faces, scale);
+        };
+        d->nothing.SetWindow({static_cast<float>(dw), static_cast<float>(dh)});
+        d->drawer.Draw(d->nothing.Refresh());
+        d->drawer.overlay = nullptr;
+    });
+    return drawing;
+}
+
 void InstallSdk(const RunConfig& config, const RunSetup& run,
                 const std::optional<SdkSettings>& settings, Session& s) {
     if (!settings) return;
@@ -399,6 +453,7 @@ void InstallSdk(const RunConfig& config, const RunSetup& run,
     AdProviderFromName(run.ads, &sdk.ads);
     sdk.remoteConfigFile = config.remoteConfig;
     sdk.eventFile = s.replaying ? fs::path() : config.dataDir / "events.jsonl";
+    if (sdk.ads == AdProviderChoice::Ready) InstallDemoAds(s, sdk);
     s.sdk = std::make_unique<LocalSdk>(*settings, sdk, *s.runtime);
 }
 
@@ -533,6 +588,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
         std::fprintf(stderr, "%s\n", e->c_str());
         return Finish(config, s, 1);
     }
+    std::unique_ptr<DemoAdDrawing> demoAds = DrawDemoAds(s, *window);
     s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
     rt.openUrl = [w = window.get()](std::string_view url) { w->OpenUrl(url); };
@@ -545,6 +601,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
     int status = Finish(config, s, 0);
     // Its GL objects go while the context they live in is still there.
     s.looks.graphics.reset();
+    demoAds.reset();
     window.reset();
     return status;
 }

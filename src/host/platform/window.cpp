@@ -178,6 +178,13 @@ std::pair<int, int> Window::DrawableSize() const {
     return {w, h};
 }
 
+std::pair<int, int> Window::Size() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return {w, h};
+}
+
 void Window::OpenUrl(std::string_view url) {
     SDL_OpenURL(std::string(url).c_str());
 }

@@ -24,6 +24,8 @@ public:
     // Shows the frame the renderer drew.
     void Present();
     std::pair<int, int> DrawableSize() const;
+    // In the units pointer positions come in (fewer than the drawable's on a dense screen).
+    std::pair<int, int> Size() const;
     void OpenUrl(std::string_view url);
     // Seconds since the last call (the first: since opening), the frame time of the next frame.
     double TakeFrameSeconds();
