@@ -49,8 +49,8 @@ struct Brush {
         DrawOutlinedText(dl, font, units * u, c - size * 0.5f, color, kInk, outlineUnits * u, text,
                          nullptr);
     }
-    void Sprite(const char* name, const Box& box, Color tint = Color::White(),
-                bool pressed = false, float rounding = 0) const {
+    void Sprite(const char* name, const Box& box, Color tint = Color::White(), bool pressed = false,
+                float rounding = 0) const {
         DrawSprite(dl, name, box, SpriteLook{tint, pressed, u, rounding});
     }
     // A little "DEMO AD" flag, so that nobody takes it for a real advertiser.
@@ -84,9 +84,9 @@ void Backdrop(const Brush& b, const Box& screen, const Box& card, const Box& cle
         float x, y, size;
         const char* sprite;
     } kConfetti[] = {
-        {0.3f, 0.07f, 40, "coin"},   {0.62f, 0.05f, 30, "star"}, {0.12f, 0.95f, 40, "star"},
-        {0.5f, 0.96f, 34, "coin"},   {0.86f, 0.94f, 46, "coin"}, {0.05f, 0.45f, 36, "star"},
-        {0.95f, 0.62f, 40, "coin"},  {0.04f, 0.75f, 30, "coin"}, {0.96f, 0.3f, 32, "star"},
+        {0.3f, 0.07f, 40, "coin"},  {0.62f, 0.05f, 30, "star"}, {0.12f, 0.95f, 40, "star"},
+        {0.5f, 0.96f, 34, "coin"},  {0.86f, 0.94f, 46, "coin"}, {0.05f, 0.45f, 36, "star"},
+        {0.95f, 0.62f, 40, "coin"}, {0.04f, 0.75f, 30, "coin"}, {0.96f, 0.3f, 32, "star"},
     };
     const Vec2 size = screen.Size();
     for (size_t i = 0; i < std::size(kConfetti); ++i) {
@@ -112,14 +112,16 @@ void Meadow(const Brush& b, const Box& area, float seconds) {
                        r - 4 * b.u);
     const Vec2 s = area.Size();
     const float groundY = area.min.y + s.y * 0.68f;
-    b.dl.AddRectFilled({area.min.x + 4 * b.u, groundY}, {area.max.x - 4 * b.u, area.max.y - 4 * b.u},
-                       IM_COL32(120, 204, 84, 255), r - 4 * b.u, ImDrawFlags_RoundCornersBottom);
+    b.dl.AddRectFilled({area.min.x + 4 * b.u, groundY},
+                       {area.max.x - 4 * b.u, area.max.y - 4 * b.u}, IM_COL32(120, 204, 84, 255),
+                       r - 4 * b.u, ImDrawFlags_RoundCornersBottom);
     b.dl.AddRectFilled({area.min.x + 4 * b.u, groundY}, {area.max.x - 4 * b.u, groundY + 6 * b.u},
                        IM_COL32(90, 170, 64, 255));
     const float side = std::min(s.x * 0.24f, s.y * 0.36f);
     const float xs[] = {0.2f, 0.5f, 0.8f};
     for (int i = 0; i < 3; ++i) {
-        const float hop = std::abs(std::sin(seconds * 4 + static_cast<float>(i) * 1.3f)) * side * 0.18f;
+        const float hop =
+            std::abs(std::sin(seconds * 4 + static_cast<float>(i) * 1.3f)) * side * 0.18f;
         const Vec2 at{area.min.x + s.x * xs[i], groundY - side * 0.42f - hop};
         b.Sprite("hider_free", Around(at, side, side));
         b.Sprite("coin", Around({at.x + side * 0.45f, area.min.y + s.y * 0.22f}, side * 0.42f,
@@ -165,8 +167,7 @@ void Countdown(const Brush& b, const Box& box, float progress, float secondsLeft
     const Vec2 c = box.Center();
     const float radius = box.Size().x / 2;
     b.dl.AddCircleFilled({c.x, c.y}, radius, IM_COL32(30, 20, 50, 170), 48);
-    b.dl.PathArcTo({c.x, c.y}, radius - 6 * b.u, -kPi / 2, -kPi / 2 + 2 * kPi * progress,
-                   48);
+    b.dl.PathArcTo({c.x, c.y}, radius - 6 * b.u, -kPi / 2, -kPi / 2 + 2 * kPi * progress, 48);
     if (progress > 0) b.dl.PathStroke(IM_COL32(255, 214, 64, 255), 0, 7 * b.u);
     char digits[8];
     std::snprintf(digits, sizeof digits, "%d", static_cast<int>(std::ceil(secondsLeft - 1e-3f)));
@@ -211,7 +212,8 @@ void Banner(const Brush& b, const DemoAdView& v, const Box& strip, const Box& pl
     left(bold, "Bramble Dash", 26, strip.min.y + h * 0.36f, kInk);
     left(medium, "Demo ad \xC2\xB7 dash, dodge, hide!", 18, strip.min.y + h * 0.7f,
          IM_COL32(110, 90, 130, 255));
-    b.Button(play, "PLAY", {0.40f, 0.80f, 0.27f, 1}, v.playPressed && v.screen == DemoAdView::Screen::None);
+    b.Button(play, "PLAY", {0.40f, 0.80f, 0.27f, 1},
+             v.playPressed && v.screen == DemoAdView::Screen::None);
 }
 
 }  // namespace
@@ -233,9 +235,11 @@ void PaintDemoAds(const DemoAdView& view, ImDrawList& dl, const FontFaces& faces
     if (video) {
         // The top row holds the reward's clock and the way out; nothing drifts behind them.
         const Box row{screen.min, {screen.max.x, close.max.y + 8 * b.u}};
-        Backdrop(b, screen, card, row, IM_COL32(120, 70, 200, 255), IM_COL32(240, 110, 170, 255), seconds);
+        Backdrop(b, screen, card, row, IM_COL32(120, 70, 200, 255), IM_COL32(240, 110, 170, 255),
+                 seconds);
     } else {
-        Backdrop(b, screen, card, Box{}, IM_COL32(60, 170, 240, 255), IM_COL32(90, 210, 150, 255), seconds);
+        Backdrop(b, screen, card, Box{}, IM_COL32(60, 170, 240, 255), IM_COL32(90, 210, 150, 255),
+                 seconds);
     }
     b.Sprite("card", card, {1.0f, 0.97f, 0.91f, 1});
 
@@ -249,7 +253,8 @@ void PaintDemoAds(const DemoAdView& view, ImDrawList& dl, const FontFaces& faces
     float colX = card.Center().x, colLeft = card.min.x + inner, colW = cs.x - 2 * inner;
     float top = card.min.y + inner * 0.8f;
     if (wide) {
-        art = {{card.min.x + inner, card.min.y + inner}, {card.min.x + cs.x * 0.46f, card.max.y - inner}};
+        art = {{card.min.x + inner, card.min.y + inner},
+               {card.min.x + cs.x * 0.46f, card.max.y - inner}};
         colLeft = art.max.x + inner;
         colW = card.max.x - inner - colLeft;
         colX = colLeft + colW / 2;
@@ -259,11 +264,12 @@ void PaintDemoAds(const DemoAdView& view, ImDrawList& dl, const FontFaces& faces
     b.Text(video ? "NEW VORLA LOOKS!" : "BRAMBLE DASH", {colX, titleY}, wide ? 54 : 62,
            IM_COL32(255, 170, 40, 255), 4, false, colW);
     const char* line = video ? "Hats, bodies and seeker skins in the shop"
-                             : view.screen == DemoAdView::Screen::AppOpen
-                                 ? "Welcome back! Dash, dodge and hide"
-                                 : "Dash, dodge and hide in a bramble maze";
+                       : view.screen == DemoAdView::Screen::AppOpen
+                           ? "Welcome back! Dash, dodge and hide"
+                           : "Dash, dodge and hide in a bramble maze";
     b.Text(line, {colX, titleY + 52 * u}, 26, IM_COL32(110, 90, 130, 255), 0, true, colW);
-    if (!wide) art = {{card.min.x + inner, titleY + 86 * u}, {card.max.x - inner, play.min.y - 26 * u}};
+    if (!wide)
+        art = {{card.min.x + inner, titleY + 86 * u}, {card.max.x - inner, play.min.y - 26 * u}};
     if (art.Size().y > 40 * u) {
         if (video) {
             Teaser(b, art, view.progress);
@@ -284,8 +290,9 @@ void PaintDemoAds(const DemoAdView& view, ImDrawList& dl, const FontFaces& faces
         const float pillW = 240 * u, pillH = 50 * u;
         const Vec2 pc{screen.Center().x, close.Center().y};
         if (pc.x - pillW / 2 > ring.max.x + 8 * u && pc.x + pillW / 2 < close.min.x - 8 * u) {
-            dl.AddRectFilled({pc.x - pillW / 2, pc.y - pillH / 2}, {pc.x + pillW / 2, pc.y + pillH / 2},
-                             IM_COL32(30, 20, 50, 170), pillH / 2);
+            dl.AddRectFilled({pc.x - pillW / 2, pc.y - pillH / 2},
+                             {pc.x + pillW / 2, pc.y + pillH / 2}, IM_COL32(30, 20, 50, 170),
+                             pillH / 2);
             b.Text(text, pc, 26, kWhite, 0);
         }
     }

@@ -34,7 +34,7 @@ void DemoAds::Show(AdKind kind, uint64_t ticket) {
         paid.revenueMicros = settings_.revenueMicros;
         Outcomes().Post(paid, 0);
     }
-    screen_.kind = kind == AdKind::Rewarded ? Screen::Rewarded
+    screen_.kind = kind == AdKind::Rewarded  ? Screen::Rewarded
                    : kind == AdKind::AppOpen ? Screen::AppOpen
                                              : Screen::Interstitial;
     screen_.ad = kind;
@@ -109,7 +109,7 @@ DemoAdView DemoAds::Layout() const {
         v.banner = true;
         const float bh = BannerHeight();
         v.bannerBox = {{0, h - bh}, {w, h}};
-        const float bw = 132 * u, bb = 46 * u;
+        const float bw = 140 * u, bb = 50 * u;
         const float cy = h - bh / 2;
         v.bannerPlay = {{w - 14 * u - bw, cy - bb / 2}, {w - 14 * u, cy + bb / 2}};
     }
@@ -135,7 +135,8 @@ DemoAdView DemoAds::Layout() const {
         const Vec2 c{w / 2, h / 2 + 24 * u};
         v.card = {{c.x - cw / 2, c.y - ch / 2}, {c.x + cw / 2, c.y + ch / 2}};
         const float pw = std::min(320 * u, cw - 60 * u), ph = 96 * u;
-        v.play = {{c.x - pw / 2, v.card.max.y - 34 * u - ph}, {c.x + pw / 2, v.card.max.y - 34 * u}};
+        v.play = {{c.x - pw / 2, v.card.max.y - 34 * u - ph},
+                  {c.x + pw / 2, v.card.max.y - 34 * u}};
     }
     const float side = 76 * u, margin = 20 * u;
     v.close = Square({w - margin - side, margin}, side);
@@ -143,15 +144,16 @@ DemoAdView DemoAds::Layout() const {
     const double elapsed = Elapsed();
     if (v.screen == Screen::Rewarded) {
         v.secondsLeft = static_cast<float>(std::max(0.0, settings_.videoSeconds - elapsed));
-        v.progress = settings_.videoSeconds > 0
-                         ? static_cast<float>(std::clamp(elapsed / settings_.videoSeconds, 0.0, 1.0))
-                         : 1.0f;
+        v.progress =
+            settings_.videoSeconds > 0
+                ? static_cast<float>(std::clamp(elapsed / settings_.videoSeconds, 0.0, 1.0))
+                : 1.0f;
     } else if (v.screen == Screen::Interstitial) {
         v.secondsLeft = static_cast<float>(std::max(0.0, settings_.closeAfterSeconds - elapsed));
-        v.progress = settings_.closeAfterSeconds > 0
-                         ? static_cast<float>(
-                               std::clamp(elapsed / settings_.closeAfterSeconds, 0.0, 1.0))
-                         : 1.0f;
+        v.progress =
+            settings_.closeAfterSeconds > 0
+                ? static_cast<float>(std::clamp(elapsed / settings_.closeAfterSeconds, 0.0, 1.0))
+                : 1.0f;
     }
     v.closeFocused = keyFocus_ && v.closeShown;
     for (const Press& p : presses_) {
