@@ -153,6 +153,14 @@ TEST(DemoAds, ACoveringAdKeepsTheInputFromTheGame) {
     f.Frames(1);
     EXPECT_TRUE(f.demo->Covering());
     EXPECT_EQ(f.Outcomes("clicked", "interstitial"), 1u);
+
+    // A video asked for meanwhile fails to display instead of hiding the ad that is up.
+    int rewards = 0;
+    AdsController::instance->ShowRewardedAd([&] { ++rewards; }, {});
+    f.RunUntil(f.rt->Time() + 6);
+    EXPECT_EQ(f.Outcomes("display_failed", "rewarded"), 1u);
+    EXPECT_EQ(f.demo->Layout().screen, DemoAdView::Screen::Interstitial);
+    EXPECT_EQ(rewards, 0);
 }
 
 // The banner's strip is the screens' to keep clear of: laid out with its insets, nothing of
