@@ -185,7 +185,8 @@ void CloseButton(const Brush& b, const DemoAdView& v, const Box& box) {
     b.Sprite("close", Around(c, radius * 1.3f, radius * 1.3f));
 }
 
-void Banner(const Brush& b, const DemoAdView& v, const Box& strip, const Box& play) {
+void Banner(const Brush& b, const DemoAdView& v, const Box& strip, const Box& content,
+            const Box& play) {
     const float u = b.u;
     b.dl.AddRectFilledMultiColor({strip.min.x, strip.min.y}, {strip.max.x, strip.max.y},
                                  IM_COL32(255, 249, 236, 255), IM_COL32(255, 249, 236, 255),
@@ -193,7 +194,7 @@ void Banner(const Brush& b, const DemoAdView& v, const Box& strip, const Box& pl
     b.dl.AddRectFilled({strip.min.x, strip.min.y}, {strip.max.x, strip.min.y + 3 * u}, kInk);
     const float h = strip.Size().y;
     const float icon = h * 0.74f;
-    const Vec2 iconAt{strip.min.x + 12 * u + icon / 2, strip.Center().y + 1.5f * u};
+    const Vec2 iconAt{content.min.x + 12 * u + icon / 2, strip.Center().y + 1.5f * u};
     b.Sprite("hider_free", Around(iconAt, icon, icon));
     const float textLeft = iconAt.x + icon / 2 + 12 * u;
     const float room = play.min.x - textLeft - 12 * u;
@@ -223,7 +224,8 @@ void PaintDemoAds(const DemoAdView& view, ImDrawList& dl, const FontFaces& faces
     const Brush b{dl, faces, view.unit * pixelScale};
     const float seconds = view.seconds;
     if (view.banner && view.screen == DemoAdView::Screen::None) {
-        Banner(b, view, Scaled(view.bannerBox, pixelScale), Scaled(view.bannerPlay, pixelScale));
+        Banner(b, view, Scaled(view.bannerBox, pixelScale), Scaled(view.bannerContent, pixelScale),
+               Scaled(view.bannerPlay, pixelScale));
     }
     if (view.screen == DemoAdView::Screen::None) return;
 

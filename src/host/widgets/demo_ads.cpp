@@ -109,9 +109,12 @@ DemoAdView DemoAds::Layout() const {
         v.banner = true;
         const float bh = BannerHeight();
         v.bannerBox = {{0, h - bh}, {w, h}};
+        const float cw = std::min(w, 600 * u);
+        v.bannerContent = {{(w - cw) / 2, h - bh}, {(w + cw) / 2, h}};
+        const float right = v.bannerContent.max.x;
         const float bw = 140 * u, bb = 50 * u;
         const float cy = h - bh / 2;
-        v.bannerPlay = {{w - 14 * u - bw, cy - bb / 2}, {w - 14 * u, cy + bb / 2}};
+        v.bannerPlay = {{right - 14 * u - bw, cy - bb / 2}, {right - 14 * u, cy + bb / 2}};
     }
 
     v.screen = screen_.kind;

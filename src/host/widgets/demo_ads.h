@@ -26,7 +26,8 @@ struct DemoAdView {
     float unit = 1;  // pixels per reference unit of the full window
 
     bool banner = false;
-    Box bannerBox;
+    Box bannerBox;      // the whole strip, which takes the taps
+    Box bannerContent;  // what is drawn on it, kept to a phone's width on a wide window
     Box bannerPlay;
 
     Screen screen = Screen::None;
