@@ -15,6 +15,7 @@ struct DemoAdsFixture : UiFixture {
         options.ads = AdProviderChoice::Ready;
         options.readyProvider = [this](const ReadyAdSettings& s) {
             auto ads = std::make_unique<DemoAds>(s, [this] { return rt->Time(); });
+            ads->onCover = [this](bool paused) { rt->SetAppPaused(paused); };
             demo = ads.get();
             return std::unique_ptr<AdProvider>(std::move(ads));
         };
@@ -81,6 +82,15 @@ TEST(DemoAds, AVideoWatchedToTheEndGrantsOnceAndOneClosedEarlyGrantsNothing) {
         EXPECT_EQ(f.Outcomes("hidden", "rewarded"), 1u);
         // The controller reloads after the close, as after any network's video.
         EXPECT_EQ(f.Outcomes("loaded", "rewarded"), 2u);
+        // The app was in the background while the video played, and came back only after
+        // the close had reached the controller, whose pacing clock kept an app-open ad away.
+        auto pauses = f.Events("app_pause");
+        ASSERT_EQ(pauses.size(), 2u);
+        EXPECT_EQ(pauses[0]["paused"], true);
+        EXPECT_EQ(pauses[1]["paused"], false);
+        auto hidden = f.Events("ad_outcome", {{"event", "hidden"}, {"unit", "rewarded"}});
+        EXPECT_GT(pauses[1]["frame"].get<int64_t>(), hidden[0]["frame"].get<int64_t>());
+        EXPECT_TRUE(f.Events("ad_request", {{"action", "show"}, {"unit", "appopen"}}).empty());
     }
 }
 

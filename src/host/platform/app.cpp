@@ -406,6 +406,7 @@ void InstallDemoAds(Session& s, SdkOptions& sdk) {
     Runtime* rt = s.runtime.get();
     sdk.readyProvider = [&s, rt](const ReadyAdSettings& settings) {
         auto ads = std::make_unique<DemoAds>(settings, [rt] { return rt->Time(); });
+        ads->onCover = [rt](bool paused) { rt->SetAppPaused(paused); };
         s.demoAds = ads.get();
         return std::unique_ptr<AdProvider>(std::move(ads));
     };

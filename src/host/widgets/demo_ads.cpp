@@ -41,6 +41,13 @@ void DemoAds::Show(AdKind kind, uint64_t ticket) {
     screen_.ticket = ticket;
     screen_.shownAt = now_();
     keyFocus_ = false;
+    // Shown from inside the game's own step: the app goes to the background at the start
+    // of the next frame. An ad straight after another keeps it there.
+    if (resumeIn_ > 0) {
+        resumeIn_ = 0;
+    } else {
+        pauseNext_ = true;
+    }
     // Presses on the banner or the game below end here; their releases are nobody's.
     for (Press& p : presses_)
         p.what = Press::What::Nothing;
@@ -51,11 +58,15 @@ void DemoAds::SetBannerVisible(bool visible) {
 }
 
 void DemoAds::Tick() {
+    if (pauseNext_) {
+        pauseNext_ = false;
+        if (onCover) onCover(true);
+    }
+    if (resumeIn_ > 0 && --resumeIn_ == 0 && onCover) onCover(false);
     if (screen_.kind != Screen::Rewarded || Elapsed() < settings_.videoSeconds - 1e-9) return;
     const OnScreen done = screen_;
-    screen_ = {};
     Outcomes().Post({done.ad, AdOutcome::Rewarded, done.ticket}, 0);
-    Outcomes().Post({done.ad, AdOutcome::Closed, done.ticket}, 0);
+    Close();
 }
 
 bool DemoAds::CloseAvailable() const {
@@ -78,6 +89,13 @@ void DemoAds::Close() {
     for (Press& p : presses_)
         p.what = Press::What::Nothing;
     Outcomes().Post({done.ad, AdOutcome::Closed, done.ticket}, 0);
+    // Back from the background only once the game has heard of the close, so that its
+    // pacing clocks have moved before it decides about the return (as after a network's ad).
+    if (pauseNext_) {
+        pauseNext_ = false;  // closed before the pause began: there is nothing to come back from
+    } else {
+        resumeIn_ = 2;
+    }
 }
 
 void DemoAds::Click() {

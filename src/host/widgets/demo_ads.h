@@ -66,6 +66,10 @@ public:
     // A video that has run its time grants its reward and closes.
     void Tick() override;
 
+    // A full-screen ad sends the app to the background, as it does on a phone, and brings
+    // it back after the close has been delivered; called from Tick.
+    std::function<void(bool paused)> onCover;
+
     // A full-screen ad is up: nothing of the game below may be touched.
     bool Covering() const { return screen_.kind != Screen::None; }
     bool BannerShown() const { return banner_; }
@@ -113,6 +117,8 @@ private:
     OnScreen screen_;
     std::array<Press, 10> presses_{};
     bool keyFocus_ = false;
+    bool pauseNext_ = false;
+    int resumeIn_ = 0;  // ticks until the app comes back
 };
 
 }  // namespace vorla
