@@ -171,7 +171,8 @@ TEST_F(Headless, WithReadyAdsTheDemoAdsTakeClicksAndScriptTaps) {
     ASSERT_EQ(shown.size(), 1u);
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_NEAR(closed[0]["t"].get<double>(), 2.0, 1e-6);
-    EXPECT_EQ(Of(r.trace, "error", {{"text", "script line 5: nothing to tap at \"DemoAd.Close\""}})
+    EXPECT_EQ(Of(r.trace, "error",
+                 {{"text", "script line 5: nothing to tap at \"DemoAd.Close\" (not on screen)"}})
                   .size(),
               1u);
 }

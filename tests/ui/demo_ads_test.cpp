@@ -25,6 +25,18 @@ struct DemoAdsFixture : UiFixture {
         Start();
         ASSERT_NE(demo, nullptr);
         ASSERT_NE(AdsController::instance, nullptr);
+        // As the program wires them: the screens keep clear of the banner.
+        widgets->SetSafeArea([this](Vec2 window) { return demo->InsetsFor(window); });
+        demo->onBanner = [this] { widgets->SafeAreaChanged(); };
+    }
+    // The window's new size, as the devices tell it.
+    void Resize(Vec2 window) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Resize;
+        e.x = window.x;
+        e.y = window.y;
+        EXPECT_FALSE(demo->Capture(e));
+        widgets->Take(e);
     }
     size_t Outcomes(const char* event, const char* unit) {
         return Events("ad_outcome", {{"event", event}, {"unit", unit}}).size();
@@ -183,12 +195,11 @@ TEST(DemoAds, TheBannerKeepsTheHudsBottomClear) {
     f.Find("Joystick")->SetActive(true);
     for (const Vec2 window : {Vec2{540, 960}, Vec2{960, 540}, Vec2{1080, 2340}}) {
         SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
-        f.demo->SetWindow(window);
+        f.Resize(window);
         const float strip = f.demo->BannerHeight();
         ASSERT_GT(strip, 40 * MakeCanvas(window).scale);
         const Box banner = f.demo->Layout().bannerBox;
         EXPECT_FLOAT_EQ(banner.min.y, window.y - strip);
-        f.widgets->Layer().SetWindow(window, f.demo->Insets());
         const WidgetTree& tree = f.widgets->Layer().Refresh();
         int drawn = 0;
         for (const WidgetNode& n : tree.Nodes()) {
@@ -210,6 +221,10 @@ TEST(DemoAds, TheBannerKeepsTheHudsBottomClear) {
         tap.kind = InputEvent::Kind::PointerUp;
         EXPECT_TRUE(f.demo->Capture(tap));
     }
+    // Without the banner the screens have the whole window again.
+    AdsController::instance->HideBanner();
+    EXPECT_FALSE(f.demo->BannerShown());
+    EXPECT_FLOAT_EQ(f.widgets->Layer().Refresh().GetCanvas().size.y, 2340.0f / 2);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@
 #include "host/sdk/local_sdk.h"
 #include "host/widgets/demo_ad_painter.h"
 #include "host/widgets/demo_ads.h"
+#include "host/widgets/runtime_widgets.h"
 #include "host/widgets/widget_drawer.h"
-#include "host/widgets/widget_layer.h"
 
 namespace vorla {
 
@@ -82,6 +82,8 @@ struct Session {
     SoundBank sounds;
     std::unique_ptr<HostAudio> audio;
     render::GameLooks looks;
+    std::unique_ptr<WidgetDrawer> widgetDrawer;
+    std::unique_ptr<RuntimeWidgets> widgets;
     double scriptEnd = 0;
     // The device step of the Input phase: the window's, or a test's stand-in for it.
     std::function<void()> pollDevices;
@@ -93,6 +95,8 @@ struct Session {
         // the runtime's objects then find no renderer to hand their meshes back to.
         looks.graphics.reset();
         runtime.reset();
+        widgets.reset();
+        widgetDrawer.reset();
         if (closeTrace && traceOut != nullptr) std::fclose(traceOut);
     }
 };
@@ -139,8 +143,27 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
         [&](const auto& in) {
             using T = std::decay_t<decltype(in)>;
             if constexpr (std::is_same_v<T, ScriptTap>) {
-                if (s.demoAds && DemoAds::IsTarget(in.target) && s.demoAds->Tap(in.target)) return;
-                s.runtime->LogError(where + ": nothing to tap at \"" + in.target + "\"");
+                // The demo ads' buttons first; while one covers the screen, nothing of the
+                // screens under it is pressed.
+                if (DemoAds::IsTarget(in.target)) {
+                    if (!s.demoAds || !s.demoAds->Tap(in.target))
+                        s.runtime->LogError(where + ": nothing to tap at \"" + in.target +
+                                            "\" (not on screen)");
+                    return;
+                }
+                std::string problem;
+                if (!s.widgets) {
+                    problem = "nothing to tap at \"" + in.target + "\"";
+                } else if (s.demoAds && s.demoAds->Covering()) {
+                    if (SceneObject* under = s.widgets->Resolve(in.target, &problem)) {
+                        if (s.widgets->Layer().onTap) s.widgets->Layer().onTap(under, false);
+                    } else {
+                        problem = "nothing to tap at \"" + in.target + "\" (" + problem + ")";
+                    }
+                } else {
+                    s.widgets->ScriptTap(in.target, &problem);
+                }
+                if (!problem.empty()) s.runtime->LogError(where + ": " + problem);
             } else if constexpr (std::is_same_v<T, ScriptCall>) {
                 if (Callables::Global().Call(in.target) != Callables::Result::Done) {
                     s.runtime->LogError(where + ": no " + in.target.substr(0, in.target.find('.')) +
@@ -413,38 +436,21 @@ void InstallDemoAds(Session& s, SdkOptions& sdk) {
     s.queue.capture = [&s](const InputEvent& e) { return s.demoAds && s.demoAds->Capture(e); };
 }
 
-// In a window: drawn after the scene, with the screens' painter and font.
-struct DemoAdDrawing {
-    ImGuiWidgetDrawer drawer;
-    WidgetLayer nothing{[](std::vector<SceneObject*>&) {}};
-};
-
-std::unique_ptr<DemoAdDrawing> DrawDemoAds(Session& s, Window& window) {
-    if (!s.demoAds) return nullptr;
-    auto drawing = std::make_unique<DemoAdDrawing>();
-    const auto [w, h] = window.DrawableSize();
-    std::string error;
-    if (!drawing->drawer.UseCurrentContext(w, h, error)) {
-        s.runtime->LogError("the demo ads cannot be drawn: " + error);
-        return nullptr;
-    }
-    DemoAdDrawing* d = drawing.get();
+// Over the screens: the banner's strip is kept clear of them, and the ads are painted last
+// in the screens' own draw list, so they cover everything.
+void ShowDemoAdsOnScreens(Session& s) {
     DemoAds* ads = s.demoAds;
-    s.runtime->hooks.Add(FramePhase::Render, [d, ads, &window] {
-        const auto [pw, ph] = window.Size();
-        const auto [dw, dh] = window.DrawableSize();
-        ads->SetWindow({static_cast<float>(std::max(1, pw)), static_cast<float>(std::max(1, ph))});
-        const DemoAdView view = ads->Layout();
-        if (!view.banner && view.screen == DemoAdView::Screen::None) return;
-        const float scale = static_cast<float>(dw) / static_cast<float>(std::max(1, pw));
-        d->drawer.overlay = [&view, scale](ImDrawList& dl, const FontFaces& faces) {
-            PaintDemoAds(view, dl, faces, scale);
+    if (ads == nullptr || !s.widgets) return;
+    RuntimeWidgets* widgets = s.widgets.get();
+    widgets->SetSafeArea([ads](Vec2 window) { return ads->InsetsFor(window); });
+    ads->onBanner = [widgets] { widgets->SafeAreaChanged(); };
+    if (auto* drawer = dynamic_cast<ImGuiWidgetDrawer*>(s.widgetDrawer.get())) {
+        drawer->overlay = [ads](ImDrawList& dl, const FontFaces& faces) {
+            const DemoAdView view = ads->Layout();
+            if (view.banner || view.screen != DemoAdView::Screen::None)
+                PaintDemoAds(view, dl, faces);
         };
-        d->nothing.SetWindow({static_cast<float>(dw), static_cast<float>(dh)});
-        d->drawer.Draw(d->nothing.Refresh());
-        d->drawer.overlay = nullptr;
-    });
-    return drawing;
+    }
 }
 
 void InstallSdk(const RunConfig& config, const RunSetup& run,
@@ -456,6 +462,44 @@ void InstallSdk(const RunConfig& config, const RunSetup& run,
     sdk.eventFile = s.replaying ? fs::path() : config.dataDir / "events.jsonl";
     if (sdk.ads == AdProviderChoice::Ready) InstallDemoAds(s, sdk);
     s.sdk = std::make_unique<LocalSdk>(*settings, sdk, *s.runtime);
+}
+
+// The screens over the running game: laid out for the window, fed by the input queue before
+// the match, drawn after the 3D frame by `drawer` (nothing when headless).
+void InstallScreens(const RunConfig& config, Session& s, std::unique_ptr<WidgetDrawer> drawer,
+                    bool window) {
+    s.widgetDrawer = std::move(drawer);
+    WidgetsOptions options;
+    options.window =
+        Vec2(static_cast<float>(config.screenWidth), static_cast<float>(config.screenHeight));
+    // The HUD's ring and knob, which follow the steering finger.
+    options.joystick = "UIManager.Joystick";
+    s.widgets = std::make_unique<RuntimeWidgets>(*s.runtime, *s.widgetDrawer, &s.registry,
+                                                 &s.queue.Devices(), options);
+    s.queue.screens = [w = s.widgets.get()](const InputEvent& e) { return w->Take(e); };
+    s.queue.screensHoldKeys = [w = s.widgets.get()] { return w->HoldsKeys(); };
+    // A size other than the usual goes into a recording as its first input, so the replay
+    // lays the screens out the same; a window tells its own size as it polls.
+    const WidgetsOptions usual;
+    if (!window && !s.replaying &&
+        (options.window.x != usual.window.x || options.window.y != usual.window.y)) {
+        InputEvent size;
+        size.kind = InputEvent::Kind::Resize;
+        size.x = options.window.x;
+        size.y = options.window.y;
+        s.queue.Push(size);
+    }
+    ShowDemoAdsOnScreens(s);
+}
+
+// The screens drawn through ImGui into the GL context current now, on top of the 3D frame;
+// without GL they are laid out and tapped all the same, with one line saying why.
+std::unique_ptr<WidgetDrawer> GlScreens(int width, int height) {
+    auto drawer = std::make_unique<ImGuiWidgetDrawer>();
+    std::string error;
+    if (drawer->UseCurrentContext(width, height, error)) return drawer;
+    std::fprintf(stderr, "vorla: the screens cannot be drawn: %s\n", error.c_str());
+    return std::make_unique<NullWidgetDrawer>();
 }
 
 // Builds the session; on failure prints one line and returns the exit status. The order of
@@ -503,6 +547,13 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
         }
+    }
+    // A window run installs its screens once its window is open.
+    if (config.headless) {
+        InstallScreens(config, s,
+                       config.renderer ? GlScreens(config.screenWidth, config.screenHeight)
+                                       : std::make_unique<NullWidgetDrawer>(),
+                       false);
     }
     rt.Start();
     s.pools->Preload();
@@ -563,6 +614,7 @@ int RunHeadless(const RunConfig& config, Session& s) {
 int RunWindowed(const RunConfig& config, Session& s) {
     Runtime& rt = *s.runtime;
     if (config.devices) {
+        InstallScreens(config, s, std::make_unique<NullWidgetDrawer>(), false);
         s.pollDevices = [&s, &config] { config.devices(s.runtime->FrameCount(), s.queue); };
         for (double dt : config.frameTimes) {
             s.frameSeconds = dt;
@@ -589,10 +641,15 @@ int RunWindowed(const RunConfig& config, Session& s) {
         std::fprintf(stderr, "%s\n", e->c_str());
         return Finish(config, s, 1);
     }
-    std::unique_ptr<DemoAdDrawing> demoAds = DrawDemoAds(s, *window);
+    {
+        const auto [width, height] = window->DrawableSize();
+        InstallScreens(config, s, GlScreens(width, height), true);
+    }
     s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
-    rt.openUrl = [w = window.get()](std::string_view url) { w->OpenUrl(url); };
+    rt.openUrl = [&rt, w = window.get()](std::string_view url) {
+        if (auto problem = w->OpenUrl(url)) rt.Log(*problem);
+    };
     s.frameSeconds = 1.0 / 60.0;
     while (rt.RunFrame(s.frameSeconds))
         s.frameSeconds = window->TakeFrameSeconds();
@@ -602,7 +659,11 @@ int RunWindowed(const RunConfig& config, Session& s) {
     int status = Finish(config, s, 0);
     // Its GL objects go while the context they live in is still there.
     s.looks.graphics.reset();
-    demoAds.reset();
+    s.queue.screens = nullptr;
+    s.queue.screensHoldKeys = nullptr;
+    if (s.demoAds) s.demoAds->onBanner = nullptr;
+    s.widgets.reset();
+    s.widgetDrawer.reset();
     window.reset();
     return status;
 }

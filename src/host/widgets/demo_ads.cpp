@@ -54,7 +54,9 @@ void DemoAds::Show(AdKind kind, uint64_t ticket) {
 }
 
 void DemoAds::SetBannerVisible(bool visible) {
+    if (banner_ == visible) return;
     banner_ = visible;
+    if (onBanner) onBanner();
 }
 
 void DemoAds::Tick() {
@@ -103,14 +105,14 @@ void DemoAds::Click() {
     Outcomes().Post({kind, AdOutcome::Clicked, Covering() ? screen_.ticket : 0}, 0);
 }
 
-float DemoAds::BannerHeight() const {
+float DemoAds::BannerHeightFor(Vec2 window) const {
     if (!banner_) return 0;
-    return std::round(kBannerUnits * MakeCanvas(window_).scale);
+    return std::round(kBannerUnits * MakeCanvas(window).scale);
 }
 
-SafeInsets DemoAds::Insets() const {
+SafeInsets DemoAds::InsetsFor(Vec2 window) const {
     SafeInsets s;
-    s.bottom = BannerHeight();
+    s.bottom = BannerHeightFor(window);
     return s;
 }
 
@@ -214,12 +216,21 @@ bool DemoAds::Capture(const InputEvent& e) {
         case Kind::Stick:
         case Kind::Text:
             return Covering();
+        case Kind::Resize:
+            SetWindow(at);
+            return false;
         case Kind::Key:
             if (!Covering()) return false;
             // Space and pad A press the one button there is, Escape and pad B go back; both
             // close the ad once it may be closed, and never let the key reach the game.
             keyFocus_ = true;
             if (CloseAvailable()) Close();
+            return true;
+        case Kind::Nav:
+            if (!Covering()) return false;
+            // The arrows find nothing else to walk to; Enter and pad A press the close button.
+            keyFocus_ = true;
+            if ((e.name == "Press" || e.name == "Back") && CloseAvailable()) Close();
             return true;
         case Kind::PointerDown: {
             const DemoAdView v = Layout();

@@ -75,13 +75,18 @@ public:
     bool BannerShown() const { return banner_; }
     // The banner's strip in pixels (0 while it is hidden), and the same as the insets the
     // screens lay out in so that nothing of theirs sits under it.
-    float BannerHeight() const;
-    SafeInsets Insets() const;
+    float BannerHeight() const { return BannerHeightFor(window_); }
+    SafeInsets Insets() const { return InsetsFor(window_); }
+    float BannerHeightFor(Vec2 window) const;
+    SafeInsets InsetsFor(Vec2 window) const;
+    // The banner came or went, so the screens' safe area changed.
+    std::function<void()> onBanner;
 
     DemoAdView Layout() const;
 
     // Device input in window pixels. True when the ads took the event, so the game must not
-    // see it. Lifecycle events and releases of presses the ads did not start always pass.
+    // see it. Lifecycle events, the window's new size and releases of presses the ads did not
+    // start always pass.
     bool Capture(const InputEvent& event);
 
     // A script tap: "DemoAd.Close" or "DemoAd.Play". False when there is no such button on
