@@ -22,6 +22,8 @@
 #include "host/render/model_meshes.h"
 #include "host/render/skin_pictures.h"
 #include "host/scene/content.h"
+#include "host/widgets/demo_ad_painter.h"
+#include "host/widgets/demo_ads.h"
 #include "host/widgets/sprites.h"
 #include "host/widgets/widget_drawer.h"
 #include "host/widgets/widget_layer.h"
@@ -32,9 +34,22 @@ using namespace vorla;
 
 namespace {
 
+// The demo ads over a screen: what to show, and how long it has been up.
+struct AdState {
+    bool banner = false;
+    AdKind show = AdKind::Banner;  // Banner: no full-screen ad
+    double seconds = 0;
+};
+
 struct Shot {
     const char* name;
     std::function<void(SceneObject& canvas)> set;
+    AdState ad = {};
+};
+
+// The answers of a shot's ads go nowhere: only their looks matter here.
+struct Nowhere final : AdOutcomes {
+    void Post(AdResult, double) override {}
 };
 
 SceneObject* At(SceneObject& canvas, const char* path) {
@@ -175,6 +190,23 @@ const std::vector<Shot> kShots = {
          Home(c);
          Show(c, "PanelStart/DebugPanel/DebugForm");
      }},
+    {"ad-banner",
+     [](SceneObject& c) {
+         Hud(c);
+         Show(c, "PanelInGame/Ready", false);
+     },
+     {true}},
+    {"ad-banner-home", Home, {true}},
+    {"ad-interstitial", Home, {true, AdKind::Interstitial, 1.2}},
+    {"ad-interstitial-close", Home, {true, AdKind::Interstitial, 3.5}},
+    {"ad-rewarded",
+     [](SceneObject& c) {
+         Hud(c);
+         Show(c, "PanelInGame/Ready", false);
+         Show(c, "Joystick", false);
+         Show(c, "PopupWin");
+     },
+     {true, AdKind::Rewarded, 2.3}},
 };
 
 // The skin shop, one shot per tab, its cards made from the card template as the shop makes
@@ -431,8 +463,21 @@ int main(int argc, char** argv) {
             sky.AddComponent<Image>()->color = {0.50f, 0.78f, 0.98f, 1};
             std::vector<SceneObject*> roots{&sky, canvas};
             WidgetLayer layer([&](std::vector<SceneObject*>& out) { out = roots; });
-            layer.SetWindow(size);
+            double now = 0;
+            Nowhere nowhere;
+            DemoAds ads(ReadyAdSettings{}, [&now] { return now; });
+            ads.Bind(nowhere);
+            ads.SetWindow(size);
+            ads.SetBannerVisible(shot.ad.banner);
+            if (shot.ad.show != AdKind::Banner) ads.Show(shot.ad.show, 1);
+            now = shot.ad.seconds;
+            const DemoAdView view = ads.Layout();
+            drawer.overlay = [&view](ImDrawList& dl, const FontFaces& faces) {
+                PaintDemoAds(view, dl, faces);
+            };
+            layer.SetWindow(size, ads.Insets());
             drawer.Draw(layer.Refresh());
+            drawer.overlay = nullptr;
             std::vector<uint8_t> rgba;
             drawer.Surface()->ReadPixels(rgba);
             const std::string out = std::string(argv[1]) + "/" + shot.name +

@@ -152,6 +152,31 @@ TEST_F(Headless, ScriptAdLinesDecideUnderScriptAndAreRefusedOtherwise) {
         1u);
 }
 
+// Headless, --ads ready has the demo ads in logic: coming back from the background brings
+// the app-open ad up, a click on its close button (or a script tap) closes it, and a tap
+// with nothing up is refused like any tap at nothing.
+TEST_F(Headless, WithReadyAdsTheDemoAdsTakeClicksAndScriptTaps) {
+    fs::path script = dir_ / "demo.jsonl";
+    std::ofstream(script) << R"({"t": 1, "kind": "pause", "paused": true}
+{"t": 1.5, "kind": "pause", "paused": false}
+{"t": 2, "kind": "pointer_down", "id": 1, "x": 482, "y": 58}
+{"t": 2, "kind": "pointer_up", "id": 1, "x": 482, "y": 58}
+{"t": 3, "kind": "tap", "target": "DemoAd.Close"}
+{"t": 3.5, "kind": "quit"}
+)";
+    Result r = Run("--ads ready --script '" + script.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto shown = Of(r.trace, "ad_outcome", {{"event", "displayed"}, {"unit", "appopen"}});
+    auto closed = Of(r.trace, "ad_outcome", {{"event", "hidden"}, {"unit", "appopen"}});
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_NEAR(closed[0]["t"].get<double>(), 2.0, 1e-6);
+    EXPECT_EQ(Of(r.trace, "error",
+                 {{"text", "script line 5: nothing to tap at \"DemoAd.Close\" (not on screen)"}})
+                  .size(),
+              1u);
+}
+
 TEST_F(Headless, TheRemoteConfigFileCanBeChosenAndAMissingOneIsAFailedFetch) {
     std::ofstream(dir_ / "server.json") << R"({"EnableRateGame": false})";
     Result chosen =

@@ -19,8 +19,18 @@ void InputQueue::Apply() {
     // time the queue applies.
     applying_.swap(pending_);
     using Kind = InputEvent::Kind;
-    for (const InputEvent& e : applying_) {
-        if (observer) observer(e);
+    for (const InputEvent& event : applying_) {
+        if (observer) observer(event);
+        const InputEvent* applied = &event;
+        InputEvent rest;
+        if (capture && capture(event)) {
+            if (event.kind != Kind::Stick) continue;
+            rest = event;
+            rest.x = 0;
+            rest.y = 0;
+            applied = &rest;
+        }
+        const InputEvent& e = *applied;
         switch (e.kind) {
             case Kind::Stick:
                 if (e.device == InputEvent::Device::Keyboard) {

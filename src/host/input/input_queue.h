@@ -28,6 +28,10 @@ public:
     // Asked at the end of a frame's inputs while the keys or the pad's stick are off rest:
     // true when a popup is up, whose buttons they walk instead of steering.
     std::function<bool()> screensHoldKeys;
+    // Sees every event after the observer, before the screens, and may keep it from both:
+    // true takes it (an ad covers the screen). A taken stick still comes to rest, so that nothing
+    // stays held under the cover.
+    std::function<bool(const InputEvent&)> capture;
 
     // Applies what was pushed since the last call.
     void Apply();

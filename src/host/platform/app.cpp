@@ -31,6 +31,8 @@
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 #include "host/sdk/local_sdk.h"
+#include "host/widgets/demo_ad_painter.h"
+#include "host/widgets/demo_ads.h"
 #include "host/widgets/runtime_widgets.h"
 #include "host/widgets/toast.h"
 #include "host/widgets/widget_drawer.h"
@@ -68,6 +70,7 @@ struct Session {
     Recording replay;
     bool replaying = false;
     std::unique_ptr<LocalSdk> sdk;
+    DemoAds* demoAds = nullptr;  // owned by sdk under --ads ready
     std::unique_ptr<PrefStore> prefs;
     std::unique_ptr<BulletPhysics> physics;
     std::unique_ptr<DetourNavigation> navigation;
@@ -145,9 +148,23 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
         [&](const auto& in) {
             using T = std::decay_t<decltype(in)>;
             if constexpr (std::is_same_v<T, ScriptTap>) {
+                // The demo ads' buttons first; while one covers the screen, nothing of the
+                // screens under it is pressed.
+                if (DemoAds::IsTarget(in.target)) {
+                    if (!s.demoAds || !s.demoAds->Tap(in.target))
+                        s.runtime->LogError(where + ": nothing to tap at \"" + in.target +
+                                            "\" (not on screen)");
+                    return;
+                }
                 std::string problem;
                 if (!s.widgets) {
                     problem = "nothing to tap at \"" + in.target + "\"";
+                } else if (s.demoAds && s.demoAds->Covering()) {
+                    if (SceneObject* under = s.widgets->Resolve(in.target, &problem)) {
+                        if (s.widgets->Layer().onTap) s.widgets->Layer().onTap(under, false);
+                    } else {
+                        problem = "nothing to tap at \"" + in.target + "\" (" + problem + ")";
+                    }
                 } else {
                     s.widgets->ScriptTap(in.target, &problem);
                 }
@@ -446,6 +463,38 @@ void OpenProgress(const RunConfig& config, const RunSetup& run, Session& s) {
     s.recorder->Write(prefs);
 }
 
+// ---- The demo ads of --ads ready: above everything, first to hear the input. ----
+// They are the ready provider, so the SDK answers the game with what the player does to
+// them; they take the input of the frames they cover (the recorder still sees it, so a
+// replay closes them in the same frame); a script taps their buttons by name.
+void InstallDemoAds(Session& s, SdkOptions& sdk) {
+    Runtime* rt = s.runtime.get();
+    sdk.readyProvider = [&s, rt](const ReadyAdSettings& settings) {
+        auto ads = std::make_unique<DemoAds>(settings, [rt] { return rt->Time(); });
+        ads->onCover = [rt](bool paused) { rt->SetAppPaused(paused); };
+        s.demoAds = ads.get();
+        return std::unique_ptr<AdProvider>(std::move(ads));
+    };
+    s.queue.capture = [&s](const InputEvent& e) { return s.demoAds && s.demoAds->Capture(e); };
+}
+
+// Over the screens: the banner's strip is kept clear of them, and the ads are painted last
+// in the screens' own draw list, so they cover everything.
+void ShowDemoAdsOnScreens(Session& s) {
+    DemoAds* ads = s.demoAds;
+    if (ads == nullptr || !s.widgets) return;
+    RuntimeWidgets* widgets = s.widgets.get();
+    widgets->SetSafeArea([ads](Vec2 window) { return ads->InsetsFor(window); });
+    ads->onBanner = [widgets] { widgets->SafeAreaChanged(); };
+    if (auto* drawer = dynamic_cast<ImGuiWidgetDrawer*>(s.widgetDrawer.get())) {
+        drawer->overlay = [ads](ImDrawList& dl, const FontFaces& faces) {
+            const DemoAdView view = ads->Layout();
+            if (view.banner || view.screen != DemoAdView::Screen::None)
+                PaintDemoAds(view, dl, faces);
+        };
+    }
+}
+
 void InstallSdk(const RunConfig& config, const RunSetup& run,
                 const std::optional<SdkSettings>& settings, Session& s) {
     if (!settings) return;
@@ -453,6 +502,7 @@ void InstallSdk(const RunConfig& config, const RunSetup& run,
     AdProviderFromName(run.ads, &sdk.ads);
     sdk.remoteConfigFile = config.remoteConfig;
     sdk.eventFile = s.replaying ? fs::path() : config.dataDir / "events.jsonl";
+    if (sdk.ads == AdProviderChoice::Ready) InstallDemoAds(s, sdk);
     s.sdk = std::make_unique<LocalSdk>(*settings, sdk, *s.runtime);
 }
 
@@ -462,8 +512,8 @@ void InstallScreens(const RunConfig& config, Session& s, std::unique_ptr<WidgetD
                     bool window) {
     s.widgetDrawer = std::move(drawer);
     WidgetsOptions options;
-    options.window = Vec2(static_cast<float>(config.screenWidth),
-                          static_cast<float>(config.screenHeight));
+    options.window =
+        Vec2(static_cast<float>(config.screenWidth), static_cast<float>(config.screenHeight));
     // The HUD's ring and knob, which follow the steering finger.
     options.joystick = "UIManager.Joystick";
     s.widgets = std::make_unique<RuntimeWidgets>(*s.runtime, *s.widgetDrawer, &s.registry,
@@ -481,6 +531,7 @@ void InstallScreens(const RunConfig& config, Session& s, std::unique_ptr<WidgetD
         size.y = options.window.y;
         s.queue.Push(size);
     }
+    ShowDemoAdsOnScreens(s);
 }
 
 // The screens drawn through ImGui into the GL context current now, on top of the 3D frame;
@@ -702,6 +753,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
     s.looks.graphics.reset();
     s.queue.screens = nullptr;
     s.queue.screensHoldKeys = nullptr;
+    if (s.demoAds) s.demoAds->onBanner = nullptr;
     s.widgets.reset();
     s.widgetDrawer.reset();
     window.reset();

@@ -57,6 +57,9 @@ public:
     // at some point Closed, with Rewarded before it when a rewarded video grants its reward.
     virtual void Show(AdKind kind, uint64_t ticket) = 0;
     virtual void SetBannerVisible(bool visible) { (void)visible; }
+    // Once a frame, on the game thread, just before the due answers are delivered; what it
+    // posts with no delay arrives in that same delivery.
+    virtual void Tick() {}
 
 protected:
     AdOutcomes& Outcomes() { return *outcomes_; }

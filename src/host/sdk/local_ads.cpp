@@ -276,6 +276,7 @@ void LocalAds::ShowAppOpen(LoadedAppOpenAd& ad) {
 }
 
 void LocalAds::Deliver() {
+    provider_->Tick();
     const double now = engine_.Time();
     const uint64_t pass = pass_++;
     // Kept between frames, so that delivering allocates nothing once it has its size.

@@ -32,7 +32,8 @@ LocalSdk::LocalSdk(const SdkSettings& settings, const SdkOptions& options, Runti
     std::unique_ptr<AdProvider> provider;
     switch (options.ads) {
         case AdProviderChoice::Ready:
-            provider = std::make_unique<ReadyAdProvider>(settings_.ready);
+            provider = options.readyProvider ? options.readyProvider(settings_.ready)
+                                             : std::make_unique<ReadyAdProvider>(settings_.ready);
             break;
         case AdProviderChoice::None:
             provider = std::make_unique<NoAdProvider>(settings_.none);

@@ -4,6 +4,7 @@
 // runtime's services and, in the Input phase of every frame, lets due worker completions
 // finish and delivers due ad notifications, in that order.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ bool AdProviderFromName(std::string_view name, AdProviderChoice* out);
 
 struct SdkOptions {
     AdProviderChoice ads = AdProviderChoice::None;
+    // With `ready`, the provider to use instead of the one that answers on a timetable
+    // (the demo ads a person sees and closes).
+    std::function<std::unique_ptr<AdProvider>(const ReadyAdSettings&)> readyProvider;
     std::filesystem::path remoteConfigFile;  // empty: the settings' server file
     std::filesystem::path eventFile;         // empty: no event file
 };

@@ -134,9 +134,15 @@ std::optional<std::string> ParseSdkSettings(const std::string& file, const std::
         if (p.contains("ready")) {
             const json& ready = p["ready"];
             const std::string at = "adProviders.ready";
-            if (auto e = r.Keys(ready, at, {"loadSeconds", "watchSeconds", "revenueMicros"})) {
+            if (auto e = r.Keys(ready, at,
+                                {"loadSeconds", "watchSeconds", "revenueMicros",
+                                 "closeAfterSeconds", "videoSeconds"})) {
                 return e;
             }
+            if (auto e = r.Seconds(ready, at, "closeAfterSeconds", s.ready.closeAfterSeconds)) {
+                return e;
+            }
+            if (auto e = r.Seconds(ready, at, "videoSeconds", s.ready.videoSeconds)) return e;
             if (auto e = r.Seconds(ready, at, "loadSeconds", s.ready.loadSeconds)) return e;
             if (auto e = r.Seconds(ready, at, "watchSeconds", s.ready.watchSeconds)) return e;
             if (ready.contains("revenueMicros")) {

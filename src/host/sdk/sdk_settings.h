@@ -4,7 +4,8 @@
 //     {
 //       "ads": {"sdkKey": "...", "bannerUnitId": "...", "interstitialUnitId": "...",
 //               "rewardedUnitId": "...", "appOpenUnitId": "..."},
-//       "adProviders": {"ready": {"loadSeconds": 0.5, "watchSeconds": 2, "revenueMicros": 1500},
+//       "adProviders": {"ready": {"loadSeconds": 0.5, "watchSeconds": 2, "revenueMicros": 1500,
+//                                 "closeAfterSeconds": 3, "videoSeconds": 5},
 //                       "none": {"failSeconds": 0.5}},
 //       "analytics": {"dependencyStatus": "Available", "checkSeconds": 0.5},
 //       "remoteConfig": {"server": "remote_config.json", "fetchSeconds": 0.5,
@@ -26,8 +27,12 @@ namespace vorla {
 
 struct ReadyAdSettings {
     double loadSeconds = 0.5;
-    double watchSeconds = 2.0;
+    double watchSeconds = 2.0;  // an ad nobody sees closes by itself after this long
     int64_t revenueMicros = 1500;
+    // The demo ads a person sees: when an interstitial's close button appears, and how long
+    // a rewarded video runs before it grants its reward.
+    double closeAfterSeconds = 3.0;
+    double videoSeconds = 5.0;
 };
 
 struct NoAdSettings {

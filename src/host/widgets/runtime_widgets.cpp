@@ -49,7 +49,7 @@ RuntimeWidgets::RuntimeWidgets(Runtime& runtime, WidgetDrawer& drawer,
       layer_([&runtime](std::vector<SceneObject*>& out) {
           CollectSceneRoots(runtime.Scenes(), out);
       }) {
-    layer_.SetWindow(options_.window);
+    SetWindow(options_.window);
     layer_.onTap = [this](const SceneObject* target, bool handled) {
         Trace& trace = runtime_.GetTrace();
         if (!trace.Wants("tap")) return;
@@ -99,11 +99,24 @@ bool RuntimeWidgets::Take(const InputEvent& e) {
             layer_.Text(e.name);
             return layer_.Editing() != nullptr;
         case Kind::Resize:
-            layer_.SetWindow(at);
+            SetWindow(at);
             return true;
         default:
             return false;
     }
+}
+
+void RuntimeWidgets::SetWindow(Vec2 window) {
+    layer_.SetWindow(window, safeArea_ ? safeArea_(window) : SafeInsets{});
+}
+
+void RuntimeWidgets::SetSafeArea(std::function<SafeInsets(Vec2 window)> safeArea) {
+    safeArea_ = std::move(safeArea);
+    SafeAreaChanged();
+}
+
+void RuntimeWidgets::SafeAreaChanged() {
+    SetWindow(layer_.Tree().WindowSize());
 }
 
 bool RuntimeWidgets::HoldsKeys() {
@@ -128,7 +141,8 @@ SceneObject* RuntimeWidgets::Resolve(std::string_view target, std::string* probl
             Component* owner = runtime_.FindFirstMatching(
                 [&](Component& c) {
                     return std::type_index(typeid(c)) == entry->type &&
-                           (c.Object().GetScene() == nullptr || !c.Object().GetScene()->Unloading());
+                           (c.Object().GetScene() == nullptr ||
+                            !c.Object().GetScene()->Unloading());
                 },
                 true);
             if (owner == nullptr) {
@@ -136,8 +150,7 @@ SceneObject* RuntimeWidgets::Resolve(std::string_view target, std::string* probl
                 return nullptr;
             }
             SceneObject* object = info->object(*owner);
-            if (object == nullptr && problem)
-                *problem = std::string(target) + " names no object";
+            if (object == nullptr && problem) *problem = std::string(target) + " names no object";
             return object;
         }
     }
@@ -152,7 +165,8 @@ bool RuntimeWidgets::ScriptTap(std::string_view target, std::string* problem) {
     std::string why;
     SceneObject* object = Resolve(target, &why);
     auto fail = [&](const std::string& reason) {
-        if (problem) *problem = "nothing to tap at \"" + std::string(target) + "\" (" + reason + ")";
+        if (problem)
+            *problem = "nothing to tap at \"" + std::string(target) + "\" (" + reason + ")";
         return false;
     };
     if (object == nullptr) return fail(why);
@@ -238,7 +252,8 @@ void RuntimeWidgets::PlaceJoystick() {
         while (!stack.empty()) {
             SceneObject* o = stack.back();
             stack.pop_back();
-            if (auto* image = o->GetComponent<Image>()) look.alphas.push_back({image, image->color.a});
+            if (auto* image = o->GetComponent<Image>())
+                look.alphas.push_back({image, image->color.a});
             for (SceneObject* child : o->Children())
                 stack.push_back(child);
         }
@@ -247,8 +262,8 @@ void RuntimeWidgets::PlaceJoystick() {
     WidgetRect* rect = joystick_.rect.get();
     if (rect == nullptr || !object->ActiveInHierarchy()) return;
     // Keys and pads steer without a finger on the glass: no ring to show until one touches.
-    const bool hide = lastDriver_ == DeviceInput::Driver::Keyboard ||
-                      lastDriver_ == DeviceInput::Driver::Gamepad;
+    const bool hide =
+        lastDriver_ == DeviceInput::Driver::Keyboard || lastDriver_ == DeviceInput::Driver::Gamepad;
     if (hide != joystick_.hidden) {
         joystick_.hidden = hide;
         for (auto& [image, alpha] : joystick_.alphas) {

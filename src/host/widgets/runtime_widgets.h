@@ -4,6 +4,7 @@
 // frame it lays the loaded scenes' widgets out and hands them to the drawer in the render
 // step. It also writes what the player sees and taps to the trace, places the on-screen
 // joystick under the steering finger, and resolves a script's tap targets.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ public:
 
     // The input queue's hand-over: true when the screens took the event.
     bool Take(const InputEvent& event);
+
+    // What of a window of a given size the screens must keep clear of (an ad's banner
+    // strip). Asked whenever the window changes size; SafeAreaChanged() when it changes
+    // for another reason.
+    void SetSafeArea(std::function<SafeInsets(Vec2 window)> safeArea);
+    void SafeAreaChanged();
     // Whether something of the screens covers the middle of the window (a popup and its
     // backdrop, the home panel): the keys then act on the screens, not on the match.
     bool HoldsKeys();
@@ -61,6 +68,7 @@ public:
 
 private:
     void Frame();
+    void SetWindow(Vec2 window);
     void TrackScreens();
     void PlaceJoystick();
 
@@ -70,6 +78,7 @@ private:
     const DeviceInput* devices_;
     WidgetsOptions options_;
     WidgetLayer layer_;
+    std::function<SafeInsets(Vec2 window)> safeArea_;
     mutable std::vector<SceneObject*> roots_;
 
     // What each top-level screen under a canvas showed at the last frame.

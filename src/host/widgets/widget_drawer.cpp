@@ -43,6 +43,7 @@ void ImGuiWidgetDrawer::Draw(const WidgetTree& tree) {
     const Vec2 size = tree.WindowSize();
     canvas_.BeginFrame(size.x, size.y);
     painter_.Paint(tree, canvas_.List(), canvas_.Faces());
+    if (overlay) overlay(canvas_.List(), canvas_.Faces());
     ImDrawData* data = canvas_.EndFrame();
     lastVertices_ = data != nullptr ? data->TotalVtxCount : 0;
     if (surface_) surface_->Render(data, clear);

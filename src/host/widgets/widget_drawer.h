@@ -1,6 +1,7 @@
 #pragma once
 // Where the laid-out screens go each frame: nowhere when headless, through ImGui's draw
 // lists and GL in a window or offscreen.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
     // Renders into the window's GL context, current on this thread, on top of what is there.
     bool UseCurrentContext(int width, int height, std::string& error);
     void Draw(const WidgetTree& tree) override;
+    // Painted after the screens, into the same list: what must cover them (the demo ads).
+    std::function<void(ImDrawList&, const FontFaces&)> overlay;
     Color clear{0, 0, 0, 0};
     GlSurface* Surface() const { return surface_.get(); }
     ImGuiCanvas& Canvas() { return canvas_; }

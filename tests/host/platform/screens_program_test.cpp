@@ -12,13 +12,14 @@ namespace {
 
 class ScreensProgram : public testing::ProgramTest {
 protected:
-    testing::ProgramResult Play(int level, const std::string& script, double seconds) {
+    testing::ProgramResult Play(int level, const std::string& script, double seconds,
+                                const std::string& more = "") {
         const std::string data = Quoted(dir_ / "data");
         auto set = RunProgram("prefs set Level " + std::to_string(level) + " --data-dir " + data);
         EXPECT_EQ(set.status, 0) << set.err;
         return RunProgram("--headless --seconds " + std::to_string(seconds) +
                           " --date 2026-03-05 --data-dir " + data + " --script " +
-                          Quoted(Write("taps.jsonl", script)) + " --trace -");
+                          Quoted(Write("taps.jsonl", script)) + " --trace - " + more);
     }
 };
 
@@ -82,8 +83,9 @@ TEST_F(ScreensProgram, ACoveredOrHiddenButtonIsNotPressed) {
               std::string::npos);
     // Under the settings popup's backdrop the home tap reaches nothing: no error, since the
     // button is there, but not handled, and no match or mode popup comes of it.
-    EXPECT_NE(run.out.find(R"("kind":"tap","handled":false,"target":"Canvas/PanelStart/TapToStart")"),
-              std::string::npos);
+    EXPECT_NE(
+        run.out.find(R"("kind":"tap","handled":false,"target":"Canvas/PanelStart/TapToStart")"),
+        std::string::npos);
     EXPECT_EQ(run.out.find(R"("name":"PopupSelectMode","shown":true)"), std::string::npos);
     EXPECT_EQ(run.out.find(R"(script line 2)"), std::string::npos);
     EXPECT_NE(run.err.find("error: script line 3: nothing to tap at \"PopupWin.BtnClaim\" (not on "
@@ -94,6 +96,25 @@ TEST_F(ScreensProgram, ACoveredOrHiddenButtonIsNotPressed) {
                            "object at that path)"),
               std::string::npos)
         << run.err;
+}
+
+// The app-open ad the loading screen brings up covers the home panel: a tap at its button
+// is not pressed until Enter has closed the ad.
+TEST_F(ScreensProgram, ADemoAdCoversTheScreensUntilItIsClosed) {
+    auto run = Play(6, R"({"t": 2.9, "kind": "tap", "target": "PanelStart.BtnTapToStart"}
+{"t": 3, "kind": "nav", "key": "Press"}
+{"t": 3.5, "kind": "tap", "target": "PanelStart.BtnTapToStart"}
+)",
+                    4, "--ads ready");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto at =
+        Where(run.out, {R"("event":"displayed","unit":"appopen")",
+                        R"("kind":"tap","handled":false,"target":"Canvas/PanelStart/TapToStart")",
+                        R"("event":"hidden","unit":"appopen")",
+                        R"("kind":"tap","handled":true,"target":"Canvas/PanelStart/TapToStart")",
+                        R"("name":"PopupSelectMode","shown":true)"});
+    EXPECT_NE(at.back(), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(R"("kind":"error")"), std::string::npos) << run.out;
 }
 
 TEST_F(ScreensProgram, KeysFromAScriptWalkAndPressTheScreens) {
@@ -146,8 +167,10 @@ TEST_F(ScreensProgram, TypedTextGoesIntoTheTappedField) {
 )",
                     5);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find(R"("kind":"tap","handled":true,"target":"Canvas/PanelStart/DebugPanel/DebugForm/Card/Input")"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            R"("kind":"tap","handled":true,"target":"Canvas/PanelStart/DebugPanel/DebugForm/Card/Input")"),
+        std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find(R"("kind":"pref","key":"Level","value":12)"), std::string::npos)
         << run.out;
