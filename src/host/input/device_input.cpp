@@ -1,5 +1,7 @@
 #include "host/input/device_input.h"
 
+#include <algorithm>
+
 namespace vorla {
 
 namespace {
@@ -9,14 +11,24 @@ Vec2 ClampLength(Vec2 v) {
 }
 }  // namespace
 
+Vec2 DeviceInput::PadStick() const {
+    // Radial, so the diagonals are as easy to reach as the axes.
+    const float m = gamepad_.Magnitude();
+    if (m < deadZone || m <= 0) return Vec2();
+    const float scaled = deadZone >= 1 ? 1.0f : std::min(1.0f, (m - deadZone) / (1 - deadZone));
+    return gamepad_ / m * scaled;
+}
+
 Vec2 DeviceInput::Resolve(InputState& input) {
     Vec2 stick;
     if (dragging_) {
         // Screen y grows downward; the stick's y is up (forward).
         Vec2 d = current_ - origin_;
         stick = ClampLength(Vec2(d.x, -d.y) / dragRadius);
-    } else if (gamepad_.Magnitude() >= deadZone) {
-        stick = ClampLength(gamepad_);
+    } else if (Vec2 pad = PadStick(); pad.SqrMagnitude() > 0) {
+        stick = pad;
+    } else if (padButtons_.SqrMagnitude() > 0) {
+        stick = ClampLength(padButtons_);
     } else {
         stick = ClampLength(keyboard_);
     }

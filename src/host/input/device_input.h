@@ -1,7 +1,7 @@
 #pragma once
 // Turns device input into the "Movement" joystick: a drag on the screen (mouse or touch)
 // works like the on-screen stick, measured from where the drag began; otherwise a gamepad's
-// left stick, otherwise WASD or the arrow keys. The input queue feeds it in pixels; no SDL
+// left stick out of its dead zone, otherwise its d-pad, otherwise the keyboard's direction keys. The input queue feeds it in pixels; no SDL
 // here, so the rules can be tested on their own.
 #include "core/math.h"
 #include "host/input/input_state.h"
@@ -12,7 +12,8 @@ class DeviceInput {
 public:
     // How far (pixels) a drag must go for a full deflection.
     float dragRadius = 90;
-    // Gamepad deflections below this count as rest.
+    // Gamepad deflections below this length count as rest; beyond it the stick is rescaled,
+    // so a push that just leaves the dead zone starts from a slow walk, not a jump to 0.2.
     float deadZone = 0.2f;
 
     // The first pointer down steers until it comes up; a second finger meanwhile does not.
@@ -35,6 +36,9 @@ public:
     // -1..1 per axis; y up.
     void SetGamepad(Vec2 stick) { gamepad_ = stick; }
     void SetKeyboard(Vec2 axes) { keyboard_ = axes; }
+    void SetPadButtons(Vec2 axes) { padButtons_ = axes; }
+    // The gamepad's stick with the dead zone applied.
+    Vec2 PadStick() const;
 
     // The stick this frame, written to the input state while a device is in use and once
     // more when it comes to rest, so a script's stick stays put when no device moves.
@@ -47,6 +51,7 @@ private:
     Vec2 current_;
     Vec2 gamepad_;
     Vec2 keyboard_;
+    Vec2 padButtons_;
     bool wasActive_ = false;
 };
 

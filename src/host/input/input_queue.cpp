@@ -22,6 +22,9 @@ void InputQueue::Apply() {
             case Kind::Key:
                 state_.PressKey(e.key);
                 break;
+            case Kind::Button:
+                ApplyButton(e);
+                break;
             case Kind::PointerDown:
                 devices_.PointerDown(e.id, Vec2(e.x, e.y));
                 break;
@@ -39,8 +42,16 @@ void InputQueue::Apply() {
             case Kind::GamepadRemoved:
                 // A pad pulled out mid-push must not leave the stick held.
                 devices_.SetGamepad(Vec2());
+                ReleaseHeld(InputEvent::Device::Gamepad);
                 break;
             case Kind::Pause:
+                // Keys let go while the game was away never come up in it.
+                if (e.paused) {
+                    ReleaseHeld(InputEvent::Device::Keyboard);
+                    ReleaseHeld(InputEvent::Device::Gamepad);
+                }
+                if (lifecycle) lifecycle(e);
+                break;
             case Kind::Quit:
                 if (lifecycle) lifecycle(e);
                 break;
@@ -48,6 +59,55 @@ void InputQueue::Apply() {
     }
     applying_.clear();
     devices_.Resolve(state_);
+}
+
+void InputQueue::ApplyButton(const InputEvent& e) {
+    using Device = InputEvent::Device;
+    if (e.device != Device::Keyboard && e.device != Device::Gamepad) return;
+    HostControls& c = controls != nullptr ? *controls : defaults_;
+    if (c.TakeForRebind(e)) return;
+    auto& held = e.device == Device::Keyboard ? heldKeys_ : heldButtons_;
+    if (e.down) {
+        if (!held.insert(e.name).second) return;  // a repeat
+        if (auto action = c.Current().Find(e.device, e.name)) {
+            if (*action == Action::Space) state_.PressKey(Key::Space);
+            if (*action == Action::Escape) state_.PressKey(Key::Escape);
+        }
+    } else if (held.erase(e.name) == 0) {
+        return;
+    }
+    if (e.device == Device::Keyboard) {
+        devices_.SetKeyboard(HeldAxes(Device::Keyboard));
+    } else {
+        devices_.SetPadButtons(HeldAxes(Device::Gamepad));
+    }
+}
+
+Vec2 InputQueue::HeldAxes(InputEvent::Device device) const {
+    const HostControls& c = controls != nullptr ? *controls : defaults_;
+    const auto& held = device == InputEvent::Device::Keyboard ? heldKeys_ : heldButtons_;
+    bool up = false, down = false, left = false, right = false;
+    for (const std::string& code : held) {
+        auto action = c.Current().Find(device, code);
+        if (!action) continue;
+        up |= *action == Action::Up;
+        down |= *action == Action::Down;
+        left |= *action == Action::Left;
+        right |= *action == Action::Right;
+    }
+    return Vec2(static_cast<float>(right) - static_cast<float>(left),
+                static_cast<float>(up) - static_cast<float>(down));
+}
+
+void InputQueue::ReleaseHeld(InputEvent::Device device) {
+    if (device == InputEvent::Device::Keyboard) {
+        if (heldKeys_.empty()) return;
+        heldKeys_.clear();
+        devices_.SetKeyboard(Vec2());
+    } else {
+        heldButtons_.clear();
+        devices_.SetPadButtons(Vec2());
+    }
 }
 
 }  // namespace vorla
