@@ -155,6 +155,27 @@ const std::vector<Shot> kShots = {
          Show(c, "PopupSetting");
          Say(c, "PopupSetting/Card/Music/Face/Text", "MUSIC OFF");
      }},
+    {"controls",
+     [](SceneObject& c) {
+         Home(c);
+         Show(c, "PopupSetting");
+         Show(c, "PopupSetting/Card", false);
+         Show(c, "PopupSetting/Controls");
+         // As the page shows the default keys, waiting for the new key of Left's first slot.
+         const char* keys[6][2] = {{"W", "UP ARROW"},   {"S", "DOWN ARROW"}, {"...", "LEFT ARROW"},
+                                   {"D", "RIGHT ARROW"}, {"SPACE", "-"},     {"ESCAPE", "-"}};
+         const char* rows[6] = {"Up", "Down", "Left", "Right", "Space", "Escape"};
+         for (int r = 0; r < 6; ++r)
+             for (int k = 0; k < 2; ++k)
+                 Say(c,
+                     ("PopupSetting/Controls/Rows/" + std::string(rows[r]) + "/Key" +
+                      std::to_string(k) + "/Face/Text")
+                         .c_str(),
+                     keys[r][k]);
+         if (SceneObject* o = At(c, "PopupSetting/Controls/Rows/Left/Key0"))
+             o->GetComponent<Image>()->color = {1.0f, 0.62f, 0.16f, 1};
+         Say(c, "PopupSetting/Controls/Title", "PRESS A KEY (ESC CANCELS)");
+     }},
     {"rate",
      [](SceneObject& c) {
          Home(c);
