@@ -82,6 +82,30 @@ const std::vector<Shot> kShots = {
          Hud(c);
          Show(c, "PanelInGame/Ready", false);
      }},
+    {"alerts",
+     [](SceneObject& c) {
+         Hud(c);
+         Show(c, "PanelInGame/Ready", false);
+         Show(c, "ChaseAlerts");
+         // A seeker just started the chase from the left, mid-pulse; two more off screen.
+         auto put = [&](const char* path, Vec2 at, float angle, const char* turned) {
+             SceneObject* o = At(c, path);
+             if (o == nullptr) return;
+             o->SetActive(true);
+             auto* r = o->GetComponent<WidgetRect>();
+             r->anchorMin = r->anchorMax = at;
+             if (SceneObject* t = turned ? o->FindChild(turned) : o)
+                 t->GetComponent<WidgetRect>()->angle = angle;
+         };
+         put("ChaseAlerts/Pulse", {0, 0.55f}, 180, nullptr);
+         if (SceneObject* p = At(c, "ChaseAlerts/Pulse")) {
+             p->GetComponent<Image>()->color.a = 0.7f * 0.45f;
+             p->GetComponent<WidgetRect>()->scale = 1.1f;
+         }
+         put("ChaseAlerts/Arrows/Arrow0", {0.07f, 0.55f}, 180, "Wedge");
+         put("ChaseAlerts/Arrows/Arrow1", {0.93f, 0.2f}, -35, "Wedge");
+         put("ChaseAlerts/Arrows/Arrow2", {0.6f, 0.96f}, 80, "Wedge");
+     }},
     {"mode",
      [](SceneObject& c) {
          Home(c);

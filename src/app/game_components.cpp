@@ -34,6 +34,7 @@
 #include "ui/popup_lose.h"
 #include "ui/popup_rate.h"
 #include "ui/popup_select_mode.h"
+#include "ui/chase_alerts.h"
 #include "ui/popup_controls.h"
 #include "ui/popup_setting.h"
 #include "ui/popup_spin.h"
@@ -65,6 +66,7 @@ void RegisterScreenComponents(ComponentRegistry& registry) {
     registry.Register<PopupWin>("PopupWin");
     registry.Register<PopupSetting>("PopupSetting");
     registry.Register<PopupControls>("PopupControls");
+    registry.Register<ChaseAlerts>("ChaseAlerts");
     registry.Register<PopupRate>("PopupRate");
     registry.Register<PopupSpin>("PopupSpin");
     registry.Register<UISpinItem>("UISpinItem");

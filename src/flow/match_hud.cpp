@@ -1,6 +1,11 @@
 // The HUD half of the match's door: without an installed one, the match talks to the main
 // scene's UI manager, and a main scene without one plays on unseen.
 #include "flow/match_outlets.h"
+#include "audio/sound_manager.h"
+#include "core/controls.h"
+#include "core/engine.h"
+#include "core/scene_object.h"
+#include "ui/chase_alerts.h"
 #include "ui/ui_manager.h"
 
 namespace vorla {
@@ -13,6 +18,12 @@ void Hud(F call) {
 }
 
 }  // namespace
+
+void MatchOutlets::OnChaseAlert(SceneObject& seeker) {
+    if (!Engine::Get().Service<Controls>().Alerts()) return;
+    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundChaseAlert();
+    if (ChaseAlerts::instance != nullptr) ChaseAlerts::instance->OnChaseAlert(seeker);
+}
 
 void MatchOutlets::ShowPanelInGame() {
     Hud([](UIManager& ui) { ui.ShowPanelInGame(); });
