@@ -103,8 +103,8 @@ const std::vector<Shot> kShots = {
              p->GetComponent<WidgetRect>()->scale = 1.1f;
          }
          put("ChaseAlerts/Arrows/Arrow0", {0.07f, 0.55f}, 180, "Wedge");
-         put("ChaseAlerts/Arrows/Arrow1", {0.93f, 0.2f}, -35, "Wedge");
-         put("ChaseAlerts/Arrows/Arrow2", {0.6f, 0.96f}, 80, "Wedge");
+         put("ChaseAlerts/Arrows/Arrow1", {0.9f, 0.2f}, -35, "Wedge");
+         put("ChaseAlerts/Arrows/Arrow2", {0.6f, 0.9f}, 80, "Wedge");
      }},
     {"mode",
      [](SceneObject& c) {
