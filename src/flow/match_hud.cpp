@@ -21,8 +21,9 @@ void Hud(F call) {
 
 void MatchOutlets::OnChaseAlert(SceneObject& seeker) {
     if (!Engine::Get().Service<Controls>().Alerts()) return;
-    if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundChaseAlert();
-    if (ChaseAlerts::instance != nullptr) ChaseAlerts::instance->OnChaseAlert(seeker);
+    const bool sound =
+        ChaseAlerts::instance == nullptr || ChaseAlerts::instance->OnChaseAlert(seeker);
+    if (sound && SoundManager::instance != nullptr) SoundManager::instance->PlaySoundChaseAlert();
 }
 
 void MatchOutlets::ShowPanelInGame() {

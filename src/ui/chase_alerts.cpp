@@ -96,19 +96,23 @@ bool ChaseAlerts::Mark(Vec3 world, float margin, EdgeMark* out) const {
     return true;
 }
 
-void ChaseAlerts::OnChaseAlert(const SceneObject& seeker) {
+bool ChaseAlerts::OnChaseAlert(const SceneObject& seeker) {
     ++raised_;
-    if (Engine::Get().Service<Controls>().ReducedMotion()) return;
+    const bool sound = quietLeft_ <= 0;
+    if (sound) quietLeft_ = 0.5f;
+    if (Engine::Get().Service<Controls>().ReducedMotion()) return sound;
     Image* pulse = Pulse.get();
     EdgeMark m;
-    if (pulse == nullptr || !Mark(seeker.Position(), 0, &m)) return;
+    if (pulse == nullptr || !Mark(seeker.Position(), 0, &m)) return sound;
     Place(pulse->Object(), Engine::Get().Service<Widgets>().ScreenSize(), m.at);
     if (auto* r = pulse->Object().GetComponent<WidgetRect>()) r->angle = m.angle;
     pulseLeft_ = PulseSeconds;
     pulse->Object().SetActive(true);
+    return sound;
 }
 
 void ChaseAlerts::LateTick() {
+    quietLeft_ = std::max(0.0f, quietLeft_ - Engine::Get().DeltaTime());
     const bool watching = Watching();
     if (Image* pulse = Pulse.get()) {
         pulseLeft_ = watching ? std::max(0.0f, pulseLeft_ - Engine::Get().DeltaTime()) : 0.0f;

@@ -52,7 +52,9 @@ public:
     void LateTick() override;
 
     // A seeker started after the player: the pulse toward it, unless motion is reduced.
-    void OnChaseAlert(const SceneObject& seeker);
+    // True when the alert's sound should play: not again within half a second, so two
+    // seekers turning at once sound once.
+    bool OnChaseAlert(const SceneObject& seeker);
     // How many alerts came, pulsed or not.
     int Raised() const { return raised_; }
 
@@ -60,6 +62,7 @@ private:
     bool Watching() const;
     bool Mark(Vec3 world, float margin, EdgeMark* out) const;
     float pulseLeft_ = 0;
+    float quietLeft_ = 0;
     int raised_ = 0;
 };
 

@@ -54,9 +54,9 @@ std::string KeyLabel(InputEvent::Device device, const std::string& code) {
             const char* label;
         };
         static constexpr Name kPad[] = {
-            {"dpup", "D-PAD UP"},      {"dpdown", "D-PAD DOWN"},   {"dpleft", "D-PAD LEFT"},
-            {"dpright", "D-PAD RIGHT"}, {"leftshoulder", "LB"},     {"rightshoulder", "RB"},
-            {"leftstick", "L3"},       {"rightstick", "R3"},       {"misc1", "SHARE"},
+            {"dpup", "D-PAD UP"},       {"dpdown", "D-PAD DOWN"}, {"dpleft", "D-PAD LEFT"},
+            {"dpright", "D-PAD RIGHT"}, {"leftshoulder", "LB"},   {"rightshoulder", "RB"},
+            {"leftstick", "L3"},        {"rightstick", "R3"},     {"misc1", "SHARE"},
         };
         for (const Name& n : kPad)
             if (code == n.code) return n.label;
@@ -146,9 +146,7 @@ void PopupControls::Refresh() {
     const bool waiting = c.Rebinding() && waitSlot_ >= 0;
     if (!c.Rebinding()) waitSlot_ = -1;
     const bool pad = device_ == InputEvent::Device::Gamepad;
-    SetText(TxtTitle, !waiting ? "CONTROLS"
-                      : pad    ? "PRESS A BUTTON"
-                               : "PRESS A KEY (ESC CANCELS)");
+    SetText(TxtTitle, !waiting ? "CONTROLS" : pad ? "PRESS A BUTTON" : "PRESS A KEY (ESC CANCELS)");
     TintOf(BtnKeyboard, pad ? kTabOff : kTabOn);
     TintOf(BtnGamepad, pad ? kTabOn : kTabOff);
     SetText(TxtAlerts, c.Alerts() ? "ALERTS ON" : "ALERTS OFF");
@@ -166,8 +164,9 @@ void PopupControls::Refresh() {
             Tint(slot, thisOne ? kSlotWaiting : kSlot);
             if (SceneObject* text = slot->FindChild("Face/Text")) {
                 if (auto* l = text->GetComponent<Label>()) {
-                    l->text = thisOne ? "..." : KeyLabel(device_, c.Binding(device_,
-                                                                            static_cast<Action>(a), s));
+                    l->text =
+                        thisOne ? "..."
+                                : KeyLabel(device_, c.Binding(device_, static_cast<Action>(a), s));
                 }
             }
         }

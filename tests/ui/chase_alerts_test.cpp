@@ -78,6 +78,10 @@ TEST(ChaseAlerts, TheSwitchesSilenceTheAlertAndStillThePulse) {
     outlets.OnChaseAlert(seeker);
     EXPECT_EQ(ChaseAlerts::instance->Raised(), 2);
     EXPECT_TRUE(f.Shown("ChaseAlerts/Pulse"));
+    // Two seekers turning together sound once; half a second on, a new alert sounds again.
+    EXPECT_FALSE(ChaseAlerts::instance->OnChaseAlert(seeker));
+    f.Frames(40);
+    EXPECT_TRUE(ChaseAlerts::instance->OnChaseAlert(seeker));
     // Outside a hide match nothing stays.
     f.Frames(1);
     EXPECT_FALSE(f.Shown("ChaseAlerts/Pulse"));

@@ -17,11 +17,27 @@ constexpr const char* kActionNames[kActionCount] = {"up",    "down",  "left",
                                                     "right", "space", "escape"};
 
 // SDL's names of a game controller's buttons.
-constexpr const char* kPadButtons[] = {
-    "a",         "b",           "x",          "y",           "back",          "guide",
-    "start",     "leftstick",   "rightstick", "leftshoulder", "rightshoulder", "dpup",
-    "dpdown",    "dpleft",      "dpright",    "misc1",       "paddle1",       "paddle2",
-    "paddle3",   "paddle4",     "touchpad"};
+constexpr const char* kPadButtons[] = {"a",
+                                       "b",
+                                       "x",
+                                       "y",
+                                       "back",
+                                       "guide",
+                                       "start",
+                                       "leftstick",
+                                       "rightstick",
+                                       "leftshoulder",
+                                       "rightshoulder",
+                                       "dpup",
+                                       "dpdown",
+                                       "dpleft",
+                                       "dpright",
+                                       "misc1",
+                                       "paddle1",
+                                       "paddle2",
+                                       "paddle3",
+                                       "paddle4",
+                                       "touchpad"};
 
 const char* DeviceKey(InputEvent::Device device) {
     return device == InputEvent::Device::Gamepad ? "gamepad" : "keyboard";
@@ -42,10 +58,10 @@ bool IsPadButton(const std::string& code) {
 }
 
 void Bindings::Reset() {
-    keyboard_ = {{{"W", "Up"}, {"S", "Down"}, {"A", "Left"}, {"D", "Right"}, {"Space", ""},
-                  {"Escape", ""}}};
-    gamepad_ = {{{"dpup", ""}, {"dpdown", ""}, {"dpleft", ""}, {"dpright", ""}, {"a", ""},
-                 {"b", "back"}}};
+    keyboard_ = {
+        {{"W", "Up"}, {"S", "Down"}, {"A", "Left"}, {"D", "Right"}, {"Space", ""}, {"Escape", ""}}};
+    gamepad_ = {
+        {{"dpup", ""}, {"dpdown", ""}, {"dpleft", ""}, {"dpright", ""}, {"a", ""}, {"b", "back"}}};
 }
 
 std::array<Bindings::Slots, kActionCount>& Bindings::Table(Device device) {
@@ -74,8 +90,8 @@ std::optional<Action> Bindings::Find(Device device, const std::string& code) con
 
 bool Bindings::Rebind(Device device, Action action, int slot, const std::string& code) {
     const int a = static_cast<int>(action);
-    if (device == Device::None || a < 0 || a >= kActionCount || slot < 0 ||
-        slot >= kBindingSlots || code.empty())
+    if (device == Device::None || a < 0 || a >= kActionCount || slot < 0 || slot >= kBindingSlots ||
+        code.empty())
         return false;
     auto& table = Table(device);
     std::string& target = table[a][slot];
@@ -171,8 +187,7 @@ std::optional<std::string> ParseControls(const std::string& text, Bindings& out)
                 if (!seen.insert(code).second)
                     return "\"" + code + "\" is bound twice in \"" + key + "\"";
             }
-            if (!any)
-                return "\"" + key + "." + kActionNames[a] + "\" has no key";
+            if (!any) return "\"" + key + "." + kActionNames[a] + "\" has no key";
         }
     }
     out = b;
