@@ -29,6 +29,11 @@ struct InputEvent {
         Quit,
         GamepadAdded,
         GamepadRemoved,
+        // A key that walks the screens' buttons (arrows, d-pad, Enter, Backspace); `name`
+        // holds which: Up, Down, Left, Right, Press, Back or Backspace.
+        Nav,
+        // The window's drawable size changed to x by y pixels, which pointers are measured in.
+        Resize,
         // A key of the keyboard or a button of a gamepad went down or up. The host's
         // bindings decide what it does; `Key` is a game key already decided.
         Button,
@@ -39,8 +44,8 @@ struct InputEvent {
 
     Kind kind = Kind::Stick;
     Device device = Device::None;  // Stick and Button
-    std::string name;  // Stick: the joystick; Text: what was typed; Button: the key ("W")
-    float x = 0;                   // Stick: the axes; pointers: the screen position in pixels
+    std::string name;  // Stick: the joystick; Text: what was typed; Nav: the key; Button: "W"
+    float x = 0;  // Stick: the axes; pointers: the screen position in pixels; Resize: the size
     float y = 0;
     int id = 0;  // pointers: which finger or mouse; gamepads: which pad
     Key key = Key::Space;

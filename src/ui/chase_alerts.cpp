@@ -66,10 +66,12 @@ ChaseAlerts* ChaseAlerts::instance = nullptr;
 
 ChaseAlerts::~ChaseAlerts() {
     if (instance == this) instance = nullptr;
+    if (ChaseAlertHud::instance == this) ChaseAlertHud::instance = nullptr;
 }
 
 void ChaseAlerts::OnCreate() {
     instance = this;
+    ChaseAlertHud::instance = this;
     pulseLeft_ = 0;
     if (Image* pulse = Pulse.get()) pulse->Object().SetActive(false);
     if (SceneObject* arrows = Arrows.get()) {

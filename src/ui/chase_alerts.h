@@ -8,6 +8,7 @@
 #include "core/camera.h"
 #include "core/component.h"
 #include "core/fields.h"
+#include "core/match_hud.h"
 #include "core/math.h"
 #include "core/ref.h"
 #include "core/widget_image.h"
@@ -30,7 +31,7 @@ EdgeMark EdgeToward(Vec2 screen, Vec2 point, bool behind, float margin);
 bool ProjectToScreen(const SceneObject& camera, const Camera& lens, Vec3 world, Vec2 screen,
                      Vec2* out);
 
-class ChaseAlerts : public Component {
+class ChaseAlerts : public Component, public ChaseAlertHud {
 public:
     static ChaseAlerts* instance;
 
@@ -54,7 +55,7 @@ public:
     // A seeker started after the player: the pulse toward it, unless motion is reduced.
     // True when the alert's sound should play: not again within half a second, so two
     // seekers turning at once sound once.
-    bool OnChaseAlert(const SceneObject& seeker);
+    bool OnChaseAlert(const SceneObject& seeker) override;
     // How many alerts came, pulsed or not.
     int Raised() const { return raised_; }
 

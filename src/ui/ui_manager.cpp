@@ -52,10 +52,12 @@ void UIManager::Describe(Fields<UIManager>& f) {
 
 UIManager::~UIManager() {
     if (instance == this) instance = nullptr;
+    if (MatchHud::instance == this) MatchHud::instance = nullptr;
 }
 
 void UIManager::OnCreate() {
     instance = this;
+    MatchHud::instance = this;
     if (Button* spin = BtnShowPopupSpin.get()) spin->AddListener([this] { OnShowPopupSpin(); });
     Show(PanelInGame, false);
     Show(Joystick, false);

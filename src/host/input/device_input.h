@@ -31,7 +31,14 @@ public:
         if (id == pointer_) dragging_ = false;
     }
     bool Dragging() const { return dragging_; }
+    int DragPointer() const { return pointer_; }
     Vec2 DragOrigin() const { return origin_; }
+
+    // Which device steered at the last Resolve, and to where: what the on-screen joystick
+    // shows (under the finger while a drag steers, not at all while keys or a pad do).
+    enum class Driver { None, Drag, Gamepad, Keyboard };
+    Driver LastDriver() const { return driver_; }
+    Vec2 LastStick() const { return stick_; }
 
     // -1..1 per axis; y up.
     void SetGamepad(Vec2 stick) { gamepad_ = stick; }
@@ -39,6 +46,13 @@ public:
     void SetPadButtons(Vec2 axes) { padButtons_ = axes; }
     // The gamepad's stick with the dead zone applied.
     Vec2 PadStick() const;
+    // Whether the keys, the pad's stick or its d-pad are off rest.
+    bool DeviceSticksActive() const {
+        return PadStick().SqrMagnitude() > 0 || padButtons_.SqrMagnitude() > 0 ||
+               keyboard_.SqrMagnitude() > 0;
+    }
+    // While a popup is up the arrows and the pad walk its buttons: they do not steer.
+    void HoldDeviceSticks(bool held) { held_ = held; }
 
     // The stick this frame, written to the input state while a device is in use and once
     // more when it comes to rest, so a script's stick stays put when no device moves.
@@ -53,6 +67,9 @@ private:
     Vec2 keyboard_;
     Vec2 padButtons_;
     bool wasActive_ = false;
+    bool held_ = false;
+    Driver driver_ = Driver::None;
+    Vec2 stick_;
 };
 
 }  // namespace vorla

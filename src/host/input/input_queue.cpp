@@ -1,6 +1,18 @@
 #include "host/input/input_queue.h"
 
+#include <algorithm>
+
 namespace vorla {
+
+bool InputQueue::Owned(int id) const {
+    return std::find(owned_.begin(), owned_.end(), id) != owned_.end();
+}
+
+void InputQueue::SetOwned(int id, bool owned) {
+    auto it = std::find(owned_.begin(), owned_.end(), id);
+    if (owned && it == owned_.end()) owned_.push_back(id);
+    if (!owned && it != owned_.end()) owned_.erase(it);
+}
 
 void InputQueue::Apply() {
     // An event applied may push more (through a pause handler, say); those wait for the next
@@ -9,6 +21,10 @@ void InputQueue::Apply() {
     using Kind = InputEvent::Kind;
     for (const InputEvent& e : applying_) {
         if (observer) observer(e);
+        // The translator sends a key's walking step just before the key itself: when the
+        // screens used the step, the key is theirs too.
+        const bool afterNav = navTaken_;
+        navTaken_ = false;
         switch (e.kind) {
             case Kind::Stick:
                 if (e.device == InputEvent::Device::Keyboard) {
@@ -20,22 +36,48 @@ void InputQueue::Apply() {
                 }
                 break;
             case Kind::Key:
-                state_.PressKey(e.key);
+                if (!ScreensTake(e)) state_.PressKey(e.key);
                 break;
             case Kind::Button:
-                ApplyButton(e);
+                ApplyButton(e, afterNav);
                 break;
             case Kind::PointerDown:
-                devices_.PointerDown(e.id, Vec2(e.x, e.y));
+                // A press that lands on a button is the button's; anywhere else it steers.
+                if (ScreensTake(e)) {
+                    SetOwned(e.id, true);
+                } else {
+                    devices_.PointerDown(e.id, Vec2(e.x, e.y));
+                }
                 break;
             case Kind::PointerMove:
-                devices_.PointerMove(e.id, Vec2(e.x, e.y));
+                if (Owned(e.id)) {
+                    ScreensTake(e);
+                } else if (devices_.Dragging() && devices_.DragPointer() == e.id) {
+                    devices_.PointerMove(e.id, Vec2(e.x, e.y));
+                } else {
+                    // A mouse moving over the screens lights what it is over.
+                    ScreensTake(e);
+                    devices_.PointerMove(e.id, Vec2(e.x, e.y));
+                }
                 break;
             case Kind::PointerUp:
-                devices_.PointerUp(e.id);
+                if (Owned(e.id)) {
+                    SetOwned(e.id, false);
+                    ScreensTake(e);
+                } else {
+                    devices_.PointerUp(e.id);
+                }
                 break;
             case Kind::Text:
                 state_.AddText(e.name);
+                ScreensTake(e);
+                break;
+            case Kind::Nav:
+                // A key pressed for a rebinding is the binding's alone.
+                if (!Settings().Rebinding()) navTaken_ = ScreensTake(e);
+                break;
+            case Kind::Resize:
+                ScreensTake(e);
                 break;
             case Kind::GamepadAdded:
                 break;
@@ -58,20 +100,26 @@ void InputQueue::Apply() {
         }
     }
     applying_.clear();
+    devices_.HoldDeviceSticks(screensHoldKeys && devices_.DeviceSticksActive() &&
+                              screensHoldKeys());
     devices_.Resolve(state_);
 }
 
-void InputQueue::ApplyButton(const InputEvent& e) {
+void InputQueue::ApplyButton(const InputEvent& e, bool afterNav) {
     using Device = InputEvent::Device;
     if (e.device != Device::Keyboard && e.device != Device::Gamepad) return;
-    HostControls& c = controls != nullptr ? *controls : defaults_;
+    HostControls& c = Settings();
     if (c.TakeForRebind(e)) return;
     auto& held = e.device == Device::Keyboard ? heldKeys_ : heldButtons_;
     if (e.down) {
         if (!held.insert(e.name).second) return;  // a repeat
-        if (auto action = c.Current().Find(e.device, e.name)) {
-            if (*action == Action::Space) state_.PressKey(Key::Space);
-            if (*action == Action::Escape) state_.PressKey(Key::Escape);
+        auto action = c.Current().Find(e.device, e.name);
+        if (action && (*action == Action::Space || *action == Action::Escape) && !afterNav) {
+            // A game key, offered to the screens first as the game's own keys are.
+            InputEvent key;
+            key.kind = InputEvent::Kind::Key;
+            key.key = *action == Action::Space ? Key::Space : Key::Escape;
+            if (!ScreensTake(key)) state_.PressKey(key.key);
         }
     } else if (held.erase(e.name) == 0) {
         return;

@@ -27,24 +27,38 @@ public:
     std::function<void(const InputEvent&)> observer;
     // The bindings keys go through; without, the default ones.
     HostControls* controls = nullptr;
+    // The screens, which see pointers, keys, typed text and the window's size before the
+    // match does: true when they took the event. A pointer whose press they took stays
+    // theirs until it comes up; any other press steers the "Movement" joystick. A key they
+    // used (Space pressing a focused button, Escape closing a popup) is not the game's.
+    std::function<bool(const InputEvent&)> screens;
+    // Asked at the end of a frame's inputs while the keys or the pad's stick are off rest:
+    // true when a popup is up, whose buttons they walk instead of steering.
+    std::function<bool()> screensHoldKeys;
 
     // Applies what was pushed since the last call.
     void Apply();
     const DeviceInput& Devices() const { return devices_; }
 
 private:
-    void ApplyButton(const InputEvent& e);
+    void ApplyButton(const InputEvent& e, bool afterNav);
+    HostControls& Settings() { return controls != nullptr ? *controls : defaults_; }
     // Lets go of every key and button held (the app went to the background, a pad left).
     void ReleaseHeld(InputEvent::Device device);
     Vec2 HeldAxes(InputEvent::Device device) const;
 
+    bool ScreensTake(const InputEvent& e) { return screens && screens(e); }
+    bool Owned(int id) const;
+    void SetOwned(int id, bool owned);
     InputState& state_;
     DeviceInput devices_;
     HostControls defaults_;
     std::set<std::string> heldKeys_;
     std::set<std::string> heldButtons_;
+    bool navTaken_ = false;  // the event before was a walking step the screens used
     std::vector<InputEvent> pending_;
     std::vector<InputEvent> applying_;  // kept, so a frame's events reuse the last one's storage
+    std::vector<int> owned_;            // pointers pressed on the screens, still down
 };
 
 }  // namespace vorla

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/widgets/sdl_nav.h"
+
 namespace vorla {
 
 namespace {
@@ -16,6 +18,17 @@ constexpr float kWakeDeflection = 0.5f;
 
 float AxisValue(Sint16 v) {
     return std::max(-1.0f, static_cast<float>(v) / 32767.0f);
+}
+
+// The keys that walk the screens and are no key of the game's own.
+bool PushNav(const SDL_Event& ev, InputEvents& out) {
+    const auto nav = NavKeyOf(ev);
+    if (!nav) return false;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Nav;
+    e.name = NavKeyName(*nav);
+    out.Push(e);
+    return true;
 }
 
 InputEvent Pointer(InputEvent::Kind kind, int id, float x, float y) {
@@ -61,8 +74,17 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            const SDL_Keycode sym = ev.key.keysym.sym;
+            // The screens' walking keys go first, so that a key a rebinding takes is not also
+            // a step of the focus. Space and Escape are the game's keys, offered to the
+            // screens through the bindings; arrows and Backspace repeat while held, as they
+            // do in any text field.
+            if (ev.type == SDL_KEYDOWN && sym != SDLK_SPACE && sym != SDLK_ESCAPE &&
+                (!ev.key.repeat || (sym != SDLK_RETURN && sym != SDLK_KP_ENTER))) {
+                PushNav(ev, out);
+            }
             if (ev.key.repeat) break;
-            const char* name = SDL_GetKeyName(ev.key.keysym.sym);
+            const char* name = SDL_GetKeyName(sym);
             if (name == nullptr || *name == '\0') break;
             out.Push(InputEvent::ButtonOf(InputEvent::Device::Keyboard, name,
                                           ev.type == SDL_KEYDOWN));
@@ -75,6 +97,12 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
             if (name == nullptr) break;
             const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
             if (down) Use(ev.cbutton.which);
+            // A, B and Back are the game's keys by default; the others may walk the screens.
+            const auto b = ev.cbutton.button;
+            if (down && b != SDL_CONTROLLER_BUTTON_A && b != SDL_CONTROLLER_BUTTON_B &&
+                b != SDL_CONTROLLER_BUTTON_BACK) {
+                PushNav(ev, out);
+            }
             out.Push(InputEvent::ButtonOf(InputEvent::Device::Gamepad, name, down));
             break;
         }
@@ -102,13 +130,14 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
             // A touch also arrives as a mouse click; the finger events carry it.
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
             out.Push(Pointer(ev.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp,
-                             kMousePointer, static_cast<float>(ev.button.x),
-                             static_cast<float>(ev.button.y)));
+                             kMousePointer, static_cast<float>(ev.button.x) * pixelScale_.x,
+                             static_cast<float>(ev.button.y) * pixelScale_.y));
             break;
         case SDL_MOUSEMOTION:
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-            out.Push(Pointer(Kind::PointerMove, kMousePointer, static_cast<float>(ev.motion.x),
-                             static_cast<float>(ev.motion.y)));
+            out.Push(Pointer(Kind::PointerMove, kMousePointer,
+                             static_cast<float>(ev.motion.x) * pixelScale_.x,
+                             static_cast<float>(ev.motion.y) * pixelScale_.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

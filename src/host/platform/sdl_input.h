@@ -21,8 +21,11 @@ public:
     // Lets go of the gamepads; before SDL shuts down.
     void Close();
 
-    // `width`, `height`: the window's size, which touch positions are fractions of.
+    // `width`, `height`: the size pointers are measured in (the drawable's), which touch
+    // positions are fractions of.
     void Translate(const SDL_Event& ev, int width, int height, InputEvents& out);
+    // Drawable pixels per window unit on a HiDPI screen, by which mouse positions are scaled.
+    void SetPixelScale(float x, float y) { pixelScale_ = Vec2(x, y); }
     // Once a frame after the events: the left stick of the pad in use, pushed only when it
     // changes, so a recording holds no line for a stick held still.
     void PollSticks(InputEvents& out);
@@ -42,6 +45,7 @@ private:
     SDL_JoystickID active_ = -1;
     uint64_t uses_ = 0;
     Vec2 pushed_;
+    Vec2 pixelScale_{1, 1};
 };
 
 }  // namespace vorla

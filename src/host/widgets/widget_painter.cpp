@@ -226,9 +226,15 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             }
         }
         if (isButton && n.button->focused && !st.disabled) {
-            const float w = std::max(2.0f, 5 * unit);
-            dl.AddRect({box.min.x - w, box.min.y - w}, {box.max.x + w, box.max.y + w},
-                       IM_COL32(255, 196, 40, 255), 24 * s, 0, w);
+            // A gold ring a little off the button with a dark rim, so it reads on the light
+            // cards as well as over the 3D scene.
+            const float w = std::max(3.0f, 7 * unit);
+            const float gap = std::max(2.0f, 4 * unit);
+            const float out = gap + w * 0.5f;
+            const ImVec2 a{box.min.x - out, box.min.y - out};
+            const ImVec2 b{box.max.x + out, box.max.y + out};
+            dl.AddRect(a, b, IM_COL32(60, 30, 90, 230), 26 * s, 0, w + std::max(2.0f, 3 * unit));
+            dl.AddRect(a, b, IM_COL32(255, 200, 40, 255), 26 * s, 0, w);
         }
         if (n.label != nullptr && !n.label->text.empty() && faces.Get(n.label->font) != nullptr) {
             const Label& l = *n.label;

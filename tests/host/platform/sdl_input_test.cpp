@@ -41,6 +41,9 @@ struct Collected final : InputEvents {
                 s = std::string(e.device == InputEvent::Device::Gamepad ? "pad " : "key ") +
                     (e.down ? "down " : "up ") + e.name;
                 break;
+            case Kind::Nav:
+                s = "nav " + e.name;
+                break;
             default:
                 s = "other";
                 break;
@@ -88,7 +91,7 @@ SDL_Event KeyDown(SDL_Keycode key, bool repeat, Uint32 type = SDL_KEYDOWN) {
     return e;
 }
 
-SDL_Event PadButton(Uint8 button, SDL_JoystickID pad, bool down) {
+SDL_Event PadButton(Uint8 button, SDL_JoystickID pad = 0, bool down = true) {
     SDL_Event e{};
     e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
     e.cbutton.which = pad;
@@ -145,6 +148,16 @@ TEST(SdlInput, EachDeviceEventBecomesOneGameEventOrNone) {
         {"arrow let go", KeyDown(SDLK_UP, false, SDL_KEYUP), {"key up Up"}},
         {"pad button", PadButton(SDL_CONTROLLER_BUTTON_A, 7, true), {"pad down a"}},
         {"d-pad let go", PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, 7, false), {"pad up dpleft"}},
+        // The keys that walk the screens, each just before the key itself; arrows repeat
+        // their step while held, Enter does not.
+        {"arrow", KeyDown(SDLK_LEFT, false), {"nav Left", "key down Left"}},
+        {"held arrow", KeyDown(SDLK_DOWN, true), {"nav Down"}},
+        {"enter", KeyDown(SDLK_RETURN, false), {"nav Press", "key down Return"}},
+        {"held enter", KeyDown(SDLK_RETURN, true), {}},
+        {"backspace", KeyDown(SDLK_BACKSPACE, false), {"nav Backspace", "key down Backspace"}},
+        {"d-pad", PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), {"nav Up", "pad down dpup"}},
+        {"pad A", PadButton(SDL_CONTROLLER_BUTTON_A), {"pad down a"}},
+        {"pad B", PadButton(SDL_CONTROLLER_BUTTON_B), {"pad down b"}},
         {"minimised", Window(SDL_WINDOWEVENT_MINIMIZED), {"pause"}},
         {"restored", Window(SDL_WINDOWEVENT_RESTORED), {"resume"}},
         {"moved", Window(SDL_WINDOWEVENT_MOVED), {}},
@@ -223,6 +236,15 @@ TEST(SdlInput, ThePadLastUsedSteersAndAnotherTakesOverWhenItLeaves) {
     EXPECT_FLOAT_EQ(d.X(), 0.0f);
     d.Frame({PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 3, true)});
     EXPECT_FLOAT_EQ(d.X(), 1.0f);
+}
+
+TEST(SdlInput, AHiDpiWindowMeasuresPointersInDrawablePixels) {
+    SdlInput input;
+    input.SetPixelScale(2, 2);
+    Collected out;
+    input.Translate(Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), 1080, 1920, out);
+    input.Translate(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f), 1080, 1920, out);
+    EXPECT_EQ(out.seen, (std::vector<std::string>{"down 0 20 40", "down 4 540 480"}));
 }
 
 }  // namespace
