@@ -7,6 +7,7 @@
 #include "actors/camera_follow.h"
 #include "actors/seek_bot.h"
 #include "core/controls.h"
+#include "entity/base_entity.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
 #include "core/widget_rect.h"
@@ -39,7 +40,9 @@ EdgeMark EdgeToward(Vec2 screen, Vec2 point, bool behind, float margin) {
     const Vec2 half(std::max(centre.x - margin, 1.0f), std::max(centre.y - margin, 1.0f));
     Vec2 d = point - centre;
     if (behind) d = Vec2(-d.x, -d.y);
-    m.offScreen = behind || std::fabs(d.x) > half.x || std::fabs(d.y) > half.y;
+    // A seeker still in sight at the very edge needs no arrow; one out of sight gets its
+    // arrow inset, whole on screen.
+    m.offScreen = behind || std::fabs(d.x) > centre.x || std::fabs(d.y) > centre.y;
     if (d.SqrMagnitude() < 1e-6f) d = Vec2(0, 1);  // straight behind: toward the bottom
     const float sx = std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : 1e30f;
     const float sy = std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : 1e30f;
@@ -82,8 +85,13 @@ void ChaseAlerts::OnCreate() {
 
 bool ChaseAlerts::Watching() const {
     const GameManager* game = GameManager::instance;
-    return game != nullptr && game->m_ControlType == ControlType::Hide && game->IsGameRunning() &&
-           Engine::Get().Service<Controls>().Alerts();
+    if (game == nullptr || game->m_ControlType != ControlType::Hide || !game->IsGameRunning() ||
+        !Engine::Get().Service<Controls>().Alerts())
+        return false;
+    // A caught hider has the lose popup in front of it: nothing more to warn of.
+    const SceneObject* hider = game->m_HideCache.get();
+    const BaseEntity* player = hider != nullptr ? hider->GetComponent<BaseEntity>() : nullptr;
+    return player != nullptr && !player->IsDie;
 }
 
 bool ChaseAlerts::Mark(Vec3 world, float margin, EdgeMark* out) const {

@@ -18,7 +18,7 @@ namespace vorla {
 // Where a mark toward a point goes on a screen (pixels, y down): on the border of the screen
 // shrunk by `margin`, along the line from the centre, turned to point outward (degrees
 // clockwise from +x). `behind`: the point is behind the camera, so the way to it is
-// mirrored. `offScreen` is false when the point shows inside the shrunk screen.
+// mirrored. `offScreen` is false when the point shows on the screen.
 struct EdgeMark {
     bool offScreen = false;
     Vec2 at;

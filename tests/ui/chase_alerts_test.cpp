@@ -27,6 +27,7 @@ TEST(ChaseAlerts, AnArrowSitsAtTheEdgeTowardASeekerOffEachSide) {
         // Up and right at once: the line from the centre meets the top before the side.
         {"above right", {770, -520}, false, true, {270 + 500 * 430.0f / 1000, 50}, -63.4349f},
         {"on screen", {300, 500}, false, false, {}, 0},
+        {"in sight at the very edge", {520, 500}, false, false, {}, 0},
         // Behind the camera the way is mirrored: a point above the middle means below.
         {"behind", {270, 100}, true, true, {270, 910}, 90},
     };
