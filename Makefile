@@ -3,7 +3,7 @@ PRESET ?= debug
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build configure deps bench format clean
+.PHONY: play test build configure deps bench format clean install
 
 deps:
 	@scripts/install-deps
@@ -22,6 +22,11 @@ test: build
 	# The render benchmarks drive Mesa, whose driver frees its blocks only after a sanitizer
 	# build's leak check has run; the tests keep the leak check everywhere else.
 	LSAN_OPTIONS=detect_leaks=0 $(BUILD_DIR)/vorla_bench --benchmark_min_time=0.01 --benchmark_filter=-BM_Soak/10000 >/dev/null
+
+# Installs into PREFIX (default /usr/local): the program, its content, a menu entry and icons.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 bench:
 	$(MAKE) PRESET=release build

@@ -10,13 +10,23 @@
 #include <vector>
 
 #include "app/game_components.h"
+#include "core/widget_button.h"
+#include "core/widget_grid.h"
 #include "core/widget_image.h"
 #include "core/widget_label.h"
 #include "core/widget_rect.h"
+#include "core/widget_skeleton.h"
+#include "host/anim/skeleton_file.h"
+#include "host/models/catalogue.h"
+#include "host/models/model_cache.h"
+#include "host/render/model_meshes.h"
+#include "host/render/skin_pictures.h"
 #include "host/scene/content.h"
 #include "host/widgets/sprites.h"
 #include "host/widgets/widget_drawer.h"
 #include "host/widgets/widget_layer.h"
+#include "ui/popup_skin.h"
+#include "ui/ui_skin_element.h"
 
 using namespace vorla;
 
@@ -212,6 +222,160 @@ const std::vector<Shot> kShots = {
      }},
 };
 
+// The skin shop, one shot per tab, its cards made from the card template as the shop makes
+// them: owned and worn, owned, locked, and locked with videos part-watched.
+void ShopShots(std::vector<Shot>& shots, const ContentLibrary& content) {
+    struct Tab {
+        const char* name;
+        const char* button;
+        const char* sprite;
+        std::vector<int> prices, videos;
+        int worn;
+        std::vector<int> owned;
+        int watchedId, watched;
+        const char* preview;
+    };
+    static const std::vector<Tab> tabs = {
+        {"shop-bodies",
+         "Body",
+         "skin_body_",
+         {1000, 1000, 1000, 1000, 1400, 1400, 1600, 1600, 1800, 1800, 2000, 2000, 2000},
+         {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3},
+         3,
+         {1, 3, 4},
+         5,
+         1,
+         "skin_body_3"},
+        {"shop-hats",
+         "Hat",
+         "skin_hat_",
+         {1000, 1200, 1200, 1400, 1400, 1600, 1600, 1800, 2000, 2000},
+         {1, 1, 2, 2, 2, 2, 3, 2, 3, 3},
+         2,
+         {2, 5},
+         3,
+         1,
+         "skin_hat_2"},
+        {"shop-seekers",
+         "Seeker",
+         "skin_seeker_",
+         {3000, 3000, 3500, 3500},
+         {5, 5, 6, 6},
+         1,
+         {1},
+         2,
+         3,
+         "skin_seeker_1"},
+    };
+    for (const Tab& tab : tabs) {
+        shots.push_back(
+            {tab.name, [&tab, &content](SceneObject& c) {
+                 Home(c);
+                 Show(c, "PopupSkin");
+                 Say(c, "PopupSkin/Card/Gold/Value", "2450");
+                 for (const char* t : {"Hat", "Body", "Seeker"}) {
+                     const std::string path = std::string("PopupSkin/Card/Tabs/") + t;
+                     const bool open = std::string(t) == tab.button;
+                     if (SceneObject* b = At(c, path.c_str()))
+                         b->GetComponent<Image>()->color = {1, 1, 1, open ? 1.0f : 0.0f};
+                     if (SceneObject* l = At(c, (path + "/Face/Text").c_str()))
+                         l->GetComponent<Label>()->color =
+                             open ? Color{0.21f, 0.13f, 0.31f, 1} : Color{1, 1, 1, 1};
+                 }
+                 if (SceneObject* v = At(c, "PopupSkin/Card/Preview/View"))
+                     v->GetComponent<Image>()->sprite = tab.preview;
+                 SceneObject* list = At(c, "PopupSkin/Card/List");
+                 const Blueprint* card = content.Template("SkinCard");
+                 if (list == nullptr || card == nullptr) return;
+                 // The cards outlive the shot's canvas; nothing of theirs reaches back into it.
+                 static std::vector<BuiltObjects> cards;
+                 for (size_t i = 0; i < tab.prices.size(); ++i) {
+                     BuiltObjects& built = cards.emplace_back();
+                     if (content.Build(*card, built)) return;
+                     SceneObject* o = built.roots.front();
+                     o->SetParent(list, false);
+                     auto* e = o->GetComponent<UISkinElement>();
+                     const int id = static_cast<int>(i) + 1;
+                     const bool owned =
+                         std::find(tab.owned.begin(), tab.owned.end(), id) != tab.owned.end();
+                     e->ImgIcon->sprite = tab.sprite + std::to_string(id);
+                     e->ImgBG->sprite = id == tab.worn ? "card_selected" : "card";
+                     e->TxtGoldPrice->text = std::to_string(tab.prices[i]);
+                     e->TxtVideoNum->text = std::to_string(id == tab.watchedId ? tab.watched : 0) +
+                                            "/" + std::to_string(tab.videos[i]);
+                     e->BtnUnlockGold->Object().SetActive(!owned);
+                     e->BtnUnlockVideo->Object().SetActive(!owned);
+                     e->ImgLock->Object().SetActive(!owned);
+                     e->BtnUseSkin->Object().SetActive(owned && id != tab.worn);
+                     e->BtnRemoveSkin->Object().SetActive(owned && id == tab.worn);
+                 }
+             }});
+    }
+}
+// The key boxes: every chest waiting, one flying open beside one opened before, the prize.
+// The chests' clips are set to the moment each picture shows.
+SkeletonView* Chest(SceneObject& c, int box) {
+    SceneObject* o = At(c, ("PopupBox/Card/Boxes/Box" + std::to_string(box)).c_str());
+    return o != nullptr ? o->GetComponent<SkeletonView>() : nullptr;
+}
+void Boxes(SceneObject& c, int keys) {
+    Home(c);
+    Show(c, "PopupBox");
+    Show(c, "PopupBox/Reward", false);
+    Show(c, "PopupBox/Card/GetKey", keys == 0);
+    Show(c, "PopupBox/Card/Hint", keys > 0);
+    Say(c, "PopupBox/Card/GetKey/Face/Text", "3/3");
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* k = At(c, ("PopupBox/Card/Keys/Key" + std::to_string(i)).c_str());
+        if (k != nullptr) k->GetComponent<Image>()->color = i < keys ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
+    }
+}
+void OpenChest(SceneObject& c, int box, float seconds) {
+    if (SkeletonView* v = Chest(c, box)) {
+        v->SetAnimation(0, "open", false);
+        v->Advance(seconds);
+        v->Object().GetComponent<Button>()->interactable = false;
+    }
+}
+std::vector<Shot> BoxShots() {
+    return {
+        {"boxes",
+         [](SceneObject& c) {
+             Boxes(c, 0);
+             // The idle clip at three moments, as the row breathes live; the last twinkles.
+             const float moments[] = {0, 0.5f, 1.62f};
+             for (int i = 0; i < 3; ++i) {
+                 if (SkeletonView* v = Chest(c, i)) v->Advance(moments[i]);
+             }
+         }},
+        {"boxes-opening",
+         [](SceneObject& c) {
+             Boxes(c, 1);
+             OpenChest(c, 0, 1.0f);
+             OpenChest(c, 1, 0.64f);
+         }},
+        {"boxes-opened",
+         [](SceneObject& c) {
+             Boxes(c, 1);
+             OpenChest(c, 0, 1.0f);
+             OpenChest(c, 1, 1.0f);
+             Show(c, "PopupBox/Reward");
+             Say(c, "PopupBox/Reward/Card/Value", "125");
+         }},
+    };
+}
+
+// Content builds without the runtime, so nothing finds its skeleton by itself: each view
+// gets it here and starts the clip its fields name.
+void BindSkeletons(SceneObject& o, const SkeletonLibrary& library) {
+    if (auto* v = o.GetComponent<SkeletonView>()) {
+        v->SetData(library.Find(v->skeleton));
+        if (!v->animation.empty()) v->SetAnimation(0, v->animation, v->loop);
+    }
+    for (SceneObject* child : o.Children())
+        BindSkeletons(*child, library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +403,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e->Line().c_str());
         return 1;
     }
+    const std::string cardFile = std::string(VORLA_ASSETS_DIR) + "/templates/SkinCard.json";
+    if (std::optional<std::string> card = ReadFile(cardFile)) {
+        if (auto e = content.AddTemplate("SkinCard", cardFile, *card)) {
+            std::fprintf(stderr, "%s\n", e->Line().c_str());
+            return 1;
+        }
+    }
+    // The skins' pictures come from their models, as the game makes them at start-up.
+    models::ModelCache cache;
+    models::Catalogue catalogue;
+    if (auto e =
+            models::LoadCatalogue(std::string(VORLA_ASSETS_DIR) + "/models", cache, catalogue)) {
+        std::fprintf(stderr, "%s\n", e->Line().c_str());
+        return 1;
+    }
+    render::RenderAssets looks;
+    render::AddCatalogueMeshes(catalogue, looks);
+    render::DefineStandardMaterials(looks);
+    SkeletonLibrary skeletons;
+    if (auto e = LoadSkeletons(std::string(VORLA_ASSETS_DIR) + "/skeletons", skeletons)) {
+        std::fprintf(stderr, "%s\n", e->Line().c_str());
+        return 1;
+    }
+    std::vector<Shot> shots = kShots;
+    for (Shot& shot : BoxShots())
+        shots.push_back(std::move(shot));
+    ShopShots(shots, content);
     std::filesystem::create_directories(argv[1]);
     for (Vec2 size : {Vec2{540, 960}, Vec2{960, 540}}) {
         // One drawer per window shape: a drawer opens one surface in its life.
@@ -250,7 +441,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vorla_screen_shots: %s\n", error.c_str());
             return 1;
         }
-        for (const Shot& shot : kShots) {
+        std::string glError;
+        auto pictures = render::SkinPictures::Create(&glError);
+        if (!pictures) {
+            std::fprintf(stderr, "vorla_screen_shots: %s\n", glError.c_str());
+            return 1;
+        }
+        pictures->onPicture = [&drawer](const std::string& sprite, uint32_t texture) {
+            drawer.Painter().SetTextureSprite(
+                sprite, reinterpret_cast<void*>(static_cast<intptr_t>(texture)), {0, 1}, {1, 0});
+        };
+        pictures->DrawPortraits(catalogue, looks, 256);
+        for (const Shot& shot : shots) {
             BuiltObjects built;
             if (auto e = content.Build(*content.Scene("MainScene"), built)) {
                 std::fprintf(stderr, "%s\n", e->Line().c_str());
@@ -264,6 +466,7 @@ int main(int argc, char** argv) {
             for (SceneObject* child : canvas->Children()) {
                 if (child->name != "UIManager") child->SetActive(false);
             }
+            BindSkeletons(*canvas, skeletons);
             shot.set(*canvas);
             SceneObject sky("Sky");
             auto* r = sky.AddComponent<WidgetRect>();

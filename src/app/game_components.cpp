@@ -31,16 +31,19 @@
 #include "services/app_open_ad_manager.h"
 #include "ui/debug_panel.h"
 #include "ui/panel_start.h"
+#include "ui/popup_box.h"
 #include "ui/popup_lose.h"
 #include "ui/popup_rate.h"
 #include "ui/popup_select_mode.h"
 #include "ui/chase_alerts.h"
 #include "ui/popup_controls.h"
 #include "ui/popup_setting.h"
+#include "ui/popup_skin.h"
 #include "ui/popup_spin.h"
 #include "ui/popup_win.h"
 #include "ui/ui_booster.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_skin_element.h"
 #include "ui/ui_text_gold.h"
 
 namespace vorla {
@@ -70,7 +73,10 @@ void RegisterScreenComponents(ComponentRegistry& registry) {
     registry.Register<PopupRate>("PopupRate");
     registry.Register<PopupSpin>("PopupSpin");
     registry.Register<UISpinItem>("UISpinItem");
+    registry.Register<PopupBox>("PopupBox");
     registry.Register<DebugPanel>("DebugPanel");
+    registry.Register<PopupSkin>("PopupSkin");
+    registry.Register<UISkinElement>("UISkinElement");
 }
 
 void RegisterGameComponents(ComponentRegistry& registry) {

@@ -1,6 +1,8 @@
 #pragma once
 // The view the renderer draws: the camera's scene object gives position and rotation, and the
 // camera looks along the object's +z. The first active camera is the one drawn.
+#include <string>
+
 #include "core/component.h"
 #include "core/fields.h"
 
@@ -13,11 +15,15 @@ public:
     float fieldOfView = 50.0f;
     float nearClip = 0.3f;
     float farClip = 200.0f;
+    // When set, the camera draws into the picture of this sprite name (a shop's turning
+    // model) instead of the screen, and never becomes the screen's view.
+    std::string targetSprite;
 
     static void Describe(Fields<Camera>& f) {
         f.Add("FieldOfView", &Camera::fieldOfView);
         f.Add("NearClip", &Camera::nearClip);
         f.Add("FarClip", &Camera::farClip);
+        f.Add("TargetSprite", &Camera::targetSprite);
     }
 };
 

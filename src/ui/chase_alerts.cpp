@@ -134,7 +134,9 @@ void ChaseAlerts::LateTick() {
     }
     SceneObject* arrows = Arrows.get();
     if (arrows == nullptr) return;
-    std::vector<const SeekBot*> bots;
+    // Kept from frame to frame, so that a frame of the match allocates nothing here.
+    std::vector<const SeekBot*>& bots = bots_;
+    bots.clear();
     if (watching) {
         Engine::Get().FindFirstMatching(
             [&bots](Component& c) {

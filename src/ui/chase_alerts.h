@@ -31,6 +31,8 @@ EdgeMark EdgeToward(Vec2 screen, Vec2 point, bool behind, float margin);
 bool ProjectToScreen(const SceneObject& camera, const Camera& lens, Vec3 world, Vec2 screen,
                      Vec2* out);
 
+class SeekBot;
+
 class ChaseAlerts : public Component, public ChaseAlertHud {
 public:
     static ChaseAlerts* instance;
@@ -64,6 +66,7 @@ private:
     bool Mark(Vec3 world, float margin, EdgeMark* out) const;
     float pulseLeft_ = 0;
     float quietLeft_ = 0;
+    std::vector<const SeekBot*> bots_;
     int raised_ = 0;
 };
 

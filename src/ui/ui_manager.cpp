@@ -11,6 +11,7 @@
 #include "services/analytics_manager.h"
 #include "ui/popup_lose.h"
 #include "ui/popup_rate.h"
+#include "ui/ui_support.h"
 
 namespace vorla {
 
@@ -48,6 +49,8 @@ void UIManager::Describe(Fields<UIManager>& f) {
     f.Add("PopupRate", &UIManager::PopupRate);
     f.Add("Joystick", &UIManager::Joystick);
     f.Add("BtnShowPopupSpin", &UIManager::BtnShowPopupSpin);
+    f.Add("BtnShowPopupSkin", &UIManager::BtnShowPopupSkin);
+    f.Add("BtnShowPopupBox", &UIManager::BtnShowPopupBox);
 }
 
 UIManager::~UIManager() {
@@ -59,6 +62,13 @@ void UIManager::OnCreate() {
     instance = this;
     MatchHud::instance = this;
     if (Button* spin = BtnShowPopupSpin.get()) spin->AddListener([this] { OnShowPopupSpin(); });
+    if (Button* shop = BtnShowPopupSkin.get()) {
+        shop->AddListener([this] {
+            ui::PlaySoundTouch();
+            OnShowPopupSkin();
+        });
+    }
+    if (Button* box = BtnShowPopupBox.get()) box->AddListener([this] { OnShowPopupBox(); });
     Show(PanelInGame, false);
     Show(Joystick, false);
     ShowLabel(txtReadyTime, false);

@@ -37,6 +37,10 @@ public:
     Ref<SceneObject> Joystick;
     // The home panel's way to the wheel; its handler is attached here.
     Ref<Button> BtnShowPopupSpin;
+    // The home panel's way to the skin shop.
+    Ref<Button> BtnShowPopupSkin;
+    // The home panel's way to the key boxes.
+    Ref<Button> BtnShowPopupBox;
 
     static void Describe(Fields<UIManager>& f);
 

@@ -12,6 +12,7 @@
 #include "core/prefs.h"
 #include "core/widget_label.h"
 #include "flow/match_outlets.h"
+#include "host/anim/skeleton_file.h"
 #include "host/input/host_controls.h"
 #include "host/prefs/pref_store.h"
 #include "host/sdk/sdk_fixture.h"
@@ -56,6 +57,7 @@ struct UiFixture : SdkFixture {
     std::unique_ptr<PrefStore> prefs = PrefStore::InMemory();
     NullWidgetDrawer drawer;
     std::unique_ptr<RuntimeWidgets> widgets;
+    SkeletonLibrary skeletons;
 
     UiFixture() {
         RegisterGameComponents(registry);
@@ -80,11 +82,20 @@ struct UiFixture : SdkFixture {
         ASSERT_FALSE(e) << e->Line();
         e = content->AddScene("MainScene", "MainScene.json", CanvasScene());
         ASSERT_FALSE(e) << e->Line();
+        // The templates the screens make their items from.
+        for (const char* name : {"SkinCard"}) {
+            const std::string file = std::string(VORLA_ASSETS_DIR) + "/templates/" + name + ".json";
+            e = content->AddTemplate(name, file, ReadAll(file));
+            ASSERT_FALSE(e) << e->Line();
+        }
         content->MutableSettings().startScene = "Boot";
         rt = std::make_unique<Runtime>(*content, trace, clock, input, RuntimeOptions{});
         clock.rt = rt.get();
         trace.Bind(rt.get());
         rt->AddService<Prefs>(prefs.get());
+        e = LoadSkeletons(std::string(VORLA_ASSETS_DIR) + "/skeletons", skeletons);
+        ASSERT_FALSE(e) << e->Line();
+        rt->AddService<SkeletonLibrary>(&skeletons);
         sdk = std::make_unique<LocalSdk>(settings, options, *rt);
         widgets = std::make_unique<RuntimeWidgets>(*rt, drawer);
         rt->Start();

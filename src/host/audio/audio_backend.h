@@ -1,6 +1,7 @@
 #pragma once
 // What actually makes (or does not make) the sound under the traced front end. Sources and
 // clips are plain numbers the front end hands out; a back end never sees a name.
+#include <string>
 #include <vector>
 
 namespace vorla {
@@ -21,6 +22,8 @@ public:
     virtual void PlayOneShot(int source, int clip, float volume) = 0;
     virtual bool IsPlaying(int source) const = 0;
     virtual void SetMuted(bool muted) = 0;
+    // The sound card's name, for the log; empty for a back end without one.
+    virtual std::string DeviceName() const { return {}; }
 };
 
 }  // namespace vorla

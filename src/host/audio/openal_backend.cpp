@@ -21,6 +21,15 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice(std::string* error) {
     return b;
 }
 
+std::string OpenAlBackend::DeviceName() const {
+    if (device_ == nullptr || loopback_) return {};
+    // The full name where OpenAL Soft enumerates every device, else the short one.
+    const bool all = alcIsExtensionPresent(device_, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+    const ALCchar* name =
+        alcGetString(device_, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+    return name != nullptr ? name : "";
+}
+
 std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int sampleRate, std::string* error) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         *error = "OpenAL has no loopback device";

@@ -31,6 +31,7 @@ public:
     void PlayOneShot(int source, int clip, float volume) override;
     bool IsPlaying(int source) const override;
     void SetMuted(bool muted) override;
+    std::string DeviceName() const override;
 
     // Loopback only: the next `frames` stereo frames of the mix, interleaved floats.
     void RenderLoopback(float* out, int frames);

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "core/callables.h"
 #include "host/anim/animation_system.h"
+#include "host/anim/skeleton_file.h"
 #include "host/audio/host_audio.h"
 #include "host/input/host_controls.h"
 #include "host/input/input_queue.h"
@@ -16,6 +18,8 @@
 #include "host/nav/detour_navigation.h"
 #include "host/physics/bullet_physics.h"
 #include "host/platform/clocks.h"
+#include "host/platform/log_file.h"
+#include "host/platform/screenshot.h"
 #include "host/platform/window.h"
 #include "host/pool/object_pools.h"
 #include "host/prefs/pref_store.h"
@@ -29,7 +33,12 @@
 #include "host/scene/runtime.h"
 #include "host/sdk/local_sdk.h"
 #include "host/widgets/runtime_widgets.h"
+#include "host/widgets/toast.h"
 #include "host/widgets/widget_drawer.h"
+
+#ifndef VORLA_VERSION
+#define VORLA_VERSION "0.0.0"
+#endif
 
 namespace vorla {
 
@@ -40,15 +49,6 @@ fs::path DefaultDataDir() {
     if (xdg != nullptr && *xdg == '/') return fs::path(xdg) / "vorla";
     const char* home = std::getenv("HOME");
     return fs::path(home != nullptr && *home != '\0' ? home : ".") / ".local/share/vorla";
-}
-
-fs::path DefaultAssetsDir() {
-    if (const char* env = std::getenv("VORLA_ASSETS"); env != nullptr && *env != '\0') return env;
-#ifdef VORLA_ASSETS_DIR
-    return VORLA_ASSETS_DIR;
-#else
-    return "assets";
-#endif
 }
 
 namespace {
@@ -75,6 +75,7 @@ struct Session {
     std::unique_ptr<DetourNavigation> navigation;
     MapLibrary maps;
     AnimationLibrary animations;
+    SkeletonLibrary skeletons;
     std::unique_ptr<AnimationSystem> animation;
     PoolSpecs poolSpecs;
     std::unique_ptr<HostObjectPools> pools;
@@ -88,10 +89,14 @@ struct Session {
     std::function<void()> pollDevices;
     double frameSeconds = 0;  // the frame time handed to the frame being run (window runs)
     bool recordFrameTimes = false;
+    std::unique_ptr<LogFile> log;  // window runs
+    uint64_t seed = 0;
+    std::string glRenderer;  // once the window's GL is up
 
     ~Session() {
         // The renderer unpublishes itself from the runtime as it goes, so it must go first;
         // the runtime's objects then find no renderer to hand their meshes back to.
+        looks.pictures.reset();
         looks.graphics.reset();
         runtime.reset();
         widgets.reset();
@@ -178,6 +183,37 @@ std::optional<std::string> ReadScriptFile(const char* what, const std::string& f
     return std::nullopt;
 }
 
+// A failure before the runtime exists: on stderr, and in the log where a window run keeps one.
+void ReportError(Session& s, const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.log) s.log->Write(false, line);
+}
+
+// The window run's log file in the data directory; a run that cannot keep one still plays.
+void OpenRunLog(const RunConfig& config, Session& s) {
+    if (config.headless) return;
+    std::string error;
+    s.log = LogFile::Open(config.dataDir, &error);
+    if (!s.log) std::fprintf(stderr, "vorla: %s\n", error.c_str());
+}
+
+// The log's first line names what the run is and what it plays on.
+std::string RunHeader(const Session& s) {
+    std::string line = std::string("vorla ") + VORLA_VERSION + ", seed " + std::to_string(s.seed);
+    line += s.glRenderer.empty() ? ", no GL renderer" : ", GL renderer " + s.glRenderer;
+    const std::string device = s.audio ? s.audio->Backend().DeviceName() : std::string();
+    line += device.empty() ? ", no audio device" : ", audio device " + device;
+    return line;
+}
+
+// The header waits for the end of the first frame, where the sound device has been opened.
+void InstallLogHeader(Session& s) {
+    if (!s.log) return;
+    s.runtime->hooks.Add(FramePhase::Commit, [&s] {
+        if (!s.log->Begun()) s.log->Begin(RunHeader(s));
+    });
+}
+
 // Content: scenes and templates, maps, animators, pools. On failure prints one line.
 bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame, Session& s,
                  std::optional<SdkSettings>& sdkSettings) {
@@ -188,7 +224,7 @@ bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame
     if (registerGame) registerGame(s.registry);
     s.content = std::make_unique<ContentLibrary>(s.registry);
     if (auto error = s.content->LoadDirectory(config.assetsDir)) {
-        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        ReportError(s, error->Line());
         return false;
     }
     {
@@ -203,25 +239,29 @@ bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame
                 error = s.maps.LoadDirectory(mapsDir, legend, s.registry, s.content->Settings());
             if (!error) error = s.maps.AddScenesTo(*s.content);
             if (error) {
-                std::fprintf(stderr, "%s\n", error->c_str());
+                ReportError(s, *error);
                 return false;
             }
         }
     }
     if (auto error = s.animations.LoadDirectory(config.assetsDir / "animators")) {
-        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        ReportError(s, error->Line());
+        return false;
+    }
+    if (auto error = LoadSkeletons(config.assetsDir / "skeletons", s.skeletons)) {
+        ReportError(s, error->Line());
         return false;
     }
     if (auto error = LoadPoolSpecs(config.assetsDir / "pools.json", *s.content, s.poolSpecs)) {
-        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        ReportError(s, error->Line());
         return false;
     }
     if (auto error = s.sounds.Load(config.assetsDir)) {
-        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        ReportError(s, error->Line());
         return false;
     }
     if (auto error = LoadSdkSettings(config.assetsDir, sdkSettings)) {
-        std::fprintf(stderr, "%s\n", error->c_str());
+        ReportError(s, *error);
         return false;
     }
     return true;
@@ -371,12 +411,14 @@ void MakeRuntime(const RunConfig& config, const RunSetup& run, Session& s) {
     s.runtime = std::make_unique<Runtime>(*s.content, *s.trace, *s.clock, s.input, options);
     s.trace->Bind(s.runtime.get());
     s.runtime->AddService<InputEvents>(&s.queue);
-    s.runtime->logSink = [headless = config.headless](bool error, std::string_view text) {
+    s.runtime->logSink = [headless = config.headless, log = s.log.get()](bool error,
+                                                                         std::string_view text) {
         // Headless runs keep normal lines in the trace only; errors always reach stderr.
         if (error || !headless) {
             std::fprintf(stderr, "%s%.*s\n", error ? "error: " : "", static_cast<int>(text.size()),
                          text.data());
         }
+        if (log) log->Write(error, text);
     };
 }
 
@@ -477,6 +519,22 @@ std::unique_ptr<WidgetDrawer> GlScreens(int width, int height) {
     return std::make_unique<NullWidgetDrawer>();
 }
 
+// The screens over the current GL context with the skins' pictures: drawn before the screens
+// in each frame, so the shop's preview shows this frame's turn, and shown under their sprite
+// names. Without them the cards show plain panels, with one line saying why.
+std::unique_ptr<WidgetDrawer> PicturedScreens(Session& s, int width, int height) {
+    std::unique_ptr<WidgetDrawer> screens = GlScreens(width, height);
+    auto* drawer = dynamic_cast<ImGuiWidgetDrawer*>(screens.get());
+    auto shown = [drawer](const std::string& sprite, uint32_t texture) {
+        if (drawer == nullptr) return;
+        drawer->Painter().SetTextureSprite(
+            sprite, reinterpret_cast<void*>(static_cast<intptr_t>(texture)), {0, 1}, {1, 0});
+    };
+    if (auto e = render::InstallSkinPictures(*s.runtime, s.looks, shown))
+        std::fprintf(stderr, "vorla: the skins' pictures cannot be drawn: %s\n", e->c_str());
+    return screens;
+}
+
 // Builds the session; on failure prints one line and returns the exit status. The order of
 // the installs is the order of their steps within a frame phase.
 int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Session& s) {
@@ -487,17 +545,20 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
                      config.dataDir.c_str(), ec.message().c_str());
         return 1;
     }
+    OpenRunLog(config, s);
     std::optional<SdkSettings> sdkSettings;
     if (!LoadContent(config, registerGame, s, sdkSettings)) return 1;
     if (!LoadInputs(config, s)) return 1;
     if (!OpenTrace(config, s)) return 1;
     const RunSetup run = ResolveRun(config, s);
+    s.seed = run.seed;
     InstallClock(config, run, s);
     if (!OpenRecorder(config, run, s)) return 1;
     MakeRuntime(config, run, s);
     Runtime& rt = *s.runtime;
 
     InstallInput(config, s);
+    InstallLogHeader(s);
     s.trace->Emit("run", {{"seed", run.seed},
                           {"dt", run.dt},
                           {"date", run.date.ToString()},
@@ -510,6 +571,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     s.navigation = InstallNavigation(rt);
     InstallMaps(rt, s.maps, *s.navigation);
     s.animation = InstallAnimation(rt, s.animations);
+    rt.AddService<SkeletonLibrary>(&s.skeletons);
     s.pools = InstallPools(rt, s.poolSpecs);
     // A test's stand-in for the window has no sound card behind it either.
     const bool device = !config.headless && !config.devices;
@@ -527,8 +589,9 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     // A window run installs its screens once its window is open.
     if (config.headless) {
         InstallScreens(config, s,
-                       config.renderer ? GlScreens(config.screenWidth, config.screenHeight)
-                                       : std::make_unique<NullWidgetDrawer>(),
+                       config.renderer
+                           ? PicturedScreens(s, config.screenWidth, config.screenHeight)
+                           : std::make_unique<NullWidgetDrawer>(),
                        false);
     }
     rt.Start();
@@ -551,7 +614,7 @@ int Finish(const RunConfig& config, Session& s, int status) {
     }
     if (s.traceOut != nullptr) std::fflush(s.traceOut);
     if (const auto& fatal = s.runtime->FatalError()) {
-        std::fprintf(stderr, "%s\n", fatal->c_str());
+        ReportError(s, *fatal);
         return 1;
     }
     if (s.trace->WriteFailed() || (s.traceOut != nullptr && std::ferror(s.traceOut))) {
@@ -586,6 +649,32 @@ int RunHeadless(const RunConfig& config, Session& s) {
     return Finish(config, s, 0);
 }
 
+// F12 or the gamepad's Guide or Share: the frame as drawn, saved before the toast that says
+// so goes over it.
+void InstallScreenshotKey(Session& s, Window& window) {
+    auto toast = std::make_shared<Toast>();
+    s.runtime->hooks.Add(FramePhase::Render, [&s, &window, toast] {
+        Runtime& rt = *s.runtime;
+        if (window.TakeScreenshotRequest()) {
+            std::vector<uint8_t> rgba;
+            int w = 0;
+            int h = 0;
+            window.ReadFrame(rgba, w, h);
+            const SavedShot shot =
+                SaveScreenshot(ScreenshotDir(), std::time(nullptr), w, h, std::move(rgba));
+            if (shot.error) {
+                rt.LogError("screenshot: " + *shot.error);
+                toast->Show("Cannot save the screenshot (see vorla.log)", ToastKind::Failed);
+            } else {
+                rt.Log("screenshot: saved " + shot.file.string());
+                toast->Show("Saved screenshot " + shot.file.filename().string(), ToastKind::Done);
+            }
+        }
+        const auto [w, h] = window.DrawableSize();
+        if (auto problem = toast->Draw(w, h, s.frameSeconds)) rt.LogError(*problem);
+    });
+}
+
 // A window run: frames at the display's pace, each with the time the last one took.
 int RunWindowed(const RunConfig& config, Session& s) {
     Runtime& rt = *s.runtime;
@@ -605,23 +694,25 @@ int RunWindowed(const RunConfig& config, Session& s) {
     auto backend = render::GlBackend::Create(&error);
     render::GlBackend* gl = backend.get();
     if (!backend) {
-        std::fprintf(stderr, "vorla: %s\n", error.c_str());
+        ReportError(s, "vorla: " + error);
         return Finish(config, s, 1);
     }
+    s.glRenderer = window->GlRenderer();
     rt.hooks.Add(FramePhase::Render, [gl, w = window.get()] {
         const auto [width, height] = w->DrawableSize();
         gl->SetTarget(0, width, height);
     });
     if (auto e =
             render::InstallGameLooks(rt, config.assetsDir, s.maps, std::move(backend), s.looks)) {
-        std::fprintf(stderr, "%s\n", e->c_str());
+        ReportError(s, *e);
         return Finish(config, s, 1);
     }
     {
         const auto [width, height] = window->DrawableSize();
-        InstallScreens(config, s, GlScreens(width, height), true);
+        InstallScreens(config, s, PicturedScreens(s, width, height), true);
     }
     s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
+    InstallScreenshotKey(s, *window);
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
     rt.openUrl = [&rt, w = window.get()](std::string_view url) {
         if (auto problem = w->OpenUrl(url)) rt.Log(*problem);
@@ -634,6 +725,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
     s.pollDevices = nullptr;
     int status = Finish(config, s, 0);
     // Its GL objects go while the context they live in is still there.
+    s.looks.pictures.reset();
     s.looks.graphics.reset();
     s.queue.screens = nullptr;
     s.queue.screensHoldKeys = nullptr;
@@ -647,9 +739,11 @@ int RunWindowed(const RunConfig& config, Session& s) {
 
 int RunGame(const RunConfig& config, const RegisterComponents& registerGame) {
     Session s;
-    if (int status = Prepare(config, registerGame, s); status != 0) return status;
-    if (config.headless) return RunHeadless(config, s);
-    return RunWindowed(config, s);
+    int status = Prepare(config, registerGame, s);
+    if (status == 0) status = config.headless ? RunHeadless(config, s) : RunWindowed(config, s);
+    // A run that never finished a frame still names itself at the top of its log.
+    if (s.log) s.log->Begin(RunHeader(s));
+    return status;
 }
 
 }  // namespace vorla

@@ -58,6 +58,7 @@ struct RunConfig {
 
 // The XDG data directory of the game: $XDG_DATA_HOME/vorla or ~/.local/share/vorla.
 std::filesystem::path DefaultDataDir();
+// The content folder: $VORLA_ASSETS, else beside the program (see content_paths.h).
 std::filesystem::path DefaultAssetsDir();
 
 // Runs the game with a parsed configuration.

@@ -87,6 +87,7 @@ struct Window::Impl {
     SdlInput input;
     Uint64 last = 0;
     bool vsync = false;
+    bool screenshot = false;
     std::filesystem::path stateFile;
     int pushedWidth = 0;  // the drawable size the screens were last told of
     int pushedHeight = 0;
@@ -102,6 +103,11 @@ std::unique_ptr<Window> Window::Open(const std::filesystem::path& stateFile) {
                      "vorla: no display available; use --headless to run without a window\n");
         return nullptr;
     }
+    // The desktop matches the window to its menu entry by this name (X11 class, Wayland app
+    // id); a player's own setting wins. The sound server shows the game by its name.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", "org.vorla.game", 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.vorla.game", 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Vorla");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr,
                      "vorla: no display available (%s); use --headless to run without a window\n",
@@ -175,6 +181,17 @@ void Window::Poll(InputEvents& events) {
                 SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 continue;
             }
+            if (key == SDLK_F12) {
+                impl_->screenshot = true;
+                continue;
+            }
+        }
+        // Guide where a pad has one, Share (SDL's first extra button) on the newer ones.
+        if (ev.type == SDL_CONTROLLERBUTTONDOWN &&
+            (ev.cbutton.button == SDL_CONTROLLER_BUTTON_GUIDE ||
+             ev.cbutton.button == SDL_CONTROLLER_BUTTON_MISC1)) {
+            impl_->screenshot = true;
+            continue;
         }
         impl_->input.Translate(ev, w, h, events);
     }
@@ -216,6 +233,32 @@ std::pair<int, int> Window::DrawableSize() const {
     int h = 0;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     return {w, h};
+}
+
+bool Window::TakeScreenshotRequest() {
+    const bool asked = impl_->screenshot;
+    impl_->screenshot = false;
+    return asked;
+}
+
+void Window::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    SDL_GL_GetDrawableSize(impl_->window, &width, &height);
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL's rows run from the bottom.
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * y),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * (y + 1)),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * (height - 1 - y)));
+}
+
+std::string Window::GlRenderer() const {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name != nullptr ? name : "";
 }
 
 std::optional<std::string> Window::OpenUrl(std::string_view url) {

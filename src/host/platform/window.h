@@ -1,11 +1,13 @@
 #pragma once
 // The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/input.h"
 
@@ -28,6 +30,12 @@ public:
     std::pair<int, int> DrawableSize() const;
     // Hands the address to the desktop; a line for the log when nothing can open it.
     std::optional<std::string> OpenUrl(std::string_view url);
+    // Whether F12 (or the gamepad's Guide or Share button) was pressed since the last call.
+    bool TakeScreenshotRequest();
+    // The frame drawn so far, RGBA rows from the top, at the drawable size.
+    void ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    // The GL driver's name for its renderer, for the log.
+    std::string GlRenderer() const;
     // Seconds since the last call (the first: since opening), the frame time of the next frame.
     double TakeFrameSeconds();
 

@@ -13,6 +13,7 @@
 
 namespace vorla {
 class Runtime;
+class SceneObject;
 }
 
 namespace vorla::render {
@@ -23,6 +24,8 @@ public:
     void AddMesh(MeshHandle mesh, const models::Model* model, int bone);
     // Poses the children of every object with an animator; allocates nothing once warm.
     void Step(Runtime& runtime);
+    // Poses the parts under `o` by `clip` at `seconds`, as if an animator played it there.
+    void PoseChildren(SceneObject& o, models::Clip clip, float seconds);
 
 private:
     struct Source {

@@ -31,4 +31,22 @@ std::optional<std::string> InstallGameLooks(Runtime& runtime, const std::filesys
     return std::nullopt;
 }
 
+std::optional<std::string> InstallSkinPictures(
+    Runtime& runtime, GameLooks& looks,
+    std::function<void(const std::string& sprite, uint32_t texture)> onPicture) {
+    std::string error;
+    looks.pictures = SkinPictures::Create(&error);
+    if (!looks.pictures) return error;
+    looks.pictures->onPicture = std::move(onPicture);
+    // 256 pixels: a card's picture stays sharp on a screen of two pixels a unit. A few a
+    // frame, behind the loading screen, so the first frame comes no later for them.
+    runtime.hooks.Add(FramePhase::Render, [&runtime, &looks, done = false]() mutable {
+        if (!looks.pictures || !looks.graphics) return;
+        if (!done)
+            done = looks.pictures->DrawPortraits(looks.catalogue, looks.graphics->Assets(), 256, 3);
+        looks.pictures->DrawViews(runtime, looks.graphics->Assets(), looks.poser, 384);
+    });
+    return std::nullopt;
+}
+
 }  // namespace vorla::render

@@ -25,7 +25,8 @@ constexpr int kMaskSize = 512;
 
 // The look, picked so that walls (dark), floor (light), cone (brightest) and characters
 // (saturated, rimmed) differ in lightness as well as hue.
-constexpr Color kClear{0.38f, 0.47f, 0.70f, 1};
+// Beyond the map's edges: the flat sky of the screens, so the world reads as floating in it.
+constexpr Color kClear{0.50f, 0.78f, 0.98f, 1};
 constexpr Color kFloorColor{0.97f, 0.91f, 0.80f, 1};
 constexpr Color kWallSide{0.27f, 0.30f, 0.55f, 1};
 constexpr Color kWallTop{0.44f, 0.48f, 0.78f, 1};
@@ -703,7 +704,8 @@ void GlBackend::Draw(const FrameInput& frame) {
     const bool msaa = samples_ > 0;
     glBindFramebuffer(GL_FRAMEBUFFER, msaa ? s.msaaFbo : s.target);
     glViewport(0, 0, s.width, s.height);
-    glClearColor(kClear.r, kClear.g, kClear.b, 1);
+    const Color clear = clear_.value_or(kClear);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (list.view.valid) {
         ++s.frame;

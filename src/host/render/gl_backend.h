@@ -5,6 +5,7 @@
 // GL 3.3 core (or ES 3.0) context for its whole life.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
 
     // Where frames go: a framebuffer (0 for the window) of that size in pixels.
     void SetTarget(uint32_t framebuffer, int width, int height);
+    // What the target is cleared to; pictures of a single model clear to see-through.
+    void SetClearColor(Color color) { clear_ = color; }
     void Draw(const FrameInput& frame) override;
     const GlStats& LastFrame() const { return stats_; }
     // The view-projection the last frame was drawn with, for tests that project points.
@@ -48,6 +51,7 @@ private:
     GlStats stats_;
     Mat4 viewProjection_;
     int samples_ = 0;
+    std::optional<Color> clear_;
 };
 
 // The projection of a view for a target size. Windows narrower than a phone held upright

@@ -81,29 +81,33 @@ void AddCatalogueMeshes(const models::Catalogue& catalogue, RenderAssets& assets
 }
 
 void DefineStandardMaterials(GraphicsService& graphics) {
+    DefineStandardMaterials(graphics.Assets());
+}
+
+void DefineStandardMaterials(RenderAssets& graphics) {
     MaterialDesc toon;
     toon.vertexColors = true;
     toon.rim = 0.55f;
     toon.rimColor = {1.0f, 0.95f, 0.85f, 1};
     toon.outline = 1;
-    graphics.DefineMaterial("Character", toon);
-    graphics.DefineMaterial("Ghost", MaterialDesc::Ghost({0.8f, 0.9f, 1.0f, 1}));
+    graphics.AddMaterial("Character", toon);
+    graphics.AddMaterial("Ghost", MaterialDesc::Ghost({0.8f, 0.9f, 1.0f, 1}));
     MaterialDesc coneLight;
     coneLight.shading = Shading::Unlit;
     coneLight.blend = Blend::Alpha;
     coneLight.coneLight = true;
     coneLight.baseColor = {1.0f, 0.97f, 0.74f, 0.62f};
-    graphics.DefineMaterial("Cone", coneLight);
+    graphics.AddMaterial("Cone", coneLight);
     coneLight.baseColor = {1.0f, 0.50f, 0.38f, 0.55f};
-    graphics.DefineMaterial("BotCone", coneLight);
+    graphics.AddMaterial("BotCone", coneLight);
     MaterialDesc shiny = toon;
     shiny.outline = 0.6f;
     shiny.glow = 0.18f;
     shiny.rim = 0.8f;
-    graphics.DefineMaterial("Pickup", shiny);
+    graphics.AddMaterial("Pickup", shiny);
     MaterialDesc pad = toon;
     pad.glow = 0.25f;
-    graphics.DefineMaterial("Pad", pad);
+    graphics.AddMaterial("Pad", pad);
 }
 
 }  // namespace vorla::render

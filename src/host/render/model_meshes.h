@@ -14,5 +14,6 @@ namespace vorla::render {
 void AddCatalogueMeshes(const models::Catalogue& catalogue, RenderAssets& assets,
                         CharacterPoser* poser = nullptr);
 void DefineStandardMaterials(GraphicsService& graphics);
+void DefineStandardMaterials(RenderAssets& assets);
 
 }  // namespace vorla::render

@@ -96,7 +96,7 @@ void FillRenderList(const Runtime& runtime, bool hunt, RenderList& list) {
                     ++firstConditional;
                 }
             } else if (const auto* cam = dynamic_cast<const Camera*>(c.get())) {
-                if (list.view.valid) continue;
+                if (list.view.valid || !cam->targetSprite.empty()) continue;
                 list.view = {true,          o.Position(), o.Rotation(), cam->fieldOfView,
                              cam->nearClip, cam->farClip};
             } else if (auto* fx = dynamic_cast<ParticleEffect*>(c.get())) {

@@ -92,12 +92,18 @@ ImDrawData* ImGuiCanvas::EndFrame() {
 
 std::string DefaultFontDir() {
     namespace fs = std::filesystem;
-    if (char* base = SDL_GetBasePath()) {
-        const fs::path p = fs::path(base) / "fonts";
-        SDL_free(base);
-        if (fs::exists(p / "Dosis-ExtraBold.otf")) return p.string();
+    // A build keeps them beside its programs, an installed game with the rest of its content.
+    fs::path base;
+    if (char* found = SDL_GetBasePath()) {
+        base = found;
+        SDL_free(found);
     }
-    return VORLA_FONT_DIR;
+    const fs::path built = base / "fonts";
+    const fs::path installed = (base / "../share/vorla/fonts").lexically_normal();
+    std::error_code ec;
+    if (fs::exists(built / "Dosis-ExtraBold.otf", ec)) return built.string();
+    if (fs::exists(installed / "Dosis-ExtraBold.otf", ec)) return installed.string();
+    return built.string();
 }
 
 }  // namespace vorla

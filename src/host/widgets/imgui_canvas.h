@@ -52,7 +52,8 @@ private:
     bool inFrame_ = false;
 };
 
-// Where the game's faces are: fonts/ next to the program, else the build tree's.
+// Where the game's faces are: fonts/ beside the program (a build), else
+// ../share/vorla/fonts from it (an installed game).
 std::string DefaultFontDir();
 
 }  // namespace vorla

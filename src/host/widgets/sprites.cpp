@@ -437,6 +437,60 @@ void Switch(Pen& p, bool on) {
     p.Circle(on ? 0.70f : 0.30f, 0.50f, 0.16f, kWhite);
 }
 
+// The treasure chest of the key boxes, in parts that share one square so that at rest they
+// stack into the whole chest: the body, the lid, the lock on its front and the dark opening
+// the lid uncovers. Its skeleton (assets/skeletons) moves them.
+const ImU32 kWood = Rgb(206, 118, 62), kWoodDeep = Rgb(160, 82, 44);
+
+void ChestBase(Pen& p) {
+    p.Rect(0.10f, 0.47f, 0.90f, 0.90f, kWood, 0.07f);
+    p.Rect(0.12f, 0.80f, 0.88f, 0.88f, kWoodDeep, 0.05f, false);
+    p.Line(0.13f, 0.67f, 0.87f, 0.67f, kWoodDeep, 0.022f);
+    p.Rect(0.20f, 0.48f, 0.29f, 0.89f, kGold, 0.02f);
+    p.Rect(0.71f, 0.48f, 0.80f, 0.89f, kGold, 0.02f);
+    p.Rect(0.10f, 0.47f, 0.90f, 0.53f, kGold, 0.02f);
+    p.Gleam(0.17f, 0.60f, 0.05f, 0.025f);
+}
+
+void ChestLid(Pen& p) {
+    p.Rect(0.08f, 0.20f, 0.92f, 0.50f, kWood, 0.13f);
+    p.Rect(0.10f, 0.36f, 0.90f, 0.44f, kWoodDeep, 0.03f, false);
+    p.Rect(0.19f, 0.21f, 0.29f, 0.49f, kGold, 0.03f);
+    p.Rect(0.71f, 0.21f, 0.81f, 0.49f, kGold, 0.03f);
+    p.Rect(0.08f, 0.44f, 0.92f, 0.50f, kGoldDeep, 0.02f);
+    p.Gleam(0.40f, 0.27f, 0.12f, 0.035f);
+}
+
+void ChestLock(Pen& p) {
+    p.Rect(0.41f, 0.47f, 0.59f, 0.65f, kGold, 0.04f);
+    p.Circle(0.5f, 0.545f, 0.025f, kInk, false);
+    p.Rect(0.49f, 0.55f, 0.51f, 0.61f, kInk, 0.01f, false);
+    p.Gleam(0.45f, 0.50f, 0.025f, 0.012f);
+}
+
+void ChestInside(Pen& p) {
+    p.Rect(0.12f, 0.38f, 0.88f, 0.52f, Rgb(74, 40, 44), 0.05f);
+    p.Ellipse(0.5f, 0.47f, 0.30f, 0.04f, Rgb(255, 214, 90, 0.85f));
+}
+
+// Soft light: rings of faint yellow that add up to a bright middle. No ink, so it glows.
+void Glow(Pen& p) {
+    for (int i = 0; i < 8; ++i)
+        p.Circle(0.5f, 0.5f, 0.48f * (1 - i / 9.0f), Rgb(255, 190, 40, 0.17f), false);
+    p.Circle(0.5f, 0.5f, 0.12f, Rgb(255, 250, 220, 0.6f), false);
+}
+
+// A four-pointed twinkle.
+void Sparkle(Pen& p) {
+    // A warm rim first, so it twinkles on the pale cards as well as on the sky.
+    const ImU32 rim = Rgb(255, 168, 28), light = Rgb(255, 246, 180);
+    p.Poly({{0.5f, 0.0f}, {0.64f, 0.5f}, {0.5f, 1.0f}, {0.36f, 0.5f}}, rim, false);
+    p.Poly({{0.0f, 0.5f}, {0.5f, 0.36f}, {1.0f, 0.5f}, {0.5f, 0.64f}}, rim, false);
+    p.Poly({{0.5f, 0.10f}, {0.58f, 0.5f}, {0.5f, 0.90f}, {0.42f, 0.5f}}, light, false);
+    p.Poly({{0.10f, 0.5f}, {0.5f, 0.42f}, {0.90f, 0.5f}, {0.5f, 0.58f}}, light, false);
+    p.Circle(0.5f, 0.5f, 0.09f, kWhite, false);
+}
+
 struct IconEntry {
     std::string_view name;
     void (*draw)(Pen&);
@@ -470,6 +524,17 @@ const IconEntry kIcons[] = {
     {"switch_off", [](Pen& p) { Switch(p, false); }},
 };
 
+// Parts of skeletons rather than icons of their own: drawn like icons, but left out of the
+// icon list (and its demo sheet), and never cached, since their sizes change every frame.
+const IconEntry kParts[] = {
+    {"chest_base", ChestBase},
+    {"chest_lid", ChestLid},
+    {"chest_lock", ChestLock},
+    {"chest_inside", ChestInside},
+    {"glow", Glow},
+    {"sparkle", Sparkle},
+};
+
 // The chunky button: a darker lip under a bright face with a gloss band; pressed, the face
 // sinks onto the lip.
 void ChunkyButton(ImDrawList& dl, const Box& b, const SpriteLook& look) {
@@ -496,7 +561,9 @@ void ChunkyButton(ImDrawList& dl, const Box& b, const SpriteLook& look) {
 }
 
 // A popup's card: a white-rimmed panel with a soft shadow under it.
-void Card(ImDrawList& dl, const Box& b, const SpriteLook& look) {
+// `ring` is the light band inside the ink border; a selected card wears it gold and wider.
+void Card(ImDrawList& dl, const Box& b, const SpriteLook& look, Color ring = {1, 1, 1, 1},
+          float band = 12) {
     const float u = look.pixelsPerUnit;
     const float round = (look.rounding > 0 ? look.rounding : 36) * u;
     dl.AddRectFilled({b.min.x, b.min.y + 10 * u}, {b.max.x, b.max.y + 10 * u},
@@ -504,9 +571,10 @@ void Card(ImDrawList& dl, const Box& b, const SpriteLook& look) {
     dl.AddRectFilled({b.min.x, b.min.y}, {b.max.x, b.max.y},
                      FromColor({0.21f, 0.13f, 0.31f, look.tint.a}), round);
     dl.AddRectFilled({b.min.x + 4 * u, b.min.y + 4 * u}, {b.max.x - 4 * u, b.max.y - 4 * u},
-                     FromColor({1, 1, 1, look.tint.a}), round - 4 * u);
-    dl.AddRectFilled({b.min.x + 12 * u, b.min.y + 12 * u}, {b.max.x - 12 * u, b.max.y - 12 * u},
-                     FromColor(look.tint), round - 12 * u);
+                     FromColor({ring.r, ring.g, ring.b, look.tint.a}), round - 4 * u);
+    dl.AddRectFilled({b.min.x + band * u, b.min.y + band * u},
+                     {b.max.x - band * u, b.max.y - band * u}, FromColor(look.tint),
+                     std::max(0.0f, round - band * u));
 }
 
 }  // namespace
@@ -526,8 +594,12 @@ const std::vector<std::string_view>& IconNames() {
 }
 
 bool IsSprite(std::string_view name) {
-    if (name == "button" || name == "card" || name == "circle") return true;
+    if (name == "button" || name == "card" || name == "card_selected" || name == "circle")
+        return true;
     for (const auto& e : kIcons) {
+        if (e.name == name) return true;
+    }
+    for (const auto& e : kParts) {
         if (e.name == name) return true;
     }
     return false;
@@ -598,21 +670,28 @@ bool DrawSprite(ImDrawList& dl, std::string_view name, const Box& box, const Spr
         Card(dl, box, look);
         return true;
     }
+    if (name == "card_selected") {
+        Card(dl, box, look, {1.0f, 0.77f, 0.15f, 1}, 15);
+        return true;
+    }
     if (name == "circle") {
         const Vec2 c = box.Center();
         dl.AddCircleFilled({c.x, c.y}, 0.5f * std::min(box.Size().x, box.Size().y),
                            FromColor(look.tint), 48);
         return true;
     }
-    for (const auto& e : kIcons) {
-        if (e.name != name) continue;
-        const float side = std::min(box.Size().x, box.Size().y);
-        const Vec2 c = box.Center();
-        Pen pen{dl, {c.x - side / 2, c.y - side / 2}, side, look.tint};
-        e.draw(pen);
-        return true;
-    }
-    return false;
+    auto drawFrom = [&](const auto& table) {
+        for (const auto& e : table) {
+            if (e.name != name) continue;
+            const float side = std::min(box.Size().x, box.Size().y);
+            const Vec2 c = box.Center();
+            Pen pen{dl, {c.x - side / 2, c.y - side / 2}, side, look.tint};
+            e.draw(pen);
+            return true;
+        }
+        return false;
+    };
+    return drawFrom(kIcons) || drawFrom(kParts);
 }
 
 }  // namespace vorla

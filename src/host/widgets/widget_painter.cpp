@@ -48,6 +48,14 @@ void Pie(ImDrawList& dl, Vec2 c, float r, float amount, ImU32 col) {
     }
 }
 
+// Stretches vertices from `from` on about a point along the axes of the screen.
+void ScaleVertices(ImDrawList& dl, int from, Vec2 about, Vec2 k) {
+    for (int i = from; i < dl.VtxBuffer.Size; ++i) {
+        ImVec2& p = dl.VtxBuffer[i].pos;
+        p = {about.x + (p.x - about.x) * k.x, about.y + (p.y - about.y) * k.y};
+    }
+}
+
 void TurnVertices(ImDrawList& dl, int from, Vec2 about, float deg) {
     const float r = deg * kPi / 180;
     const float c = std::cos(r), s = std::sin(r);
@@ -143,6 +151,36 @@ const WidgetPainter::TextureSprite* WidgetPainter::FindTexture(const std::string
     return nullptr;
 }
 
+// Each bone's sprite drawn upright at its rest size with the bone's origin at its pivot, then
+// stretched and turned about that origin, so drawn icons squash and spin like any picture.
+// The design box is fitted into the rect and centred; the view is never greyed with a
+// disabled button, since an opened box is a finished thing, not an unavailable one.
+void WidgetPainter::PaintSkeleton(ImDrawList& dl, const SkeletonView& view, const Box& box) {
+    const SkeletonData* data = view.Data();
+    if (data == nullptr) return;
+    view.Pose(pose_);
+    const Vec2 area = box.Size();
+    const float k = std::min(area.x / data->size.x, area.y / data->size.y);
+    if (!(k > 0)) return;
+    const Vec2 origin = box.Center();
+    for (size_t i = 0; i < data->bones.size() && i < pose_.size(); ++i) {
+        const SkeletonBone& bone = data->bones[i];
+        const BoneTransform& t = pose_[i];
+        if (bone.sprite.empty()) continue;
+        Color tint = bone.color;
+        tint.a *= Clamp01(t.alpha);
+        if (tint.a < 0.004f || t.scale.x == 0 || t.scale.y == 0) continue;
+        const Vec2 at = origin + t.position * k;
+        const Vec2 size = bone.size * k;
+        const Vec2 min{at.x - size.x * bone.pivot.x, at.y - size.y * bone.pivot.y};
+        const int first = dl.VtxBuffer.Size;
+        SpriteLook look{tint, false, k, 0};
+        if (!DrawSprite(dl, bone.sprite, Box{min, min + size}, look)) continue;
+        ScaleVertices(dl, first, at, t.scale);
+        if (t.rotation != 0) TurnVertices(dl, first, at, t.rotation);
+    }
+}
+
 void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFaces& faces) {
     const auto& nodes = tree.Nodes();
     states_.resize(nodes.size());
@@ -203,7 +241,11 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
                     Pie(dl, drawn.Center(), r, fill, ToU32(tint));
                     if (!round) dl.PopClipRect();
                 } else if (const TextureSprite* t = FindTexture(n.image->sprite)) {
-                    dl.AddImage(t->texture, {drawn.min.x, drawn.min.y}, {drawn.max.x, drawn.max.y},
+                    // Pictures are square and keep their shape in any rect, as icons do.
+                    const Vec2 c = drawn.Center();
+                    const float half = 0.5f * std::min(drawn.Size().x, drawn.Size().y);
+                    const Box fit{c - Vec2{half, half}, c + Vec2{half, half}};
+                    dl.AddImage(t->texture, {fit.min.x, fit.min.y}, {fit.max.x, fit.max.y},
                                 {t->uvMin.x, t->uvMin.y}, {t->uvMax.x, t->uvMax.y}, ToU32(tint));
                 } else if (n.image->sprite.empty() ||
                            (!icons_.Draw(dl, n.image->sprite, drawn, tint) &&
@@ -212,6 +254,15 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
                 }
                 if (clipped) dl.PopClipRect();
             }
+        }
+        if (n.skeleton != nullptr) {
+            // A pressed view gives a little, like a pressed icon.
+            Box at = box;
+            if (pressed) {
+                const Vec2 c = box.Center(), half = box.Size() * (0.5f * 0.92f);
+                at = {c - half, c + half};
+            }
+            PaintSkeleton(dl, *n.skeleton, at);
         }
         // Text on a chunky button sits on its face, which stands on the lip and sinks with a
         // press; so do the button's children.

@@ -38,11 +38,12 @@ class WidgetPainter {
 public:
     void Paint(const WidgetTree& tree, ImDrawList& dl, const FontFaces& faces);
 
-    // A sprite that is a picture in a GL texture (a skin's portrait rendered from its model),
-    // drawn instead of any drawn sprite of that name. A null texture removes it.
     // The font atlas was rebuilt: icons drawn before sampled the old one.
     void ForgetIcons() { icons_.Forget(); }
 
+    // A sprite that is a square picture in a GL texture (a skin's portrait rendered from its
+    // model), drawn instead of any drawn sprite of that name, centred and kept square. A null
+    // texture removes it.
     void SetTextureSprite(const std::string& name, void* texture, Vec2 uvMin = {0, 0},
                           Vec2 uvMax = {1, 1});
 
@@ -57,10 +58,13 @@ private:
         Vec2 uvMin, uvMax;
     };
     const TextureSprite* FindTexture(const std::string& name) const;
+    void PaintSkeleton(ImDrawList& dl, const SkeletonView& view, const Box& box);
+
     IconCache icons_;
     std::vector<NodeState> states_;
     TextBlock block_;
     std::vector<TextureSprite> textures_;
+    std::vector<BoneTransform> pose_;
 };
 
 // Text with the game's chunky outline and a drop shadow; `outlinePx` 0 draws it plain.
