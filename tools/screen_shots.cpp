@@ -107,6 +107,30 @@ const std::vector<Shot> kShots = {
          Hud(c);
          Show(c, "PanelInGame/Ready", false);
      }},
+    {"alerts",
+     [](SceneObject& c) {
+         Hud(c);
+         Show(c, "PanelInGame/Ready", false);
+         Show(c, "ChaseAlerts");
+         // A seeker just started the chase from the left, mid-pulse; two more off screen.
+         auto put = [&](const char* path, Vec2 at, float angle, const char* turned) {
+             SceneObject* o = At(c, path);
+             if (o == nullptr) return;
+             o->SetActive(true);
+             auto* r = o->GetComponent<WidgetRect>();
+             r->anchorMin = r->anchorMax = at;
+             if (SceneObject* t = turned ? o->FindChild(turned) : o)
+                 t->GetComponent<WidgetRect>()->angle = angle;
+         };
+         put("ChaseAlerts/Pulse", {0, 0.55f}, 180, nullptr);
+         if (SceneObject* p = At(c, "ChaseAlerts/Pulse")) {
+             p->GetComponent<Image>()->color.a = 0.7f * 0.45f;
+             p->GetComponent<WidgetRect>()->scale = 1.1f;
+         }
+         put("ChaseAlerts/Arrows/Arrow0", {0.07f, 0.55f}, 180, "Wedge");
+         put("ChaseAlerts/Arrows/Arrow1", {0.9f, 0.2f}, -35, "Wedge");
+         put("ChaseAlerts/Arrows/Arrow2", {0.6f, 0.9f}, 80, "Wedge");
+     }},
     {"mode",
      [](SceneObject& c) {
          Home(c);
@@ -179,6 +203,27 @@ const std::vector<Shot> kShots = {
          Home(c);
          Show(c, "PopupSetting");
          Say(c, "PopupSetting/Card/Music/Face/Text", "MUSIC OFF");
+     }},
+    {"controls",
+     [](SceneObject& c) {
+         Home(c);
+         Show(c, "PopupSetting");
+         Show(c, "PopupSetting/Card", false);
+         Show(c, "PopupSetting/Controls");
+         // As the page shows the default keys, waiting for the new key of Left's first slot.
+         const char* keys[6][2] = {{"W", "UP ARROW"},   {"S", "DOWN ARROW"}, {"...", "LEFT ARROW"},
+                                   {"D", "RIGHT ARROW"}, {"SPACE", "-"},     {"ESCAPE", "-"}};
+         const char* rows[6] = {"Up", "Down", "Left", "Right", "Space", "Escape"};
+         for (int r = 0; r < 6; ++r)
+             for (int k = 0; k < 2; ++k)
+                 Say(c,
+                     ("PopupSetting/Controls/Rows/" + std::string(rows[r]) + "/Key" +
+                      std::to_string(k) + "/Face/Text")
+                         .c_str(),
+                     keys[r][k]);
+         if (SceneObject* o = At(c, "PopupSetting/Controls/Rows/Left/Key0"))
+             o->GetComponent<Image>()->color = {1.0f, 0.62f, 0.16f, 1};
+         Say(c, "PopupSetting/Controls/Title", "PRESS A KEY (ESC CANCELS)");
      }},
     {"rate",
      [](SceneObject& c) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/controls.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
@@ -29,7 +30,9 @@ void CameraFollow::Tick() {
             Object().SetPosition(seeker->Position() + offset);
         return;
     }
-    const float t = std::clamp(Engine::Get().DeltaTime() * 5.0f, 0.0f, 1.0f);
+    // A player who asked for less motion gets a camera that jumps with the character.
+    const bool snap = Engine::Get().Service<Controls>().ReducedMotion();
+    const float t = snap ? 1.0f : std::clamp(Engine::Get().DeltaTime() * 5.0f, 0.0f, 1.0f);
     if (SceneObject* character = game != nullptr ? game->GetEntityController() : nullptr) {
         Vec3 desired = character->Position() + offset;
         if (IsClampBottom && desired.z < MinBottomZ) desired.z = MinBottomZ;

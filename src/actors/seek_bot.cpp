@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
+#include "flow/match_outlets.h"
 
 namespace vorla {
 
@@ -87,6 +88,12 @@ void SeekBot::OnChaseExecute() {
         eTarget = nearest;
     }
     BaseEntity* target = eTarget.get();
+    // Once per chase that turns on the player: the player hears and sees it coming.
+    const bool player = target != nullptr && GameManager::instance != nullptr &&
+                        &target->Object() == GameManager::instance->m_HideCache.get() &&
+                        GameManager::instance->m_ControlType == ControlType::Hide;
+    if (player && !chasingPlayer_) MatchOutlets::Current().OnChaseAlert(Object());
+    chasingPlayer_ = player;
     if (target == nullptr || target->IsDie) {
         AIDisableToMove();
         IsMoving = false;

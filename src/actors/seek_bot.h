@@ -20,7 +20,7 @@ public:
     float FindRange = 13;
     Ref<BaseEntity> eTarget;
 
-    void OnChaseStart() override {}
+    void OnChaseStart() override { chasingPlayer_ = false; }
     void OnChaseExecute() override;
     void OnChaseExit() override {}
     void OnMoveStart() override;
@@ -38,6 +38,8 @@ private:
     // The nearest registered hider not hidden from the radar, closer than 100; the earlier
     // one on a tie. Null when there is none.
     BaseEntity* FindEnemyNearest() const;
+    // The chase is after the player's own hider; its alert has been raised.
+    bool chasingPlayer_ = false;
 };
 
 }  // namespace vorla

@@ -35,6 +35,8 @@
 #include "ui/popup_lose.h"
 #include "ui/popup_rate.h"
 #include "ui/popup_select_mode.h"
+#include "ui/chase_alerts.h"
+#include "ui/popup_controls.h"
 #include "ui/popup_setting.h"
 #include "ui/popup_skin.h"
 #include "ui/popup_spin.h"
@@ -66,6 +68,8 @@ void RegisterScreenComponents(ComponentRegistry& registry) {
     registry.Register<PopupLose>("PopupLose");
     registry.Register<PopupWin>("PopupWin");
     registry.Register<PopupSetting>("PopupSetting");
+    registry.Register<PopupControls>("PopupControls");
+    registry.Register<ChaseAlerts>("ChaseAlerts");
     registry.Register<PopupRate>("PopupRate");
     registry.Register<PopupSpin>("PopupSpin");
     registry.Register<UISpinItem>("UISpinItem");

@@ -44,6 +44,7 @@ void SoundManager::Describe(Fields<SoundManager>& f) {
     f.Add("HomeMusic", &SoundManager::HomeMusic);
     f.Add("SpinMusic", &SoundManager::SpinMusic);
     f.Add("SpinReward", &SoundManager::SpinReward);
+    f.Add("ChaseAlert", &SoundManager::ChaseAlert);
 }
 
 SoundManager::~SoundManager() {
@@ -75,6 +76,7 @@ void SoundManager::OnCreate() {
     clips_.touch = find(Touch);
     clips_.hit = find(Hit);
     clips_.attack = find(Attack);
+    clips_.chaseAlert = find(ChaseAlert);
     clips_.vorlaVoice = find(VorlaVoice);
     clips_.collectCoin = find(CollectCoin);
     clips_.collectBooster = find(CollectBooster);
@@ -115,6 +117,9 @@ void SoundManager::PlaySoundHit() {
 }
 void SoundManager::PlaySoundAttack() {
     PlayEffect(clips_.attack);
+}
+void SoundManager::PlaySoundChaseAlert() {
+    PlayEffect(clips_.chaseAlert);
 }
 void SoundManager::PlaySoundCollectCoin() {
     PlayEffect(clips_.collectCoin);

@@ -37,6 +37,7 @@ public:
     std::string HomeMusic;
     std::string SpinMusic;
     std::string SpinReward;
+    std::string ChaseAlert;
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -53,6 +54,7 @@ public:
     void PlaySoundWin();
     void PlaySoundLose();
     void PlaySoundSpinReward();
+    void PlaySoundChaseAlert();
 
     void PlayMusicHome();
     void PlayMusicSpin();
@@ -64,7 +66,7 @@ public:
 
 private:
     struct Clips {
-        AudioClip touch, hit, attack, vorlaVoice, collectCoin, collectBooster, win, lose,
+        AudioClip touch, hit, attack, chaseAlert, vorlaVoice, collectCoin, collectBooster, win, lose,
             endCountdown, homeMusic, spinMusic, spinReward;
         std::vector<AudioClip> brambletVoices, startCountdowns, gameMusics;
     };

@@ -34,25 +34,37 @@ struct InputEvent {
         Nav,
         // The window's drawable size changed to x by y pixels, which pointers are measured in.
         Resize,
+        // A key of the keyboard or a button of a gamepad went down or up. The host's
+        // bindings decide what it does; `Key` is a game key already decided.
+        Button,
     };
     // A device's stick (the keyboard's arrows, a gamepad's left stick) is not a joystick of
     // its own: the host decides which device steers "Movement".
     enum class Device { None, Keyboard, Gamepad };
 
     Kind kind = Kind::Stick;
-    Device device = Device::None;  // Stick only
-    std::string name;  // Stick: the joystick; Text: what was typed; Nav: the key
+    Device device = Device::None;  // Stick and Button
+    std::string name;  // Stick: the joystick; Text: what was typed; Nav: the key; Button: "W"
     float x = 0;  // Stick: the axes; pointers: the screen position in pixels; Resize: the size
     float y = 0;
     int id = 0;  // pointers: which finger or mouse; gamepads: which pad
     Key key = Key::Space;
     bool paused = true;  // Pause: to the background (true) or back
+    bool down = true;    // Button: pressed (true) or let go
 
     static InputEvent Stick(std::string joystick, float x, float y) {
         InputEvent e;
         e.name = std::move(joystick);
         e.x = x;
         e.y = y;
+        return e;
+    }
+    static InputEvent ButtonOf(Device device, std::string code, bool down) {
+        InputEvent e;
+        e.kind = Kind::Button;
+        e.device = device;
+        e.name = std::move(code);
+        e.down = down;
         return e;
     }
 };

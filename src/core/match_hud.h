@@ -4,6 +4,8 @@
 // themselves here, so the match needs nothing of the screens' own code.
 namespace vorla {
 
+class SceneObject;
+
 class MatchHud {
 public:
     virtual ~MatchHud() = default;
@@ -19,6 +21,16 @@ public:
 
     // The main scene's screens while they exist, else null.
     static inline MatchHud* instance = nullptr;
+};
+
+// The hider's warning that a seeker has turned on it, published by the screens that show it.
+class ChaseAlertHud {
+public:
+    virtual ~ChaseAlertHud() = default;
+    // Shows the alert toward the seeker; true when its sound should play too.
+    virtual bool OnChaseAlert(const SceneObject& seeker) = 0;
+
+    static inline ChaseAlertHud* instance = nullptr;
 };
 
 }  // namespace vorla

@@ -6,6 +6,7 @@
 #include "core/analytics.h"
 #include "core/attribution.h"
 #include "core/audio.h"
+#include "core/controls.h"
 #include "core/engine.h"
 #include "core/graphics.h"
 #include "core/navigation.h"
@@ -181,6 +182,19 @@ public:
     std::string ValueParameterName() const override { return {}; }
 };
 
+class NullControls final : public Controls {
+public:
+    std::string Binding(InputEvent::Device, Action, int) const override { return {}; }
+    void BeginRebind(InputEvent::Device, Action, int) override {}
+    void CancelRebind() override {}
+    bool Rebinding() const override { return false; }
+    void ResetBindings() override {}
+    bool Alerts() const override { return false; }
+    void SetAlerts(bool) override {}
+    bool ReducedMotion() const override { return false; }
+    void SetReducedMotion(bool) override {}
+};
+
 class NullRemoteConfig final : public RemoteConfigService {
 public:
     void SetDefaultsAsync(const ConfigDefaults&) override {}
@@ -255,6 +269,12 @@ AnalyticsService& NullService<AnalyticsService>() {
 template <>
 RemoteConfigService& NullService<RemoteConfigService>() {
     static NullRemoteConfig s;
+    return s;
+}
+
+template <>
+Controls& NullService<Controls>() {
+    static NullControls s;
     return s;
 }
 

@@ -23,6 +23,7 @@ class AppOpenAds;
 class AttributionService;
 class AnalyticsService;
 class RemoteConfigService;
+class Controls;
 
 template <class... S>
 struct ServiceList {
@@ -45,7 +46,8 @@ using GameServices = ServiceList<
     AppOpenAds,
     AttributionService,
     AnalyticsService,
-    RemoteConfigService>;
+    RemoteConfigService,
+    Controls>;
 // clang-format on
 
 template <class S>

@@ -3,6 +3,11 @@
 #include "core/match_hud.h"
 #include "flow/match_outlets.h"
 
+#include "audio/sound_manager.h"
+#include "core/controls.h"
+#include "core/engine.h"
+#include "core/scene_object.h"
+
 namespace vorla {
 
 namespace {
@@ -13,6 +18,13 @@ void Hud(F call) {
 }
 
 }  // namespace
+
+void MatchOutlets::OnChaseAlert(SceneObject& seeker) {
+    if (!Engine::Get().Service<Controls>().Alerts()) return;
+    const bool sound =
+        ChaseAlertHud::instance == nullptr || ChaseAlertHud::instance->OnChaseAlert(seeker);
+    if (sound && SoundManager::instance != nullptr) SoundManager::instance->PlaySoundChaseAlert();
+}
 
 void MatchOutlets::ShowPanelInGame() {
     Hud([](MatchHud& ui) { ui.ShowPanelInGame(); });

@@ -34,6 +34,9 @@ public:
     virtual void PlaySoundBrambletVoice();
     // The screens' button click.
     virtual void PlaySoundTouch();
+    // A seeker bot has started after the player's hider: a sound and a pulse at the screen's
+    // edge toward it, unless the player switched alerts off.
+    virtual void OnChaseAlert(SceneObject& seeker);
 
     // Camera and the player hider.
     virtual void ChangeOffsetRun();

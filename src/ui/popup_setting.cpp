@@ -24,9 +24,13 @@ void PopupSetting::OnCreate() {
     ui::Bind(BtnMusic, [this] { OnChangeMusicState(); });
     ui::Bind(BtnRate, [this] { OnRate(); });
     ui::Bind(BtnClose, [this] { OnClose(); });
+    ui::Bind(BtnControls, [this] { OnControls(); });
 }
 
 void PopupSetting::OnActivated() {
+    // The popup always opens on its card, wherever the player left it.
+    ui::Show(PageControls, false);
+    ui::Show(Card, true);
     GameData* data = GameData::instance;
     if (data == nullptr) return;
     SetText(TxtSound, data->IsSoundOn() ? "SOUND ON" : "SOUND OFF");
@@ -59,6 +63,12 @@ void PopupSetting::OnChangeMusicState() {
 void PopupSetting::OnRate() {
     ui::PlaySoundTouch();
     OpenStorePage();
+}
+
+void PopupSetting::OnControls() {
+    ui::PlaySoundTouch();
+    ui::Show(Card, false);
+    ui::Show(PageControls, true);
 }
 
 void PopupSetting::OnClose() {

@@ -1,5 +1,5 @@
 #pragma once
-// The sound and music switches, and the way to the game's store page.
+// The sound and music switches, the way to the Controls page and to the game's store page.
 #include "core/component.h"
 #include "core/fields.h"
 #include "core/ref.h"
@@ -16,6 +16,10 @@ public:
     Ref<Button> BtnClose;
     Ref<Label> TxtSound;
     Ref<Label> TxtMusic;
+    Ref<Button> BtnControls;
+    // The card with the switches, and the Controls page shown in its place.
+    Ref<SceneObject> Card;
+    Ref<SceneObject> PageControls;
 
     static void Describe(Fields<PopupSetting>& f) {
         f.Add("BtnSound", &PopupSetting::BtnSound);
@@ -24,6 +28,9 @@ public:
         f.Add("BtnClose", &PopupSetting::BtnClose);
         f.Add("TxtSound", &PopupSetting::TxtSound);
         f.Add("TxtMusic", &PopupSetting::TxtMusic);
+        f.Add("BtnControls", &PopupSetting::BtnControls);
+        f.Add("Card", &PopupSetting::Card);
+        f.Add("PageControls", &PopupSetting::PageControls);
     }
 
     void OnCreate() override;
@@ -33,6 +40,7 @@ public:
     void OnChangeMusicState();
     void OnRate();
     void OnClose();
+    void OnControls();
 };
 
 // The game's page in the store: "market://details?id=" and the package the host reports.

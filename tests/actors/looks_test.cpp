@@ -16,6 +16,7 @@
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
 #include "flow/level_control.h"
+#include "host/input/host_controls.h"
 #include "host/prefs/pref_store.h"
 #include "host/render/graphics_service.h"
 #include "host/render/null_backend.h"
@@ -259,6 +260,22 @@ TEST_F(CameraTest, RunningItCoversFrameTimeTimesFiveOfTheWayAndAllOfItInLongFram
         ExpectNear(camera->Position(), Vec3::Lerp(start, Vec3(4, 10, -5), t));
         ExpectNear(CameraFollow::instance->offset, Vec3::Lerp({0, 10, -5}, {0, 20, -10}, t));
     }
+}
+
+TEST_F(CameraTest, WithReducedMotionItSnapsToTheCharacterAndTheRunningOffset) {
+    Make(0.02, false);
+    HostControls controls;
+    controls.SetReducedMotion(true);
+    f.rt->AddService<Controls>(&controls);
+    f.Frames(1);
+    CameraFollow::instance->ChangeOffsetRun();
+    seeker->SetPosition({4, 0, 0});
+    f.Frames(1);
+    ExpectNear(camera->Position(), {4, 10, -5});  // the old offset, fully there at once
+    ExpectNear(CameraFollow::instance->offset, {0, 20, -10});
+    seeker->SetPosition({-2, 0, 3});
+    f.Frames(1);
+    ExpectNear(camera->Position(), {-2, 20, -7});
 }
 
 TEST_F(CameraTest, InHideModeItFollowsTheHiderAndTheBottomBoundHoldsOnlyZ) {

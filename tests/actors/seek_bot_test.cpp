@@ -15,6 +15,7 @@
 #include "core/physics.h"
 #include "core/scene_object.h"
 #include "flow/game_manager.h"
+#include "flow/match_outlets.h"
 #include "host/anim/animation_system.h"
 #include "host/nav/detour_navigation.h"
 #include "host/nav/nav_builder.h"
@@ -164,6 +165,34 @@ TEST_F(SeekBotTest, ChasesTheNearestVisibleHiderThroughAnythingAndStopsOneShort)
     f.Frames(1);
     EXPECT_EQ(bot->eTarget.get(), hider[3]);
     EXPECT_EQ(hider[0]->caught + hider[1]->caught, 0);
+}
+
+TEST_F(SeekBotTest, ItRaisesTheAlertOncePerChaseThatTurnsOnThePlayersHider) {
+    struct Alerts final : MatchOutlets {
+        int raised = 0;
+        void OnChaseAlert(SceneObject&) override { ++raised; }
+    } alerts;
+    MatchOutlets::instance = &alerts;
+    gm->m_HideCache = &hider[2]->Object();
+    Run();
+    f.Frames(2);
+    Bring(0, Vec3(-8, 0, -6));  // a hider bot: no alert
+    f.Frames(3);
+    ASSERT_TRUE(In(EnemyChaseState::Instance()));
+    EXPECT_EQ(alerts.raised, 0);
+    Bring(2, Vec3(0, 0, -4));  // the player's hider, nearer: the chase turns on it
+    f.Frames(1);
+    EXPECT_EQ(bot->eTarget.get(), hider[2]);
+    EXPECT_EQ(alerts.raised, 1);
+    f.Frames(10);
+    EXPECT_EQ(alerts.raised, 1);
+    // A ghost drops out of the chase; seen again, it is a new chase on the player.
+    hider[2]->IsHideOnRadar = true;
+    f.Frames(2);
+    hider[2]->IsHideOnRadar = false;
+    ASSERT_TRUE(Until([&] { return bot->eTarget.get() == hider[2]; }));
+    EXPECT_EQ(alerts.raised, 2);
+    MatchOutlets::instance = nullptr;
 }
 
 TEST_F(SeekBotTest, TwoHidersAtTheSameDistanceChaseTheOneRegisteredFirst) {

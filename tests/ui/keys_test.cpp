@@ -37,13 +37,14 @@ TEST(Keys, ArrowsWalkTheSettingsPopupInReadingOrderAndBackClosesIt) {
     ASSERT_TRUE(f.Tap("PanelStart/Setting"));
     ASSERT_TRUE(f.Shown("PopupSetting"));
     std::vector<std::string> order;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         f.widgets->Take(Nav("Right"));
         order.push_back(FocusedName(f));
     }
-    // The close cross sits in the card's top corner, above the three switches; the walk
+    // The close cross sits in the card's top corner, above the card's four buttons; the walk
     // wraps round and never reaches the home panel's buttons under the backdrop.
-    EXPECT_EQ(order, (std::vector<std::string>{"Close", "Sound", "Music", "Rate", "Close"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Close", "Sound", "Music", "Controls", "Rate",
+                                               "Close"}));
     f.widgets->Take(Nav("Down"));
     EXPECT_EQ(FocusedName(f), "Sound");
     f.widgets->Take(Nav("Up"));

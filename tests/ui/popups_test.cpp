@@ -222,3 +222,61 @@ TEST(DebugPanel, OnlyAWholeLevelFromOneIsPlayed) {
 
 }  // namespace
 }  // namespace vorla::testing
+
+namespace vorla::testing {
+namespace {
+
+TEST(Settings, TheControlsPageRebindsResetsAndSwitches) {
+    UiFixture f;
+    HostControls controls;
+    f.Start();
+    f.rt->AddService<Controls>(&controls);
+    f.Ui().OnShowPopupSetting();
+    EXPECT_TRUE(f.Tap("PopupSetting/Card/Controls"));
+    EXPECT_FALSE(f.Shown("PopupSetting/Card"));
+    ASSERT_TRUE(f.Shown("PopupSetting/Controls"));
+    const std::string up = "PopupSetting/Controls/Rows/Up/";
+    EXPECT_EQ(f.Text(up + "Key0/Face/Text"), "W");
+    EXPECT_EQ(f.Text(up + "Key1/Face/Text"), "UP ARROW");
+    EXPECT_EQ(f.Text("PopupSetting/Controls/Rows/Escape/Key1/Face/Text"), "-");
+
+    // The slot waits for its key, then shows it.
+    EXPECT_TRUE(f.Tap(up + "Key0"));
+    EXPECT_EQ(f.Text(up + "Key0/Face/Text"), "...");
+    EXPECT_EQ(f.Text("PopupSetting/Controls/Title"), "PRESS A KEY (ESC CANCELS)");
+    EXPECT_TRUE(controls.TakeForRebind(InputEvent::ButtonOf(InputEvent::Device::Keyboard, "I", true)));
+    f.Frames(1);
+    EXPECT_EQ(f.Text(up + "Key0/Face/Text"), "I");
+    EXPECT_EQ(f.Text("PopupSetting/Controls/Title"), "CONTROLS");
+
+    EXPECT_TRUE(f.Tap("PopupSetting/Controls/Gamepad"));
+    EXPECT_EQ(f.Text(up + "Key0/Face/Text"), "D-PAD UP");
+    EXPECT_EQ(f.Text("PopupSetting/Controls/Rows/Escape/Key1/Face/Text"), "BACK");
+
+    EXPECT_EQ(f.Text("PopupSetting/Controls/Alerts/Face/Text"), "ALERTS ON");
+    EXPECT_TRUE(f.Tap("PopupSetting/Controls/Alerts"));
+    EXPECT_EQ(f.Text("PopupSetting/Controls/Alerts/Face/Text"), "ALERTS OFF");
+    EXPECT_FALSE(controls.Alerts());
+    EXPECT_TRUE(f.Tap("PopupSetting/Controls/Motion"));
+    EXPECT_TRUE(controls.ReducedMotion());
+    EXPECT_EQ(f.Text("PopupSetting/Controls/Motion/Face/Text"), "REDUCED MOTION ON");
+
+    // Reset brings the keys back and leaves the switches as they are.
+    EXPECT_TRUE(f.Tap("PopupSetting/Controls/Reset"));
+    EXPECT_EQ(controls.Binding(InputEvent::Device::Keyboard, Action::Up, 0), "W");
+    EXPECT_FALSE(controls.Alerts());
+
+    // Back to the card; the popup opens on its card the next time too.
+    EXPECT_TRUE(f.Tap("PopupSetting/Controls/Close"));
+    EXPECT_TRUE(f.Shown("PopupSetting/Card"));
+    EXPECT_FALSE(f.Shown("PopupSetting/Controls"));
+    EXPECT_TRUE(f.Tap("PopupSetting/Card/Controls"));
+    EXPECT_TRUE(f.Tap("PopupSetting/Controls/Close"));
+    EXPECT_TRUE(f.Tap("PopupSetting/Card/Close"));
+    f.Ui().OnShowPopupSetting();
+    EXPECT_TRUE(f.Shown("PopupSetting/Card"));
+    EXPECT_GE(f.clicks.touches, 8);
+}
+
+}  // namespace
+}  // namespace vorla::testing

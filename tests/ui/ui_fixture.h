@@ -13,6 +13,7 @@
 #include "core/widget_label.h"
 #include "flow/match_outlets.h"
 #include "host/anim/skeleton_file.h"
+#include "host/input/host_controls.h"
 #include "host/prefs/pref_store.h"
 #include "host/sdk/sdk_fixture.h"
 #include "host/widgets/runtime_widgets.h"

@@ -1,5 +1,7 @@
 #include "host/input/device_input.h"
 
+#include <algorithm>
+
 namespace vorla {
 
 namespace {
@@ -8,6 +10,14 @@ Vec2 ClampLength(Vec2 v) {
     return m > 1 ? v / m : v;
 }
 }  // namespace
+
+Vec2 DeviceInput::PadStick() const {
+    // Radial, so the diagonals are as easy to reach as the axes.
+    const float m = gamepad_.Magnitude();
+    if (m < deadZone || m <= 0) return Vec2();
+    const float scaled = deadZone >= 1 ? 1.0f : std::min(1.0f, (m - deadZone) / (1 - deadZone));
+    return gamepad_ / m * scaled;
+}
 
 Vec2 DeviceInput::Resolve(InputState& input) {
     Vec2 stick;
@@ -18,8 +28,11 @@ Vec2 DeviceInput::Resolve(InputState& input) {
         driver_ = Driver::Drag;
     } else if (held_) {
         driver_ = Driver::None;
-    } else if (gamepad_.Magnitude() >= deadZone) {
-        stick = ClampLength(gamepad_);
+    } else if (Vec2 pad = PadStick(); pad.SqrMagnitude() > 0) {
+        stick = pad;
+        driver_ = Driver::Gamepad;
+    } else if (padButtons_.SqrMagnitude() > 0) {
+        stick = ClampLength(padButtons_);
         driver_ = Driver::Gamepad;
     } else {
         stick = ClampLength(keyboard_);

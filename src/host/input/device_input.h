@@ -1,7 +1,7 @@
 #pragma once
 // Turns device input into the "Movement" joystick: a drag on the screen (mouse or touch)
 // works like the on-screen stick, measured from where the drag began; otherwise a gamepad's
-// left stick, otherwise WASD or the arrow keys. The input queue feeds it in pixels; no SDL
+// left stick out of its dead zone, otherwise its d-pad, otherwise the keyboard's direction keys. The input queue feeds it in pixels; no SDL
 // here, so the rules can be tested on their own.
 #include "core/math.h"
 #include "host/input/input_state.h"
@@ -12,7 +12,8 @@ class DeviceInput {
 public:
     // How far (pixels) a drag must go for a full deflection.
     float dragRadius = 90;
-    // Gamepad deflections below this count as rest.
+    // Gamepad deflections below this length count as rest; beyond it the stick is rescaled,
+    // so a push that just leaves the dead zone starts from a slow walk, not a jump to 0.2.
     float deadZone = 0.2f;
 
     // The first pointer down steers until it comes up; a second finger meanwhile does not.
@@ -42,9 +43,13 @@ public:
     // -1..1 per axis; y up.
     void SetGamepad(Vec2 stick) { gamepad_ = stick; }
     void SetKeyboard(Vec2 axes) { keyboard_ = axes; }
-    // Whether the keys or the pad's stick are off rest.
+    void SetPadButtons(Vec2 axes) { padButtons_ = axes; }
+    // The gamepad's stick with the dead zone applied.
+    Vec2 PadStick() const;
+    // Whether the keys, the pad's stick or its d-pad are off rest.
     bool DeviceSticksActive() const {
-        return gamepad_.Magnitude() >= deadZone || keyboard_.SqrMagnitude() > 0;
+        return PadStick().SqrMagnitude() > 0 || padButtons_.SqrMagnitude() > 0 ||
+               keyboard_.SqrMagnitude() > 0;
     }
     // While a popup is up the arrows and the pad walk its buttons: they do not steer.
     void HoldDeviceSticks(bool held) { held_ = held; }
@@ -60,6 +65,7 @@ private:
     Vec2 current_;
     Vec2 gamepad_;
     Vec2 keyboard_;
+    Vec2 padButtons_;
     bool wasActive_ = false;
     bool held_ = false;
     Driver driver_ = Driver::None;

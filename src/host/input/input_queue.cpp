@@ -21,9 +21,14 @@ void InputQueue::Apply() {
     using Kind = InputEvent::Kind;
     for (const InputEvent& event : applying_) {
         if (observer) observer(event);
+        // The translator sends a key's walking step just before the key itself: when the
+        // screens (or an ad over them) used the step, the key is theirs too.
+        const bool afterNav = navTaken_;
+        navTaken_ = false;
         const InputEvent* applied = &event;
         InputEvent rest;
         if (capture && capture(event)) {
+            if (event.kind == Kind::Nav) navTaken_ = true;
             if (event.kind != Kind::Stick) continue;
             rest = event;
             rest.x = 0;
@@ -43,6 +48,9 @@ void InputQueue::Apply() {
                 break;
             case Kind::Key:
                 if (!ScreensTake(e)) state_.PressKey(e.key);
+                break;
+            case Kind::Button:
+                ApplyButton(e, afterNav);
                 break;
             case Kind::PointerDown:
                 // A press that lands on a button is the button's; anywhere else it steers.
@@ -76,6 +84,9 @@ void InputQueue::Apply() {
                 ScreensTake(e);
                 break;
             case Kind::Nav:
+                // A key pressed for a rebinding is the binding's alone.
+                if (!Settings().Rebinding()) navTaken_ = ScreensTake(e);
+                break;
             case Kind::Resize:
                 ScreensTake(e);
                 break;
@@ -84,8 +95,16 @@ void InputQueue::Apply() {
             case Kind::GamepadRemoved:
                 // A pad pulled out mid-push must not leave the stick held.
                 devices_.SetGamepad(Vec2());
+                ReleaseHeld(InputEvent::Device::Gamepad);
                 break;
             case Kind::Pause:
+                // Keys let go while the game was away never come up in it.
+                if (e.paused) {
+                    ReleaseHeld(InputEvent::Device::Keyboard);
+                    ReleaseHeld(InputEvent::Device::Gamepad);
+                }
+                if (lifecycle) lifecycle(e);
+                break;
             case Kind::Quit:
                 if (lifecycle) lifecycle(e);
                 break;
@@ -95,6 +114,59 @@ void InputQueue::Apply() {
     devices_.HoldDeviceSticks(screensHoldKeys && devices_.DeviceSticksActive() &&
                               screensHoldKeys());
     devices_.Resolve(state_);
+}
+
+void InputQueue::ApplyButton(const InputEvent& e, bool afterNav) {
+    using Device = InputEvent::Device;
+    if (e.device != Device::Keyboard && e.device != Device::Gamepad) return;
+    HostControls& c = Settings();
+    if (c.TakeForRebind(e)) return;
+    auto& held = e.device == Device::Keyboard ? heldKeys_ : heldButtons_;
+    if (e.down) {
+        if (!held.insert(e.name).second) return;  // a repeat
+        auto action = c.Current().Find(e.device, e.name);
+        if (action && (*action == Action::Space || *action == Action::Escape) && !afterNav) {
+            // A game key, offered to the screens first as the game's own keys are.
+            InputEvent key;
+            key.kind = InputEvent::Kind::Key;
+            key.key = *action == Action::Space ? Key::Space : Key::Escape;
+            if (!ScreensTake(key)) state_.PressKey(key.key);
+        }
+    } else if (held.erase(e.name) == 0) {
+        return;
+    }
+    if (e.device == Device::Keyboard) {
+        devices_.SetKeyboard(HeldAxes(Device::Keyboard));
+    } else {
+        devices_.SetPadButtons(HeldAxes(Device::Gamepad));
+    }
+}
+
+Vec2 InputQueue::HeldAxes(InputEvent::Device device) const {
+    const HostControls& c = controls != nullptr ? *controls : defaults_;
+    const auto& held = device == InputEvent::Device::Keyboard ? heldKeys_ : heldButtons_;
+    bool up = false, down = false, left = false, right = false;
+    for (const std::string& code : held) {
+        auto action = c.Current().Find(device, code);
+        if (!action) continue;
+        up |= *action == Action::Up;
+        down |= *action == Action::Down;
+        left |= *action == Action::Left;
+        right |= *action == Action::Right;
+    }
+    return Vec2(static_cast<float>(right) - static_cast<float>(left),
+                static_cast<float>(up) - static_cast<float>(down));
+}
+
+void InputQueue::ReleaseHeld(InputEvent::Device device) {
+    if (device == InputEvent::Device::Keyboard) {
+        if (heldKeys_.empty()) return;
+        heldKeys_.clear();
+        devices_.SetKeyboard(Vec2());
+    } else {
+        heldButtons_.clear();
+        devices_.SetPadButtons(Vec2());
+    }
 }
 
 }  // namespace vorla

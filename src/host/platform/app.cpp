@@ -11,6 +11,7 @@
 #include "host/anim/animation_system.h"
 #include "host/anim/skeleton_file.h"
 #include "host/audio/host_audio.h"
+#include "host/input/host_controls.h"
 #include "host/input/input_queue.h"
 #include "host/input/input_state.h"
 #include "host/maps/map_loader.h"
@@ -72,6 +73,7 @@ struct Session {
     std::unique_ptr<LocalSdk> sdk;
     DemoAds* demoAds = nullptr;  // owned by sdk under --ads ready
     std::unique_ptr<PrefStore> prefs;
+    std::unique_ptr<HostControls> controls;
     std::unique_ptr<BulletPhysics> physics;
     std::unique_ptr<DetourNavigation> navigation;
     MapLibrary maps;
@@ -495,6 +497,30 @@ void ShowDemoAdsOnScreens(Session& s) {
     }
 }
 
+// The player's bindings and switches from their file, or for a replay the recorded ones in
+// memory. A recording made before they were kept plays with the defaults.
+void OpenControls(const RunConfig& config, Session& s) {
+    if (s.replaying) {
+        Bindings recorded;
+        if (s.replay.controls) ParseControls(s.replay.controls->json, recorded);
+        s.controls = std::make_unique<HostControls>(recorded);
+    } else {
+        std::string problem;
+        const fs::path file = config.dataDir / "controls.json";
+        Bindings loaded = LoadControlsFile(file, &problem);
+        if (!problem.empty()) s.runtime->LogError(problem);
+        s.controls = std::make_unique<HostControls>(loaded, file);
+        Runtime* rt = s.runtime.get();
+        s.controls->onError = [rt](const std::string& line) { rt->LogError(line); };
+    }
+    s.queue.controls = s.controls.get();
+    s.runtime->AddService<Controls>(s.controls.get());
+    if (!s.recorder) return;
+    ScriptEvent controls;
+    controls.input = ScriptControls{ControlsJson(s.controls->Current())};
+    s.recorder->Write(controls);
+}
+
 void InstallSdk(const RunConfig& config, const RunSetup& run,
                 const std::optional<SdkSettings>& settings, Session& s) {
     if (!settings) return;
@@ -589,6 +615,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
                           {"date", run.date.ToString()},
                           {"headless", config.headless}});
     OpenProgress(config, run, s);
+    OpenControls(config, s);
     InstallPrefs(rt, *s.prefs, *s.trace);
     rt.hooks.Add(FramePhase::Commit, [&s] { CommitPrefs(s); });
     s.physics = InstallPhysics(rt, s.content->Settings());

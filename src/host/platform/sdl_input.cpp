@@ -1,5 +1,7 @@
 #include "host/platform/sdl_input.h"
 
+#include <algorithm>
+
 #include "host/widgets/sdl_nav.h"
 
 namespace vorla {
@@ -10,20 +12,12 @@ namespace {
 constexpr int kMousePointer = 0;
 constexpr int kFirstFinger = 1;
 
-Vec2 KeyboardAxes() {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    float x = 0;
-    float y = 0;
-    if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) x -= 1;
-    if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) x += 1;
-    if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) y -= 1;
-    if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) y += 1;
-    return Vec2(x, y);
-}
+// Axis readings past this count as a push that makes a pad the one in use; a pad lying on
+// the desk drifts below it.
+constexpr float kWakeDeflection = 0.5f;
 
-float GamepadAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-    return pad == nullptr ? 0.0f
-                          : static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+float AxisValue(Sint16 v) {
+    return std::max(-1.0f, static_cast<float>(v) / 32767.0f);
 }
 
 // The keys that walk the screens and are no key of the game's own.
@@ -53,8 +47,19 @@ int FingerId(SDL_FingerID finger) {
 }  // namespace
 
 void SdlInput::Close() {
-    if (pad_ != nullptr) SDL_GameControllerClose(pad_);
-    pad_ = nullptr;
+    for (auto& [id, pad] : pads_)
+        if (pad.handle != nullptr) SDL_GameControllerClose(pad.handle);
+    pads_.clear();
+    active_ = -1;
+}
+
+SdlInput::Pad& SdlInput::PadOf(SDL_JoystickID id) {
+    return pads_[id];
+}
+
+void SdlInput::Use(SDL_JoystickID id) {
+    PadOf(id).used = ++uses_;
+    active_ = id;
 }
 
 void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents& out) {
@@ -68,35 +73,53 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
             out.Push(e);
             break;
         case SDL_KEYDOWN:
-            e.kind = Kind::Key;
-            if (ev.key.keysym.sym == SDLK_SPACE) {
-                if (ev.key.repeat) break;
-                e.key = Key::Space;
-                out.Push(e);
-            } else if (ev.key.keysym.sym == SDLK_ESCAPE) {
-                if (ev.key.repeat) break;
-                e.key = Key::Escape;
-                out.Push(e);
-            } else if (!ev.key.repeat || (ev.key.keysym.sym != SDLK_RETURN &&
-                                           ev.key.keysym.sym != SDLK_KP_ENTER)) {
-                // Arrows and Backspace repeat while held, as they do in any text field.
+        case SDL_KEYUP: {
+            const SDL_Keycode sym = ev.key.keysym.sym;
+            // The screens' walking keys go first, so that a key a rebinding takes is not also
+            // a step of the focus. Space and Escape are the game's keys, offered to the
+            // screens through the bindings; arrows and Backspace repeat while held, as they
+            // do in any text field.
+            if (ev.type == SDL_KEYDOWN && sym != SDLK_SPACE && sym != SDLK_ESCAPE &&
+                (!ev.key.repeat || (sym != SDLK_RETURN && sym != SDLK_KP_ENTER))) {
                 PushNav(ev, out);
             }
+            if (ev.key.repeat) break;
+            const char* name = SDL_GetKeyName(sym);
+            if (name == nullptr || *name == '\0') break;
+            out.Push(InputEvent::ButtonOf(InputEvent::Device::Keyboard, name,
+                                          ev.type == SDL_KEYDOWN));
             break;
+        }
         case SDL_CONTROLLERBUTTONDOWN:
-            // A is the game's other key, B and Back the back key.
-            e.kind = Kind::Key;
-            if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
-                e.key = Key::Space;
-                out.Push(e);
-            } else if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
-                       ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
-                e.key = Key::Escape;
-                out.Push(e);
-            } else {
+        case SDL_CONTROLLERBUTTONUP: {
+            const char* name = SDL_GameControllerGetStringForButton(
+                static_cast<SDL_GameControllerButton>(ev.cbutton.button));
+            if (name == nullptr) break;
+            const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+            if (down) Use(ev.cbutton.which);
+            // A, B and Back are the game's keys by default; the others may walk the screens.
+            const auto b = ev.cbutton.button;
+            if (down && b != SDL_CONTROLLER_BUTTON_A && b != SDL_CONTROLLER_BUTTON_B &&
+                b != SDL_CONTROLLER_BUTTON_BACK) {
                 PushNav(ev, out);
             }
+            out.Push(InputEvent::ButtonOf(InputEvent::Device::Gamepad, name, down));
             break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            Pad& pad = PadOf(ev.caxis.which);
+            const float v = AxisValue(ev.caxis.value);
+            if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                pad.stick.x = v;
+            } else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                pad.stick.y = -v;
+            } else {
+                break;
+            }
+            if (ev.caxis.which != active_ && pad.stick.Magnitude() >= kWakeDeflection)
+                Use(ev.caxis.which);
+            break;
+        }
         case SDL_TEXTINPUT:
             e.kind = Kind::Text;
             e.name = ev.text.text;
@@ -124,22 +147,45 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
                                                            : Kind::PointerUp,
                              FingerId(ev.tfinger.fingerId), ev.tfinger.x * w, ev.tfinger.y * h));
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            if (pad_ == nullptr) pad_ = SDL_GameControllerOpen(ev.cdevice.which);
+        case SDL_CONTROLLERDEVICEADDED: {
+            // `which` is a device index here, an instance id everywhere else.
+            if (SDL_GameController* handle = SDL_GameControllerOpen(ev.cdevice.which)) {
+                const SDL_JoystickID id =
+                    SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle));
+                Pad& pad = PadOf(id);
+                if (pad.handle != nullptr) SDL_GameControllerClose(pad.handle);
+                pad.handle = handle;
+                if (active_ < 0) Use(id);
+            }
             e.kind = Kind::GamepadAdded;
             e.id = ev.cdevice.which;
             out.Push(e);
             break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (pad_ != nullptr &&
-                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == ev.cdevice.which) {
-                SDL_GameControllerClose(pad_);
-                pad_ = nullptr;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = pads_.find(ev.cdevice.which);
+            if (it != pads_.end()) {
+                if (it->second.handle != nullptr) SDL_GameControllerClose(it->second.handle);
+                pads_.erase(it);
             }
+            if (ev.cdevice.which == active_) {
+                active_ = -1;
+                uint64_t latest = 0;
+                for (const auto& [id, pad] : pads_) {
+                    if (pad.used >= latest) {
+                        latest = pad.used;
+                        active_ = id;
+                    }
+                }
+            }
+            // The queue lets the stick rest on any removal; the pad still in use then says
+            // again where its stick is.
+            pushed_ = Vec2();
             e.kind = Kind::GamepadRemoved;
             e.id = ev.cdevice.which;
             out.Push(e);
             break;
+        }
         case SDL_WINDOWEVENT:
             // Away from the window (minimised or another window in front), the game is in the
             // background: paused and muted until the player comes back.
@@ -159,18 +205,11 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
 }
 
 void SdlInput::PollSticks(InputEvents& out) {
-    const Vec2 keyboard = KeyboardAxes();
-    if (keyboard.x != keyboard_.x || keyboard.y != keyboard_.y) {
-        keyboard_ = keyboard;
-        InputEvent e = InputEvent::Stick({}, keyboard.x, keyboard.y);
-        e.device = InputEvent::Device::Keyboard;
-        out.Push(e);
-    }
-    const Vec2 pad(GamepadAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX),
-                   -GamepadAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY));
-    if (pad.x != gamepad_.x || pad.y != gamepad_.y) {
-        gamepad_ = pad;
-        InputEvent e = InputEvent::Stick({}, pad.x, pad.y);
+    auto it = pads_.find(active_);
+    const Vec2 stick = it == pads_.end() ? Vec2() : it->second.stick;
+    if (stick.x != pushed_.x || stick.y != pushed_.y) {
+        pushed_ = stick;
+        InputEvent e = InputEvent::Stick({}, stick.x, stick.y);
         e.device = InputEvent::Device::Gamepad;
         out.Push(e);
     }

@@ -9,6 +9,7 @@
 
 #include "core/callables.h"
 #include "core/clock.h"
+#include "host/input/bindings.h"
 #include "host/input/input_state.h"
 #include "host/scene/content.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 constexpr const char* kKinds =
     "tap, stick, key, nav, ad, pause, call, quit, pointer_down, pointer_move, pointer_up, "
-    "text, resize, gamepad_added, gamepad_removed, run, prefs, frame, end";
+    "text, resize, gamepad_added, gamepad_removed, key_down, key_up, run, prefs, controls, "
+    "frame, end";
 
 constexpr const char* kNavKeys[] = {"Up", "Down", "Left", "Right", "Press", "Back", "Backspace"};
 
@@ -131,6 +133,19 @@ std::optional<std::string> ParseInput(const std::string& kind, LineReader& r, Sc
         error = r.Str("key", true, name);
         if (!error && !KeyFromName(name, &in.key))
             error = "unknown key \"" + name + "\" (Space, Escape)";
+    } else if (kind == "key_down" || kind == "key_up") {
+        std::string code;
+        std::string device = "keyboard";
+        error = r.Str("code", true, code);
+        if (!error) error = r.Str("device", false, device);
+        if (!error && device != "keyboard" && device != "gamepad")
+            error = "unknown device \"" + device + "\" (keyboard, gamepad)";
+        if (!error && code.empty()) error = "\"code\" must name a key";
+        if (!error && device == "gamepad" && !IsPadButton(code))
+            error = "unknown pad button \"" + code + "\" (a, b, x, y, back, start, dpup, ...)";
+        in = InputEvent::ButtonOf(
+            device == "gamepad" ? InputEvent::Device::Gamepad : InputEvent::Device::Keyboard,
+            code, kind == "key_down");
     } else if (kind == "nav") {
         in.kind = Kind::Nav;
         error = r.Str("key", true, in.name);
@@ -272,6 +287,15 @@ std::optional<std::string> ParseLine(const json& j, ScriptEvent& ev) {
             }
         }
         ev.input = std::move(prefs);
+    } else if (kind == "controls") {
+        r.Allow("values");
+        Bindings bindings;
+        if (!j.contains("values") || !j["values"].is_object()) {
+            error = "\"controls\" needs an object \"values\"";
+        } else if (auto problem = ParseControls(j["values"].dump(), bindings)) {
+            error = "\"values\": " + *problem;
+        }
+        ev.input = ScriptControls{error ? std::string() : ControlsJson(bindings)};
     } else if (kind == "frame") {
         ScriptFrame frame;
         if (!j.contains("frame")) error = "\"frame\" needs a whole number \"frame\"";
@@ -351,6 +375,8 @@ std::optional<std::string> ParseRecording(const std::string& file, const std::st
         if (!started) return fail(ev.line, "a recording starts with its \"run\" line");
         if (auto* prefs = std::get_if<ScriptPrefs>(&ev.input)) {
             rec.prefs = std::move(*prefs);
+        } else if (auto* controls = std::get_if<ScriptControls>(&ev.input)) {
+            rec.controls = std::move(*controls);
         } else if (auto* frame = std::get_if<ScriptFrame>(&ev.input)) {
             if (rec.run.headless) return fail(ev.line, "a headless recording has no frame times");
             if (ev.frame != static_cast<int64_t>(rec.frameTimes.size()) + 1) {
@@ -438,6 +464,11 @@ std::string ScriptLine(const ScriptEvent& ev) {
                         kind = in.kind == Kind::GamepadAdded ? "gamepad_added" : "gamepad_removed";
                         fields["id"] = in.id;
                         break;
+                    case Kind::Button:
+                        kind = in.down ? "key_down" : "key_up";
+                        fields["code"] = in.name;
+                        if (in.device == InputEvent::Device::Gamepad) fields["device"] = "gamepad";
+                        break;
                     case Kind::Nav:
                         kind = "nav";
                         fields["key"] = in.name;
@@ -473,6 +504,9 @@ std::string ScriptLine(const ScriptEvent& ev) {
                 for (const auto& [key, value] : in.values)
                     values[key] = PrefValueJson(value);
                 fields["values"] = values;
+            } else if constexpr (std::is_same_v<T, ScriptControls>) {
+                kind = "controls";
+                fields["values"] = json::parse(in.json.empty() ? "{}" : in.json);
             } else if constexpr (std::is_same_v<T, ScriptFrame>) {
                 kind = "frame";
                 fields["dt"] = in.dt;

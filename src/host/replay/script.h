@@ -41,6 +41,10 @@ struct ScriptRun {
 struct ScriptPrefs {
     std::vector<std::pair<std::string, PrefValue>> values;
 };
+// A recording's control settings (host/input/bindings.h), as their file holds them.
+struct ScriptControls {
+    std::string json;
+};
 struct ScriptFrame {
     double dt = 0;
 };
@@ -53,8 +57,8 @@ struct ScriptEvent {
     // A recorded tap, call or ad: the line of the script it came from, which its errors name.
     int sourceLine = 0;
     int ErrorLine() const { return sourceLine != 0 ? sourceLine : line; }
-    std::variant<InputEvent, ScriptTap, ScriptAd, ScriptCall, ScriptRun, ScriptPrefs, ScriptFrame,
-                 ScriptEnd>
+    std::variant<InputEvent, ScriptTap, ScriptAd, ScriptCall, ScriptRun, ScriptPrefs,
+                 ScriptControls, ScriptFrame, ScriptEnd>
         input;
 };
 
@@ -68,6 +72,7 @@ std::optional<std::string> ParseScript(const std::string& file, const std::strin
 struct Recording {
     ScriptRun run;
     ScriptPrefs prefs;
+    std::optional<ScriptControls> controls;  // older recordings have none: the defaults
     int64_t frames = 0;
     std::vector<double> frameTimes;   // empty for a headless recording: every frame is run.dt
     std::vector<ScriptEvent> events;  // the inputs and commands

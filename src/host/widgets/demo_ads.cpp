@@ -215,6 +215,7 @@ bool DemoAds::Capture(const InputEvent& e) {
             return false;
         case Kind::Stick:
         case Kind::Text:
+        case Kind::Button:
             return Covering();
         case Kind::Resize:
             SetWindow(at);

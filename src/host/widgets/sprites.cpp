@@ -355,6 +355,16 @@ void Pointer(Pen& p) {
     p.Circle(0.5f, 0.32f, 0.10f, kWhite, false);
 }
 
+// A seeker off screen: a red badge (the seeker's face goes on it) with a tip pointing right,
+// which the widget's angle turns toward the seeker; drawn as the wheel's marker is.
+void Arrow(Pen& p) {
+    const ImVec2 tip[3] = {{0.96f, 0.5f}, {0.60f, 0.22f}, {0.60f, 0.78f}};
+    p.InkStamp(tip, 3);
+    p.Circle(0.5f, 0.5f, 0.30f, kRed);
+    p.FillPiece(tip, 3, kRed);
+    p.Circle(0.5f, 0.5f, 0.22f, kWhite, false);
+}
+
 // A thick stroke with round ends, in one of two passes: first the ink border of every
 // stroke of a shape, then the fills, so that where strokes cross no border cuts through.
 void Stroke(Pen& p, std::initializer_list<ImVec2> pts, ImU32 col, float w, bool ink) {
@@ -504,6 +514,7 @@ const IconEntry kIcons[] = {
     {"tab_body", TabBody},
     {"tab_seeker", TabSeeker},
     {"pointer", Pointer},
+    {"arrow", Arrow},
     {"close", Close},
     {"check", Check},
     {"heart", Heart},

@@ -32,9 +32,9 @@ TEST(DeviceInput, DragBeatsGamepadBeatsKeyboard) {
     d.SetGamepad(Vec2(0.1f, 0));  // inside the dead zone: the keyboard still counts
     d.Resolve(in);
     EXPECT_NEAR(in.Vertical("Movement"), 0.70710677f, 1e-6);
-    d.SetGamepad(Vec2(-0.6f, 0));
+    d.SetGamepad(Vec2(-0.6f, 0));  // half way from the dead zone to the rim: half speed
     d.Resolve(in);
-    EXPECT_FLOAT_EQ(in.Horizontal("Movement"), -0.6f);
+    EXPECT_NEAR(in.Horizontal("Movement"), -0.5f, 1e-6);
     d.PointerDown(0, Vec2(0, 0));
     d.Resolve(in);
     EXPECT_FLOAT_EQ(in.Horizontal("Movement"), 0.0f);

@@ -1,6 +1,8 @@
 // SDL's events as the game's input events: which ones count, and what they become.
 #include "host/platform/sdl_input.h"
 
+#include "host/input/input_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +36,10 @@ struct Collected final : InputEvents {
                 break;
             case Kind::Text:
                 s = "text " + e.name;
+                break;
+            case Kind::Button:
+                s = std::string(e.device == InputEvent::Device::Gamepad ? "pad " : "key ") +
+                    (e.down ? "down " : "up ") + e.name;
                 break;
             case Kind::Nav:
                 s = "nav " + e.name;
@@ -77,18 +83,35 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
     return e;
 }
 
-SDL_Event KeyDown(SDL_Keycode key, bool repeat) {
+SDL_Event KeyDown(SDL_Keycode key, bool repeat, Uint32 type = SDL_KEYDOWN) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = type;
     e.key.keysym.sym = key;
     e.key.repeat = repeat ? 1 : 0;
     return e;
 }
 
-SDL_Event PadButton(Uint8 button) {
+SDL_Event PadButton(Uint8 button, SDL_JoystickID pad = 0, bool down = true) {
     SDL_Event e{};
-    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = pad;
     e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event PadAxis(Uint8 axis, SDL_JoystickID pad, float value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = pad;
+    e.caxis.axis = axis;
+    e.caxis.value = static_cast<Sint16>(value * 32767.0f);
+    return e;
+}
+
+SDL_Event PadRemoved(SDL_JoystickID pad) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = pad;
     return e;
 }
 
@@ -117,19 +140,24 @@ TEST(SdlInput, EachDeviceEventBecomesOneGameEventOrNone) {
         {"touch motion as mouse", Mouse(SDL_MOUSEMOTION, 0, 5, 5, SDL_TOUCH_MOUSEID), {}},
         {"finger", Finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f), {"down 4 270 240"}},
         {"finger lifted", Finger(SDL_FINGERUP, 3, 1.0f, 1.0f), {"up 4 540 960"}},
-        {"space", KeyDown(SDLK_SPACE, false), {"key Space"}},
+        // Every key goes out by name; the bindings decide later what it does.
+        {"space", KeyDown(SDLK_SPACE, false), {"key down Space"}},
         {"held space", KeyDown(SDLK_SPACE, true), {}},
-        {"escape", KeyDown(SDLK_ESCAPE, false), {"key Escape"}},
-        {"another key", KeyDown(SDLK_q, false), {}},
-        // The keys that walk the screens; arrows repeat while held, Enter does not.
-        {"arrow", KeyDown(SDLK_LEFT, false), {"nav Left"}},
+        {"escape", KeyDown(SDLK_ESCAPE, false), {"key down Escape"}},
+        {"another key", KeyDown(SDLK_q, false), {"key down Q"}},
+        {"arrow let go", KeyDown(SDLK_UP, false, SDL_KEYUP), {"key up Up"}},
+        {"pad button", PadButton(SDL_CONTROLLER_BUTTON_A, 7, true), {"pad down a"}},
+        {"d-pad let go", PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, 7, false), {"pad up dpleft"}},
+        // The keys that walk the screens, each just before the key itself; arrows repeat
+        // their step while held, Enter does not.
+        {"arrow", KeyDown(SDLK_LEFT, false), {"nav Left", "key down Left"}},
         {"held arrow", KeyDown(SDLK_DOWN, true), {"nav Down"}},
-        {"enter", KeyDown(SDLK_RETURN, false), {"nav Press"}},
+        {"enter", KeyDown(SDLK_RETURN, false), {"nav Press", "key down Return"}},
         {"held enter", KeyDown(SDLK_RETURN, true), {}},
-        {"backspace", KeyDown(SDLK_BACKSPACE, false), {"nav Backspace"}},
-        {"d-pad", PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), {"nav Up"}},
-        {"pad A", PadButton(SDL_CONTROLLER_BUTTON_A), {"key Space"}},
-        {"pad B", PadButton(SDL_CONTROLLER_BUTTON_B), {"key Escape"}},
+        {"backspace", KeyDown(SDLK_BACKSPACE, false), {"nav Backspace", "key down Backspace"}},
+        {"d-pad", PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), {"nav Up", "pad down dpup"}},
+        {"pad A", PadButton(SDL_CONTROLLER_BUTTON_A), {"pad down a"}},
+        {"pad B", PadButton(SDL_CONTROLLER_BUTTON_B), {"pad down b"}},
         {"minimised", Window(SDL_WINDOWEVENT_MINIMIZED), {"pause"}},
         {"restored", Window(SDL_WINDOWEVENT_RESTORED), {"resume"}},
         {"moved", Window(SDL_WINDOWEVENT_MOVED), {}},
@@ -141,6 +169,73 @@ TEST(SdlInput, EachDeviceEventBecomesOneGameEventOrNone) {
         input.Translate(c.event, 540, 960, out);
         EXPECT_EQ(out.seen, c.expected) << c.what;
     }
+}
+
+// The whole way from SDL's events to the "Movement" joystick the game reads.
+struct Device {
+    SdlInput sdl;
+    InputState state;
+    InputQueue queue{state};
+    void Frame(std::initializer_list<SDL_Event> events) {
+        state.NewFrame();
+        for (const SDL_Event& e : events)
+            sdl.Translate(e, 540, 960, queue);
+        sdl.PollSticks(queue);
+        queue.Apply();
+    }
+    float X() const { return state.Horizontal("Movement"); }
+    float Y() const { return state.Vertical("Movement"); }
+};
+
+TEST(SdlInput, TheDPadSteersLikeTheStickAndTheStickHasARadialDeadZone) {
+    Device d;
+    d.Frame({PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP, 1, true)});
+    EXPECT_FLOAT_EQ(d.Y(), 1.0f);
+    d.Frame({PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1, true)});
+    EXPECT_NEAR(d.X(), -0.70710677f, 1e-5);  // a diagonal is no faster
+    d.Frame({PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP, 1, false),
+             PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1, false)});
+    EXPECT_FLOAT_EQ(d.X(), 0.0f);
+    EXPECT_FLOAT_EQ(d.Y(), 0.0f);
+
+    // The zone is round: 0.1 on both axes (0.14 long) rests, 0.15 on both (0.21 long) is
+    // just out of it and starts slow.
+    d.Frame({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 1, 0.1f), PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 1, 0.1f)});
+    EXPECT_FLOAT_EQ(d.X(), 0.0f);
+    d.Frame({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 1, 0.15f),
+             PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 1, -0.15f)});
+    EXPECT_GT(d.X(), 0.0f);
+    EXPECT_LT(d.X(), 0.02f);
+    EXPECT_GT(d.Y(), 0.0f);  // SDL's y grows downward
+    // Half way out of the zone is half speed; all the way is full.
+    d.Frame({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 1, 0.6f), PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 1, 0)});
+    EXPECT_NEAR(d.X(), 0.5f, 1e-3);
+    d.Frame({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 1, 1.0f)});
+    EXPECT_NEAR(d.X(), 1.0f, 1e-4);
+    // The stick beats the d-pad while it is pushed.
+    d.Frame({PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1, true)});
+    EXPECT_NEAR(d.X(), 1.0f, 1e-4);
+    d.Frame({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 1, 0)});
+    EXPECT_FLOAT_EQ(d.Y(), -1.0f);
+}
+
+TEST(SdlInput, ThePadLastUsedSteersAndAnotherTakesOverWhenItLeaves) {
+    Device d;
+    d.Frame({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 1, 1.0f)});
+    EXPECT_NEAR(d.X(), 1.0f, 1e-4);
+    // A second pad drifting a little does not take over; a real push does.
+    d.Frame({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 2, -0.3f)});
+    EXPECT_NEAR(d.X(), 1.0f, 1e-4);
+    d.Frame({PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 2, -1.0f)});
+    EXPECT_NEAR(d.X(), -1.0f, 1e-4);
+    // Pad 2 is pulled out: pad 1, still held right, steers again without a new push.
+    d.Frame({PadRemoved(2)});
+    EXPECT_NEAR(d.X(), 1.0f, 1e-4);
+    // The last one pulled out: the stick rests; a pad plugged in later works at once.
+    d.Frame({PadRemoved(1)});
+    EXPECT_FLOAT_EQ(d.X(), 0.0f);
+    d.Frame({PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 3, true)});
+    EXPECT_FLOAT_EQ(d.X(), 1.0f);
 }
 
 TEST(SdlInput, AHiDpiWindowMeasuresPointersInDrawablePixels) {

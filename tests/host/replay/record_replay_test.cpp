@@ -62,7 +62,8 @@ InputEvent Pointer(InputEvent::Kind kind, int id, float x, float y) {
 }
 
 // A person at the window: a drag with a second finger that must not steer, the keyboard,
-// a key, a trip to the background, and the window closed before the frames run out.
+// a key, keys and pad buttons through the bindings, a trip to the background, and the
+// window closed before the frames run out.
 void Devices(int64_t frame, InputEvents& in) {
     using Kind = InputEvent::Kind;
     InputEvent e;
@@ -89,11 +90,24 @@ void Devices(int64_t frame, InputEvents& in) {
             e.device = InputEvent::Device::Keyboard;
             in.Push(e);
             break;
+        case 5:
+            in.Push(InputEvent::ButtonOf(InputEvent::Device::Gamepad, "a", true));
+            in.Push(InputEvent::ButtonOf(InputEvent::Device::Gamepad, "a", false));
+            break;
+        case 10:
+            in.Push(InputEvent::ButtonOf(InputEvent::Device::Keyboard, "K", true));
+            break;
         case 11:
         case 13:
             e.kind = Kind::Pause;
             e.paused = frame == 11;
             in.Push(e);
+            break;
+        case 14:
+            in.Push(InputEvent::ButtonOf(InputEvent::Device::Keyboard, "K", true));
+            break;
+        case 15:
+            in.Push(InputEvent::ButtonOf(InputEvent::Device::Keyboard, "K", false));
             break;
         case 16:
             e.kind = Kind::Quit;
@@ -141,7 +155,11 @@ TEST_F(RecordReplayTest, AWindowRunReplaysToTheSameTrace) {
     // Uneven frames, as a busy desktop gives them.
     for (int i = 0; i < 40; ++i)
         window.frameTimes.push_back(0.011 + 0.0037 * (i % 7) + (i == 5 ? 0.08 : 0.0));
+    // The player walks up on K; the replay must know that without the file.
+    std::filesystem::create_directories(dir_ / "data");
+    Write("data/controls.json", R"({"keyboard": {"up": ["K"]}})");
     ASSERT_EQ(RunGame(window, RegisterProbe), 0);
+    std::filesystem::remove(dir_ / "data/controls.json");
 
     RunConfig replay = Base("replay.jsonl");
     replay.headless = true;
@@ -161,7 +179,10 @@ TEST_F(RecordReplayTest, AWindowRunReplaysToTheSameTrace) {
     EXPECT_NE(replayed.find("\"kind\":\"quit\""), std::string::npos);
     EXPECT_NE(replayed.find("stick 0.500000 0.333333"), std::string::npos);
     EXPECT_NE(replayed.find("stick -1.000000 0.000000"), std::string::npos);
+    EXPECT_NE(replayed.find("stick 0.000000 1.000000"), std::string::npos);  // K, then
+    EXPECT_NE(replayed.find("space 1 escape 0"), std::string::npos);  // the pad's a
     EXPECT_EQ(Lines(replayed), Lines(recorded));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "data/controls.json"));
 }
 
 TEST_F(RecordReplayTest, AHeadlessScriptRunReplaysToTheSameTrace) {
@@ -171,6 +192,10 @@ TEST_F(RecordReplayTest, AHeadlessScriptRunReplaysToTheSameTrace) {
 {"t": 0.2, "kind": "key", "key": "Space"}
 {"t": 0.3, "kind": "pointer_down", "id": 4, "x": 10, "y": 10}
 {"t": 0.3, "kind": "pointer_move", "id": 4, "x": 10, "y": 100}
+{"t": 0.35, "kind": "pointer_up", "id": 4, "x": 10, "y": 100}
+{"t": 0.35, "kind": "key_down", "code": "Left"}
+{"t": 0.4, "kind": "key_down", "code": "dpup", "device": "gamepad"}
+{"t": 0.45, "kind": "key_up", "code": "dpup", "device": "gamepad"}
 )");
     RunConfig run = Base("run.jsonl");
     run.headless = true;
@@ -189,6 +214,9 @@ TEST_F(RecordReplayTest, AHeadlessScriptRunReplaysToTheSameTrace) {
     // script it came from.
     EXPECT_NE(recorded.find("clicked Play"), std::string::npos);
     EXPECT_NE(recorded.find("script line 3: nothing to tap at"), std::string::npos);
+    // Keys by name go through the bindings; the pad's d-pad beats the keyboard meanwhile.
+    EXPECT_NE(recorded.find("stick -1.000000 0.000000"), std::string::npos);
+    EXPECT_NE(recorded.find("stick 0.000000 1.000000"), std::string::npos);
 }
 
 InputEvent NavKey(const char* key) {
@@ -328,6 +356,15 @@ TEST(Recording, BrokenRecordingsAreRefusedWithFileAndLine) {
         {"lines after the end",
          Lines({run, f1, f2, end, R"({"t":0.036,"frame":2,"kind":"key","key":"Space"})"}),
          "rec:5: nothing may follow the \"end\" line"},
+        {"the controls of the run",
+         Lines({run, R"({"t":0,"kind":"controls","values":{"alerts":false}})", f1, f2, key, end}),
+         ""},
+        {"controls that bind a key twice",
+         Lines({run, R"({"t":0,"kind":"controls","values":{"keyboard":{"up":["S"]}}})", f1, end}),
+         "rec:2: \"values\": \"S\" is bound twice in \"keyboard\""},
+        {"a pad button the pad has not",
+         Lines({run, f1, f2, R"({"t":0.016,"frame":2,"kind":"key_down","code":"W","device":"gamepad"})", end}),
+         "rec:4: unknown pad button \"W\" (a, b, x, y, back, start, dpup, ...)"},
         {"fewer frame times than frames", Lines({run, f1, R"({"t":0.036,"frame":2,"kind":"end"})"}),
          "rec:3: the end comes before the time of every frame"},
     };
