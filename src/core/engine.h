@@ -71,6 +71,10 @@ public:
     }
     virtual Component* FindFirstMatching(const std::function<bool(Component&)>& match,
                                          bool includeInactive) = 0;
+    // Each live object that has a component (only the active ones unless includeInactive), in
+    // the order FindFirstMatching meets them.
+    virtual void ForEachObject(const std::function<void(SceneObject&)>& visit,
+                               bool includeInactive);
     // FindFirstMatching for a test that depends on nothing but the component, named by
     // `kind`, so that a host may keep the answer while no object changed.
     virtual Component* FindFirstOfKind(const void* kind, bool (*match)(Component&),

@@ -170,6 +170,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, bool runCallbacks
     Component* c = component.get();
     c->object_ = this;
     components_.push_back(std::move(component));
+    settled_ = 0;
     Restructured();
     if (runCallbacks) {
         c->created_ = true;

@@ -134,6 +134,9 @@ private:
     std::vector<SceneObject*> children_;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    // What the host found true of every component so far (ObjectHost's kSettled bits); a new
+    // component clears it.
+    uint8_t settled_ = 0;
     std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 

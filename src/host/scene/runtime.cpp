@@ -198,14 +198,19 @@ void Runtime::StartNewComponents() {
     for (auto& obj : objects_)
         frame_list_.push_back(obj.get());
     for (SceneObject* obj : frame_list_) {
+        if (ObjectHost::IsSettled(*obj, ObjectHost::kAllStarted)) continue;
         if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) continue;
+        bool allStarted = true;
         for (size_t i = 0; i < obj->Components().size(); ++i) {
             Component& c = *obj->Components()[i];
             if (ComponentHost::Created(c) && !ComponentHost::Started(c) && c.IsActiveAndEnabled()) {
                 ComponentHost::MarkStarted(c);
                 c.OnFirstFrame();
             }
+            if (!ComponentHost::Started(c)) allStarted = false;
         }
+        // Components an OnFirstFrame added were in the loop too.
+        if (allStarted) ObjectHost::MarkSettled(*obj, ObjectHost::kAllStarted);
     }
 }
 
@@ -214,17 +219,32 @@ void Runtime::TickAll(bool late) {
     frame_list_.clear();
     for (auto& obj : objects_)
         frame_list_.push_back(obj.get());
+    const auto none = late ? ObjectHost::kNoLateTick : ObjectHost::kNoTick;
     for (SceneObject* obj : frame_list_) {
+        // Most objects (walls, widgets) have nothing to run in a frame: found so once, they
+        // are passed over without a look at their components.
+        if (ObjectHost::IsSettled(*obj, none)) continue;
+        bool quiet = true;
+        bool whole = true;
         for (size_t i = 0; i < obj->Components().size(); ++i) {
-            if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) break;
+            if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) {
+                whole = false;
+                break;
+            }
             Component& c = *obj->Components()[i];
-            if (!ComponentHost::Started(c) || !c.enabled || !c.Life()->alive) continue;
+            if (!ComponentHost::Ticks(c, late)) continue;
+            if (!ComponentHost::Started(c) || !c.enabled || !c.Life()->alive) {
+                quiet = false;
+                continue;
+            }
             if (late) {
                 c.LateTick();
             } else {
                 c.Tick();
             }
+            if (ComponentHost::Ticks(c, late)) quiet = false;
         }
+        if (whole && quiet) ObjectHost::MarkSettled(*obj, none);
     }
 }
 
@@ -317,6 +337,14 @@ Component* Runtime::FindFirstMatching(const std::function<bool(Component&)>& mat
         }
     }
     return nullptr;
+}
+
+void Runtime::ForEachObject(const std::function<void(SceneObject&)>& visit,
+                            bool includeInactive) {
+    for (auto& obj : objects_) {
+        if (obj->IsDestroyed() || (!includeInactive && !obj->ActiveInHierarchy())) continue;
+        if (!obj->Components().empty()) visit(*obj);
+    }
 }
 
 Component* Runtime::FindFirstOfKind(const void* kind, bool (*match)(Component&),

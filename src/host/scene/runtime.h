@@ -111,6 +111,8 @@ public:
                                  bool includeInactive) override;
     Component* FindFirstOfKind(const void* kind, bool (*match)(Component&),
                                bool includeInactive) override;
+    void ForEachObject(const std::function<void(SceneObject&)>& visit,
+                       bool includeInactive) override;
     void LoadScene(std::string_view name, LoadMode mode) override;
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(std::string_view name, LoadMode mode) override;
     bool SceneExists(std::string_view name) const override;
