@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "actors/radar_view.h"
 #include "core/animation.h"
@@ -22,8 +23,10 @@ constexpr float kCornerReached = 0.35f;
 // Nearer than this to where it heads, the thumb lets go rather than jitter on the spot.
 constexpr float kStickRest = 1e-4f;
 
-bool IsPickupTag(const std::string& tag) {
-    return tag == "Coin" || tag == "Key" || tag.rfind("Booster_", 0) == 0;
+// As views, so that a tag of another length is told apart without comparing characters: the
+// autopilot asks about every object every frame.
+bool IsPickupTag(std::string_view tag) {
+    return tag == "Coin" || tag == "Key" || tag.starts_with("Booster_");
 }
 
 float Flat(Vec3 a, Vec3 b) {
@@ -96,14 +99,15 @@ Animator* Autopilot::AnimatorOf(const SceneObject& o) {
 
 void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
     View& v = view_;
-    if (o.tag == "Player" && v.player == nullptr) {
+    const bool player = std::string_view(o.tag) == "Player";
+    if (player && v.player == nullptr) {
         v.player = &o;
     } else if (o.layer == playerLayer && AnimatorOf(o) != nullptr) {
         v.seekers.push_back(&o);
     } else if (IsPickupTag(o.tag)) {
         v.pickups.push_back(o.Position());
     }
-    if (o.layer != enemy || o.tag == "Player") return;
+    if (o.layer != enemy || player) return;
     Animator* anim = AnimatorOf(o);
     if (anim == nullptr) return;
     if (anim->CurrentState() == "Die") {
