@@ -13,6 +13,8 @@
 #include "core/widget_image.h"
 #include "core/widget_label.h"
 #include "core/widget_rect.h"
+#include "core/widget_skeleton.h"
+#include "host/anim/skeleton_file.h"
 #include "host/scene/content.h"
 #include "host/widgets/sprites.h"
 #include "host/widgets/widget_drawer.h"
@@ -167,6 +169,70 @@ const std::vector<Shot> kShots = {
      }},
 };
 
+// The key boxes: every chest waiting, one flying open beside one opened before, the prize.
+// The chests' clips are set to the moment each picture shows.
+SkeletonView* Chest(SceneObject& c, int box) {
+    SceneObject* o = At(c, ("PopupBox/Card/Boxes/Box" + std::to_string(box)).c_str());
+    return o != nullptr ? o->GetComponent<SkeletonView>() : nullptr;
+}
+void Boxes(SceneObject& c, int keys) {
+    Home(c);
+    Show(c, "PopupBox");
+    Show(c, "PopupBox/Reward", false);
+    Show(c, "PopupBox/Card/GetKey", keys == 0);
+    Show(c, "PopupBox/Card/Hint", keys > 0);
+    Say(c, "PopupBox/Card/GetKey/Face/Text", "3/3");
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* k = At(c, ("PopupBox/Card/Keys/Key" + std::to_string(i)).c_str());
+        if (k != nullptr) k->GetComponent<Image>()->color = i < keys ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
+    }
+}
+void OpenChest(SceneObject& c, int box, float seconds) {
+    if (SkeletonView* v = Chest(c, box)) {
+        v->SetAnimation(0, "open", false);
+        v->Advance(seconds);
+        v->Object().GetComponent<Button>()->interactable = false;
+    }
+}
+std::vector<Shot> BoxShots() {
+    return {
+        {"boxes",
+         [](SceneObject& c) {
+             Boxes(c, 0);
+             // The idle clip at three moments, as the row breathes live; the last twinkles.
+             const float moments[] = {0, 0.5f, 1.62f};
+             for (int i = 0; i < 3; ++i) {
+                 if (SkeletonView* v = Chest(c, i)) v->Advance(moments[i]);
+             }
+         }},
+        {"boxes-opening",
+         [](SceneObject& c) {
+             Boxes(c, 1);
+             OpenChest(c, 0, 1.0f);
+             OpenChest(c, 1, 0.64f);
+         }},
+        {"boxes-opened",
+         [](SceneObject& c) {
+             Boxes(c, 1);
+             OpenChest(c, 0, 1.0f);
+             OpenChest(c, 1, 1.0f);
+             Show(c, "PopupBox/Reward");
+             Say(c, "PopupBox/Reward/Card/Value", "125");
+         }},
+    };
+}
+
+// Content builds without the runtime, so nothing finds its skeleton by itself: each view
+// gets it here and starts the clip its fields name.
+void BindSkeletons(SceneObject& o, const SkeletonLibrary& library) {
+    if (auto* v = o.GetComponent<SkeletonView>()) {
+        v->SetData(library.Find(v->skeleton));
+        if (!v->animation.empty()) v->SetAnimation(0, v->animation, v->loop);
+    }
+    for (SceneObject* child : o.Children())
+        BindSkeletons(*child, library);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +260,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e->Line().c_str());
         return 1;
     }
+    SkeletonLibrary skeletons;
+    if (auto e = LoadSkeletons(std::string(VORLA_ASSETS_DIR) + "/skeletons", skeletons)) {
+        std::fprintf(stderr, "%s\n", e->Line().c_str());
+        return 1;
+    }
+    std::vector<Shot> shots = kShots;
+    for (Shot& shot : BoxShots())
+        shots.push_back(std::move(shot));
     std::filesystem::create_directories(argv[1]);
     for (Vec2 size : {Vec2{540, 960}, Vec2{960, 540}}) {
         // One drawer per window shape: a drawer opens one surface in its life.
@@ -205,7 +279,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vorla_screen_shots: %s\n", error.c_str());
             return 1;
         }
-        for (const Shot& shot : kShots) {
+        for (const Shot& shot : shots) {
             BuiltObjects built;
             if (auto e = content.Build(*content.Scene("MainScene"), built)) {
                 std::fprintf(stderr, "%s\n", e->Line().c_str());
@@ -219,6 +293,7 @@ int main(int argc, char** argv) {
             for (SceneObject* child : canvas->Children()) {
                 if (child->name != "UIManager") child->SetActive(false);
             }
+            BindSkeletons(*canvas, skeletons);
             shot.set(*canvas);
             SceneObject sky("Sky");
             auto* r = sky.AddComponent<WidgetRect>();

@@ -31,6 +31,7 @@
 #include "services/app_open_ad_manager.h"
 #include "ui/debug_panel.h"
 #include "ui/panel_start.h"
+#include "ui/popup_box.h"
 #include "ui/popup_lose.h"
 #include "ui/popup_rate.h"
 #include "ui/popup_select_mode.h"
@@ -66,6 +67,7 @@ void RegisterScreenComponents(ComponentRegistry& registry) {
     registry.Register<PopupRate>("PopupRate");
     registry.Register<PopupSpin>("PopupSpin");
     registry.Register<UISpinItem>("UISpinItem");
+    registry.Register<PopupBox>("PopupBox");
     registry.Register<DebugPanel>("DebugPanel");
 }
 

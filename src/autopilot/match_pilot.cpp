@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "core/prefs.h"
 #include "core/scene_object.h"
+#include "core/widget_service.h"
 #include "flow/game_manager.h"
 #include "flow/level_control.h"
 #include "progress/pref_keys.h"
@@ -30,6 +31,11 @@ bool MatchPilot::Call(Stage stage) const {
     if (stage == Stage::Tap) {
         GameManager* game = Live(GameManager::instance);
         if (game == nullptr) return false;
+        if (plan_.tapToStart) {
+            // The home panel is one big button: its tap hides it and starts the level.
+            Widgets& screens = Engine::Get().Service<Widgets>();
+            return screens.TapAt(screens.ScreenSize() * 0.5f);
+        }
         game->OnTapToStartLevel();
         return true;
     }
@@ -46,6 +52,7 @@ bool MatchPilot::Call(Stage stage) const {
             level->OnDefaultMode();
             break;
     }
+    if (plan_.picked) plan_.picked();
     return true;
 }
 

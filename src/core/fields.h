@@ -53,6 +53,9 @@ struct FieldInfo {
     std::function<bool(const SceneObject&)> accepts;
     const std::type_info* componentType = nullptr;
     std::function<void(Component&, const std::vector<FieldScalar>&)> assign;
+    // For single object and component references: the object the field names now, so a
+    // script can address a button by the field that holds it.
+    std::function<SceneObject*(const Component&)> object;
 };
 
 namespace detail {
@@ -154,6 +157,17 @@ public:
                 self.*member = detail::Convert<T>(values.front());
             }
         };
+        if constexpr (!detail::IsVector<T>::value && detail::IsRef<T>::value) {
+            info.object = [member](const Component& c) -> SceneObject* {
+                auto* target = (static_cast<const C&>(c).*member).get();
+                if (target == nullptr) return nullptr;
+                if constexpr (std::is_same_v<T, Ref<SceneObject>>) {
+                    return target;
+                } else {
+                    return &target->Object();
+                }
+            };
+        }
         list_.push_back(std::move(info));
     }
     std::vector<FieldInfo>& List() { return list_; }

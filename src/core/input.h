@@ -29,6 +29,11 @@ struct InputEvent {
         Quit,
         GamepadAdded,
         GamepadRemoved,
+        // A key that walks the screens' buttons (arrows, d-pad, Enter, Backspace); `name`
+        // holds which: Up, Down, Left, Right, Press, Back or Backspace.
+        Nav,
+        // The window's drawable size changed to x by y pixels, which pointers are measured in.
+        Resize,
     };
     // A device's stick (the keyboard's arrows, a gamepad's left stick) is not a joystick of
     // its own: the host decides which device steers "Movement".
@@ -36,8 +41,8 @@ struct InputEvent {
 
     Kind kind = Kind::Stick;
     Device device = Device::None;  // Stick only
-    std::string name;              // Stick: the joystick; Text: what was typed
-    float x = 0;                   // Stick: the axes; pointers: the screen position in pixels
+    std::string name;  // Stick: the joystick; Text: what was typed; Nav: the key
+    float x = 0;  // Stick: the axes; pointers: the screen position in pixels; Resize: the size
     float y = 0;
     int id = 0;  // pointers: which finger or mouse; gamepads: which pad
     Key key = Key::Space;

@@ -19,6 +19,13 @@ struct MatchPlan {
     // view), or where every hider is, through walls (an upper bound for comparison).
     enum class Knowledge { Honest, Oracle };
     Knowledge knowledge = Knowledge::Honest;
+    // Start from the home screen with a tap in its middle, as a player does, so a picture of
+    // the match shows what the player would see; otherwise the home panel's operation is
+    // called directly.
+    bool tapToStart = false;
+    // After the side was picked by calling the level directly: what the screens would have
+    // done had the player paid for that side with a video (a picture closes the popup).
+    std::function<void()> picked;
 };
 
 class MatchPlayer {

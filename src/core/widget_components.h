@@ -7,6 +7,7 @@
 #include "core/widget_label.h"
 #include "core/widget_mask.h"
 #include "core/widget_rect.h"
+#include "core/widget_skeleton.h"
 #include "core/widget_text_input.h"
 
 namespace vorla {
@@ -19,6 +20,7 @@ inline void RegisterWidgetComponents(ComponentRegistry& registry) {
     registry.Register<TextInput>("TextInput");
     registry.Register<ScrollGrid>("ScrollGrid");
     registry.Register<Mask>("Mask");
+    registry.Register<SkeletonView>("SkeletonView");
 }
 
 }  // namespace vorla

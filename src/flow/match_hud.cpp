@@ -1,7 +1,7 @@
 // The HUD half of the match's door: without an installed one, the match talks to the main
-// scene's UI manager, and a main scene without one plays on unseen.
+// scene's screens, and a main scene without them plays on unseen.
+#include "core/match_hud.h"
 #include "flow/match_outlets.h"
-#include "ui/ui_manager.h"
 
 namespace vorla {
 
@@ -9,37 +9,37 @@ namespace {
 
 template <class F>
 void Hud(F call) {
-    if (UIManager::instance != nullptr) call(*UIManager::instance);
+    if (MatchHud::instance != nullptr) call(*MatchHud::instance);
 }
 
 }  // namespace
 
 void MatchOutlets::ShowPanelInGame() {
-    Hud([](UIManager& ui) { ui.ShowPanelInGame(); });
+    Hud([](MatchHud& ui) { ui.ShowPanelInGame(); });
 }
 void MatchOutlets::ShowJoystick() {
-    Hud([](UIManager& ui) { ui.ShowJoystick(); });
+    Hud([](MatchHud& ui) { ui.ShowJoystick(); });
 }
 void MatchOutlets::UpdateReadyTime(bool isHideMode, int time) {
-    Hud([=](UIManager& ui) { ui.UpdateReadyTime(isHideMode, time); });
+    Hud([=](MatchHud& ui) { ui.UpdateReadyTime(isHideMode, time); });
 }
 void MatchOutlets::StopUpdateReadyTime() {
-    Hud([](UIManager& ui) { ui.StopUpdateReadyTime(); });
+    Hud([](MatchHud& ui) { ui.StopUpdateReadyTime(); });
 }
 void MatchOutlets::UpdateGameTime(float time) {
-    Hud([=](UIManager& ui) { ui.UpdateGameTime(time); });
+    Hud([=](MatchHud& ui) { ui.UpdateGameTime(time); });
 }
 void MatchOutlets::UpdateHideIcons(int killed, int target) {
-    Hud([=](UIManager& ui) { ui.UpdateHideIcons(killed, target); });
+    Hud([=](MatchHud& ui) { ui.UpdateHideIcons(killed, target); });
 }
 void MatchOutlets::OnShowPopupWin() {
-    Hud([](UIManager& ui) { ui.OnShowPopupWin(); });
+    Hud([](MatchHud& ui) { ui.OnShowPopupWin(); });
 }
 void MatchOutlets::OnShowPopupLose(bool IsEnableRevive) {
-    Hud([=](UIManager& ui) { ui.OnShowPopupLose(IsEnableRevive); });
+    Hud([=](MatchHud& ui) { ui.OnShowPopupLose(IsEnableRevive); });
 }
 void MatchOutlets::OnShowPopupSelectMode() {
-    Hud([](UIManager& ui) { ui.OnShowPopupSelectMode(); });
+    Hud([](MatchHud& ui) { ui.OnShowPopupSelectMode(); });
 }
 
 }  // namespace vorla

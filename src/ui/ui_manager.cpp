@@ -48,15 +48,19 @@ void UIManager::Describe(Fields<UIManager>& f) {
     f.Add("PopupRate", &UIManager::PopupRate);
     f.Add("Joystick", &UIManager::Joystick);
     f.Add("BtnShowPopupSpin", &UIManager::BtnShowPopupSpin);
+    f.Add("BtnShowPopupBox", &UIManager::BtnShowPopupBox);
 }
 
 UIManager::~UIManager() {
     if (instance == this) instance = nullptr;
+    if (MatchHud::instance == this) MatchHud::instance = nullptr;
 }
 
 void UIManager::OnCreate() {
     instance = this;
+    MatchHud::instance = this;
     if (Button* spin = BtnShowPopupSpin.get()) spin->AddListener([this] { OnShowPopupSpin(); });
+    if (Button* box = BtnShowPopupBox.get()) box->AddListener([this] { OnShowPopupBox(); });
     Show(PanelInGame, false);
     Show(Joystick, false);
     ShowLabel(txtReadyTime, false);

@@ -6,6 +6,7 @@
 
 #include "core/component.h"
 #include "core/fields.h"
+#include "core/match_hud.h"
 #include "core/ref.h"
 #include "core/scene_object.h"
 #include "core/widget_button.h"
@@ -14,7 +15,7 @@
 
 namespace vorla {
 
-class UIManager : public Component {
+class UIManager : public Component, public MatchHud {
 public:
     static UIManager* instance;
 
@@ -36,6 +37,8 @@ public:
     Ref<SceneObject> Joystick;
     // The home panel's way to the wheel; its handler is attached here.
     Ref<Button> BtnShowPopupSpin;
+    // The home panel's way to the key boxes.
+    Ref<Button> BtnShowPopupBox;
 
     static void Describe(Fields<UIManager>& f);
 
@@ -43,15 +46,15 @@ public:
     void OnCreate() override;
     void OnFirstFrame() override;
 
-    void ShowPanelInGame();
-    void UpdateHideIcons(int killed, int target);
-    void UpdateReadyTime(bool isHideMode, int time);
-    void StopUpdateReadyTime();
-    void UpdateGameTime(float time);
-    void ShowJoystick();
-    void OnShowPopupLose(bool IsEnableRevive);
-    void OnShowPopupWin();
-    void OnShowPopupSelectMode();
+    void ShowPanelInGame() override;
+    void UpdateHideIcons(int killed, int target) override;
+    void UpdateReadyTime(bool isHideMode, int time) override;
+    void StopUpdateReadyTime() override;
+    void UpdateGameTime(float time) override;
+    void ShowJoystick() override;
+    void OnShowPopupLose(bool IsEnableRevive) override;
+    void OnShowPopupWin() override;
+    void OnShowPopupSelectMode() override;
     void OnShowPopupSkin();
     void OnShowPopupSpin();
     void OnShowPopupBox();

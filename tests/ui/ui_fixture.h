@@ -12,6 +12,7 @@
 #include "core/prefs.h"
 #include "core/widget_label.h"
 #include "flow/match_outlets.h"
+#include "host/anim/skeleton_file.h"
 #include "host/prefs/pref_store.h"
 #include "host/sdk/sdk_fixture.h"
 #include "host/widgets/runtime_widgets.h"
@@ -55,6 +56,7 @@ struct UiFixture : SdkFixture {
     std::unique_ptr<PrefStore> prefs = PrefStore::InMemory();
     NullWidgetDrawer drawer;
     std::unique_ptr<RuntimeWidgets> widgets;
+    SkeletonLibrary skeletons;
 
     UiFixture() {
         RegisterGameComponents(registry);
@@ -84,6 +86,9 @@ struct UiFixture : SdkFixture {
         clock.rt = rt.get();
         trace.Bind(rt.get());
         rt->AddService<Prefs>(prefs.get());
+        e = LoadSkeletons(std::string(VORLA_ASSETS_DIR) + "/skeletons", skeletons);
+        ASSERT_FALSE(e) << e->Line();
+        rt->AddService<SkeletonLibrary>(&skeletons);
         sdk = std::make_unique<LocalSdk>(settings, options, *rt);
         widgets = std::make_unique<RuntimeWidgets>(*rt, drawer);
         rt->Start();

@@ -128,6 +128,10 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
                    "named in the assets' sdk.json)");
     app.add_option("--maps", config.mapsDir, "Folder of the level maps (default ASSETS/maps)")
         ->check(CLI::ExistingDirectory);
+    std::string screenSize;
+    auto* sizeOpt = app.add_option("--size", screenSize,
+                                   "The window a headless run lays its screens out for, WxH "
+                                   "pixels (default 540x960)");
     PrefsCommand prefs(app, &config.dataDir);
     MapsCommand maps(app, &config.mapsDir, &config.assetsDir);
     SimCommand sim(app, &config.mapsDir, &config.assetsDir);
@@ -160,6 +164,24 @@ int RunApp(int argc, char** argv, const RegisterComponents& registerGame,
         config.date = d;
     }
     if (seedOpt->count() > 0) config.seed = seed;
+    if (sizeOpt->count() > 0) {
+        int w = 0;
+        int h = 0;
+        char extra = 0;
+        if (std::sscanf(screenSize.c_str(), "%5dx%5d%c", &w, &h, &extra) != 2 || w < 16 ||
+            h < 16 || w > 8192 || h > 8192) {
+            std::fprintf(stderr, "vorla: --size: expected WxH from 16x16 to 8192x8192, got \"%s\"\n",
+                         Printable(screenSize).c_str());
+            return 2;
+        }
+        if (!config.headless || replayOpt->count() > 0) {
+            std::fprintf(stderr, "vorla: --size needs --headless (a window lays out for itself; a "
+                                 "replay takes the size from its recording)\n");
+            return 2;
+        }
+        config.screenWidth = w;
+        config.screenHeight = h;
+    }
     if (shot.Chosen()) return shot.Run(registerGame, makeMatchPlayer);
     if (replayOpt->count() > 0) {
         if (!config.headless) {

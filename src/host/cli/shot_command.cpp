@@ -12,6 +12,8 @@
 #include "host/render/gl_backend.h"
 #include "host/render/offscreen.h"
 #include "host/scene/runtime.h"
+#include "host/widgets/runtime_widgets.h"
+#include "core/scene_object.h"
 
 namespace vorla {
 
@@ -74,6 +76,16 @@ int ShotCommand::Run(const RegisterComponents& registerGame,
     MatchPlan plan;
     plan.map = level_;
     plan.side = SideOf(mode_);
+    plan.tapToStart = true;
+    // The side is picked as if its video had been watched, and the popup goes as it then
+    // would.
+    Runtime* running = nullptr;
+    plan.picked = [&running] {
+        if (running == nullptr) return;
+        std::vector<SceneObject*> roots;
+        CollectSceneRoots(running->Scenes(), roots);
+        if (SceneObject* popup = FindByPath(roots, "Canvas/PopupSelectMode")) popup->SetActive(false);
+    };
     std::unique_ptr<MatchPlayer> player = makeMatchPlayer(plan);
     // A fresh data directory at the asked level, so the shot depends on nothing stored.
     const fs::path dir = fs::temp_directory_path() / ("vorla-shot-" + std::to_string(::getpid()));
@@ -101,6 +113,8 @@ int ShotCommand::Run(const RegisterComponents& registerGame,
     RunConfig config = *config_;
     config.headless = true;
     config.dataDir = dir;
+    config.screenWidth = w;
+    config.screenHeight = h;
     config.frames = std::max<int64_t>(1, static_cast<int64_t>(std::llround(at_ / config.dt)));
     config.seconds.reset();
     if (!config.date) {
@@ -118,6 +132,7 @@ int ShotCommand::Run(const RegisterComponents& registerGame,
     // the picture has life in it; a script does all of that itself.
     if (config.scriptFile.empty()) {
         config.drive = [&](Runtime& rt, InputEvents& input) {
+            running = &rt;
             rt.hooks.Add(FramePhase::Input, [&player, &input] { player->Step(input); });
         };
     }

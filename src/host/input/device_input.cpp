@@ -15,11 +15,17 @@ Vec2 DeviceInput::Resolve(InputState& input) {
         // Screen y grows downward; the stick's y is up (forward).
         Vec2 d = current_ - origin_;
         stick = ClampLength(Vec2(d.x, -d.y) / dragRadius);
+        driver_ = Driver::Drag;
+    } else if (held_) {
+        driver_ = Driver::None;
     } else if (gamepad_.Magnitude() >= deadZone) {
         stick = ClampLength(gamepad_);
+        driver_ = Driver::Gamepad;
     } else {
         stick = ClampLength(keyboard_);
+        driver_ = stick.SqrMagnitude() > 0 ? Driver::Keyboard : Driver::None;
     }
+    stick_ = stick;
     bool active = dragging_ || stick.SqrMagnitude() > 0;
     if (active || wasActive_) input.SetStick("Movement", stick.x, stick.y);
     wasActive_ = active;

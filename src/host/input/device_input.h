@@ -30,11 +30,24 @@ public:
         if (id == pointer_) dragging_ = false;
     }
     bool Dragging() const { return dragging_; }
+    int DragPointer() const { return pointer_; }
     Vec2 DragOrigin() const { return origin_; }
+
+    // Which device steered at the last Resolve, and to where: what the on-screen joystick
+    // shows (under the finger while a drag steers, not at all while keys or a pad do).
+    enum class Driver { None, Drag, Gamepad, Keyboard };
+    Driver LastDriver() const { return driver_; }
+    Vec2 LastStick() const { return stick_; }
 
     // -1..1 per axis; y up.
     void SetGamepad(Vec2 stick) { gamepad_ = stick; }
     void SetKeyboard(Vec2 axes) { keyboard_ = axes; }
+    // Whether the keys or the pad's stick are off rest.
+    bool DeviceSticksActive() const {
+        return gamepad_.Magnitude() >= deadZone || keyboard_.SqrMagnitude() > 0;
+    }
+    // While a popup is up the arrows and the pad walk its buttons: they do not steer.
+    void HoldDeviceSticks(bool held) { held_ = held; }
 
     // The stick this frame, written to the input state while a device is in use and once
     // more when it comes to rest, so a script's stick stays put when no device moves.
@@ -48,6 +61,9 @@ private:
     Vec2 gamepad_;
     Vec2 keyboard_;
     bool wasActive_ = false;
+    bool held_ = false;
+    Driver driver_ = Driver::None;
+    Vec2 stick_;
 };
 
 }  // namespace vorla

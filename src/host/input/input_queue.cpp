@@ -1,6 +1,18 @@
 #include "host/input/input_queue.h"
 
+#include <algorithm>
+
 namespace vorla {
+
+bool InputQueue::Owned(int id) const {
+    return std::find(owned_.begin(), owned_.end(), id) != owned_.end();
+}
+
+void InputQueue::SetOwned(int id, bool owned) {
+    auto it = std::find(owned_.begin(), owned_.end(), id);
+    if (owned && it == owned_.end()) owned_.push_back(id);
+    if (!owned && it != owned_.end()) owned_.erase(it);
+}
 
 void InputQueue::Apply() {
     // An event applied may push more (through a pause handler, say); those wait for the next
@@ -20,19 +32,42 @@ void InputQueue::Apply() {
                 }
                 break;
             case Kind::Key:
-                state_.PressKey(e.key);
+                if (!ScreensTake(e)) state_.PressKey(e.key);
                 break;
             case Kind::PointerDown:
-                devices_.PointerDown(e.id, Vec2(e.x, e.y));
+                // A press that lands on a button is the button's; anywhere else it steers.
+                if (ScreensTake(e)) {
+                    SetOwned(e.id, true);
+                } else {
+                    devices_.PointerDown(e.id, Vec2(e.x, e.y));
+                }
                 break;
             case Kind::PointerMove:
-                devices_.PointerMove(e.id, Vec2(e.x, e.y));
+                if (Owned(e.id)) {
+                    ScreensTake(e);
+                } else if (devices_.Dragging() && devices_.DragPointer() == e.id) {
+                    devices_.PointerMove(e.id, Vec2(e.x, e.y));
+                } else {
+                    // A mouse moving over the screens lights what it is over.
+                    ScreensTake(e);
+                    devices_.PointerMove(e.id, Vec2(e.x, e.y));
+                }
                 break;
             case Kind::PointerUp:
-                devices_.PointerUp(e.id);
+                if (Owned(e.id)) {
+                    SetOwned(e.id, false);
+                    ScreensTake(e);
+                } else {
+                    devices_.PointerUp(e.id);
+                }
                 break;
             case Kind::Text:
                 state_.AddText(e.name);
+                ScreensTake(e);
+                break;
+            case Kind::Nav:
+            case Kind::Resize:
+                ScreensTake(e);
                 break;
             case Kind::GamepadAdded:
                 break;
@@ -47,6 +82,8 @@ void InputQueue::Apply() {
         }
     }
     applying_.clear();
+    devices_.HoldDeviceSticks(screensHoldKeys && devices_.DeviceSticksActive() &&
+                              screensHoldKeys());
     devices_.Resolve(state_);
 }
 

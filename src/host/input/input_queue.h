@@ -20,16 +20,28 @@ public:
     std::function<void(const InputEvent&)> lifecycle;
     // Sees every event as it is applied (the recorder).
     std::function<void(const InputEvent&)> observer;
+    // The screens, which see pointers, keys, typed text and the window's size before the
+    // match does: true when they took the event. A pointer whose press they took stays
+    // theirs until it comes up; any other press steers the "Movement" joystick. A key they
+    // used (Space pressing a focused button, Escape closing a popup) is not the game's.
+    std::function<bool(const InputEvent&)> screens;
+    // Asked at the end of a frame's inputs while the keys or the pad's stick are off rest:
+    // true when a popup is up, whose buttons they walk instead of steering.
+    std::function<bool()> screensHoldKeys;
 
     // Applies what was pushed since the last call.
     void Apply();
     const DeviceInput& Devices() const { return devices_; }
 
 private:
+    bool ScreensTake(const InputEvent& e) { return screens && screens(e); }
+    bool Owned(int id) const;
+    void SetOwned(int id, bool owned);
     InputState& state_;
     DeviceInput devices_;
     std::vector<InputEvent> pending_;
     std::vector<InputEvent> applying_;  // kept, so a frame's events reuse the last one's storage
+    std::vector<int> owned_;            // pointers pressed on the screens, still down
 };
 
 }  // namespace vorla

@@ -8,6 +8,7 @@
 
 #include "core/callables.h"
 #include "host/anim/animation_system.h"
+#include "host/anim/skeleton_file.h"
 #include "host/audio/host_audio.h"
 #include "host/input/input_queue.h"
 #include "host/input/input_state.h"
@@ -27,6 +28,8 @@
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
 #include "host/sdk/local_sdk.h"
+#include "host/widgets/runtime_widgets.h"
+#include "host/widgets/widget_drawer.h"
 
 namespace vorla {
 
@@ -55,6 +58,7 @@ struct ContentParts {
     std::unique_ptr<ContentLibrary> content;
     MapLibrary maps;
     AnimationLibrary animations;
+    SkeletonLibrary skeletons;
     PoolSpecs poolSpecs;
     SoundBank sounds;
     std::optional<SdkSettings> sdkSettings;
@@ -84,6 +88,7 @@ struct Session {
     ContentLibrary* content = nullptr;
     MapLibrary* maps = nullptr;
     const AnimationLibrary* animations = nullptr;
+    SkeletonLibrary* skeletons = nullptr;
     const PoolSpecs* poolSpecs = nullptr;
     const SoundBank* sounds = nullptr;
     std::FILE* traceOut = nullptr;
@@ -105,6 +110,8 @@ struct Session {
     std::unique_ptr<HostObjectPools> pools;
     std::unique_ptr<HostAudio> audio;
     render::GameLooks looks;
+    std::unique_ptr<WidgetDrawer> widgetDrawer;
+    std::unique_ptr<RuntimeWidgets> widgets;
     double scriptEnd = 0;
     // The device step of the Input phase: the window's, or a test's stand-in for it.
     std::function<void()> pollDevices;
@@ -116,6 +123,8 @@ struct Session {
         // the runtime's objects then find no renderer to hand their meshes back to.
         looks.graphics.reset();
         runtime.reset();
+        widgets.reset();
+        widgetDrawer.reset();
         if (closeTrace && traceOut != nullptr) std::fclose(traceOut);
     }
 };
@@ -162,7 +171,13 @@ void ApplyScriptEvent(Session& s, const ScriptEvent& ev) {
         [&](const auto& in) {
             using T = std::decay_t<decltype(in)>;
             if constexpr (std::is_same_v<T, ScriptTap>) {
-                s.runtime->LogError(where + ": nothing to tap at \"" + in.target + "\"");
+                std::string problem;
+                if (!s.widgets) {
+                    problem = "nothing to tap at \"" + in.target + "\"";
+                } else {
+                    s.widgets->ScriptTap(in.target, &problem);
+                }
+                if (!problem.empty()) s.runtime->LogError(where + ": " + problem);
             } else if constexpr (std::is_same_v<T, ScriptCall>) {
                 if (Callables::Global().Call(in.target) != Callables::Result::Done) {
                     s.runtime->LogError(where + ": no " + in.target.substr(0, in.target.find('.')) +
@@ -226,6 +241,10 @@ bool ReadContent(const RunConfig& config, const RegisterComponents& registerGame
         std::fprintf(stderr, "%s\n", error->Line().c_str());
         return false;
     }
+    if (auto error = LoadSkeletons(config.assetsDir / "skeletons", c.skeletons)) {
+        std::fprintf(stderr, "%s\n", error->Line().c_str());
+        return false;
+    }
     if (auto error = LoadPoolSpecs(config.assetsDir / "pools.json", *c.content, c.poolSpecs)) {
         std::fprintf(stderr, "%s\n", error->Line().c_str());
         return false;
@@ -272,6 +291,7 @@ bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame
     s.content = c.content.get();
     s.maps = &c.maps;
     s.animations = &c.animations;
+    s.skeletons = &c.skeletons;
     s.poolSpecs = &c.poolSpecs;
     s.sounds = &c.sounds;
     return true;
@@ -466,6 +486,43 @@ void InstallSdk(const RunConfig& config, const RunSetup& run,
     s.sdk = std::make_unique<LocalSdk>(*settings, sdk, *s.runtime);
 }
 
+// The screens over the running game: laid out for the window, fed by the input queue before
+// the match, drawn after the 3D frame by `drawer` (nothing when headless).
+void InstallScreens(const RunConfig& config, Session& s, std::unique_ptr<WidgetDrawer> drawer,
+                    bool window) {
+    s.widgetDrawer = std::move(drawer);
+    WidgetsOptions options;
+    options.window = Vec2(static_cast<float>(config.screenWidth),
+                          static_cast<float>(config.screenHeight));
+    // The HUD's ring and knob, which follow the steering finger.
+    options.joystick = "UIManager.Joystick";
+    s.widgets = std::make_unique<RuntimeWidgets>(*s.runtime, *s.widgetDrawer, s.registry,
+                                                 &s.queue.Devices(), options);
+    s.queue.screens = [w = s.widgets.get()](const InputEvent& e) { return w->Take(e); };
+    s.queue.screensHoldKeys = [w = s.widgets.get()] { return w->HoldsKeys(); };
+    // A size other than the usual goes into a recording as its first input, so the replay
+    // lays the screens out the same; a window tells its own size as it polls.
+    const WidgetsOptions usual;
+    if (!window && !s.replaying &&
+        (options.window.x != usual.window.x || options.window.y != usual.window.y)) {
+        InputEvent size;
+        size.kind = InputEvent::Kind::Resize;
+        size.x = options.window.x;
+        size.y = options.window.y;
+        s.queue.Push(size);
+    }
+}
+
+// The screens drawn through ImGui into the GL context current now, on top of the 3D frame;
+// without GL they are laid out and tapped all the same, with one line saying why.
+std::unique_ptr<WidgetDrawer> GlScreens(int width, int height) {
+    auto drawer = std::make_unique<ImGuiWidgetDrawer>();
+    std::string error;
+    if (drawer->UseCurrentContext(width, height, error)) return drawer;
+    std::fprintf(stderr, "vorla: the screens cannot be drawn: %s\n", error.c_str());
+    return std::make_unique<NullWidgetDrawer>();
+}
+
 // Builds the session; on failure prints one line and returns the exit status. The order of
 // the installs is the order of their steps within a frame phase.
 int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Session& s) {
@@ -498,6 +555,7 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     s.navigation = InstallNavigation(rt);
     InstallMaps(rt, *s.maps, *s.navigation);
     s.animation = InstallAnimation(rt, *s.animations);
+    rt.AddService<SkeletonLibrary>(s.skeletons);
     s.pools = InstallPools(rt, *s.poolSpecs);
     // A test's stand-in for the window has no sound card behind it either.
     const bool device = !config.headless && !config.devices;
@@ -511,6 +569,13 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
         }
+    }
+    // A window run installs its screens once its window is open.
+    if (config.headless) {
+        InstallScreens(config, s,
+                       config.renderer ? GlScreens(config.screenWidth, config.screenHeight)
+                                       : std::make_unique<NullWidgetDrawer>(),
+                       false);
     }
     rt.Start();
     s.pools->Preload();
@@ -571,6 +636,7 @@ int RunHeadless(const RunConfig& config, Session& s) {
 int RunWindowed(const RunConfig& config, Session& s) {
     Runtime& rt = *s.runtime;
     if (config.devices) {
+        InstallScreens(config, s, std::make_unique<NullWidgetDrawer>(), false);
         s.pollDevices = [&s, &config] { config.devices(s.runtime->FrameCount(), s.queue); };
         for (double dt : config.frameTimes) {
             s.frameSeconds = dt;
@@ -597,9 +663,15 @@ int RunWindowed(const RunConfig& config, Session& s) {
         std::fprintf(stderr, "%s\n", e->c_str());
         return Finish(config, s, 1);
     }
+    {
+        const auto [width, height] = window->DrawableSize();
+        InstallScreens(config, s, GlScreens(width, height), true);
+    }
     s.pollDevices = [&s, w = window.get()] { w->Poll(s.queue); };
     rt.hooks.Add(FramePhase::Render, [w = window.get()] { w->Present(); });
-    rt.openUrl = [w = window.get()](std::string_view url) { w->OpenUrl(url); };
+    rt.openUrl = [&rt, w = window.get()](std::string_view url) {
+        if (auto problem = w->OpenUrl(url)) rt.Log(*problem);
+    };
     s.frameSeconds = 1.0 / 60.0;
     while (rt.RunFrame(s.frameSeconds))
         s.frameSeconds = window->TakeFrameSeconds();
@@ -609,6 +681,10 @@ int RunWindowed(const RunConfig& config, Session& s) {
     int status = Finish(config, s, 0);
     // Its GL objects go while the context they live in is still there.
     s.looks.graphics.reset();
+    s.queue.screens = nullptr;
+    s.queue.screensHoldKeys = nullptr;
+    s.widgets.reset();
+    s.widgetDrawer.reset();
     window.reset();
     return status;
 }

@@ -47,6 +47,10 @@ struct RunConfig {
     std::filesystem::path mapsDir;  // empty: assetsDir / "maps"
     std::string ads;  // ready, none or script; empty: ready in a window, none headless
     std::string remoteConfig;
+    // The window a headless run lays the screens out for, in pixels (--size); a window run
+    // takes its own drawable size.
+    int screenWidth = 540;
+    int screenHeight = 960;
     // For tools that play the session themselves (the sim): the trace's lines kept in memory,
     // and a step added to the Input phase after the script's.
     bool keepTrace = false;

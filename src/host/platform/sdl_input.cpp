@@ -1,5 +1,7 @@
 #include "host/platform/sdl_input.h"
 
+#include "host/widgets/sdl_nav.h"
+
 namespace vorla {
 
 namespace {
@@ -22,6 +24,17 @@ Vec2 KeyboardAxes() {
 float GamepadAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
     return pad == nullptr ? 0.0f
                           : static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+}
+
+// The keys that walk the screens and are no key of the game's own.
+bool PushNav(const SDL_Event& ev, InputEvents& out) {
+    const auto nav = NavKeyOf(ev);
+    if (!nav) return false;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Nav;
+    e.name = NavKeyName(*nav);
+    out.Push(e);
+    return true;
 }
 
 InputEvent Pointer(InputEvent::Kind kind, int id, float x, float y) {
@@ -55,14 +68,19 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
             out.Push(e);
             break;
         case SDL_KEYDOWN:
-            if (ev.key.repeat) break;
             e.kind = Kind::Key;
             if (ev.key.keysym.sym == SDLK_SPACE) {
+                if (ev.key.repeat) break;
                 e.key = Key::Space;
                 out.Push(e);
             } else if (ev.key.keysym.sym == SDLK_ESCAPE) {
+                if (ev.key.repeat) break;
                 e.key = Key::Escape;
                 out.Push(e);
+            } else if (!ev.key.repeat || (ev.key.keysym.sym != SDLK_RETURN &&
+                                           ev.key.keysym.sym != SDLK_KP_ENTER)) {
+                // Arrows and Backspace repeat while held, as they do in any text field.
+                PushNav(ev, out);
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
@@ -75,6 +93,8 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
                        ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
                 e.key = Key::Escape;
                 out.Push(e);
+            } else {
+                PushNav(ev, out);
             }
             break;
         case SDL_TEXTINPUT:
@@ -87,13 +107,14 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
             // A touch also arrives as a mouse click; the finger events carry it.
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
             out.Push(Pointer(ev.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp,
-                             kMousePointer, static_cast<float>(ev.button.x),
-                             static_cast<float>(ev.button.y)));
+                             kMousePointer, static_cast<float>(ev.button.x) * pixelScale_.x,
+                             static_cast<float>(ev.button.y) * pixelScale_.y));
             break;
         case SDL_MOUSEMOTION:
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-            out.Push(Pointer(Kind::PointerMove, kMousePointer, static_cast<float>(ev.motion.x),
-                             static_cast<float>(ev.motion.y)));
+            out.Push(Pointer(Kind::PointerMove, kMousePointer,
+                             static_cast<float>(ev.motion.x) * pixelScale_.x,
+                             static_cast<float>(ev.motion.y) * pixelScale_.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

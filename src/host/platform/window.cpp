@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -62,6 +65,20 @@ void SaveWindowState(const std::filesystem::path& file, SDL_Window* window) {
     std::filesystem::rename(temp, file, ec);
 }
 
+bool ProgramOnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = dirs.substr(start, end - start);
+        const std::string file = (dir.empty() ? "." : dir) + "/" + program;
+        if (::access(file.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -71,6 +88,8 @@ struct Window::Impl {
     Uint64 last = 0;
     bool vsync = false;
     std::filesystem::path stateFile;
+    int pushedWidth = 0;  // the drawable size the screens were last told of
+    int pushedHeight = 0;
 };
 
 std::unique_ptr<Window> Window::Open(const std::filesystem::path& stateFile) {
@@ -143,9 +162,8 @@ Window::~Window() {
 }
 
 void Window::Poll(InputEvents& events) {
-    int w = 1;
-    int h = 1;
-    SDL_GetWindowSize(impl_->window, &w, &h);
+    PollScreenSize(events);
+    const auto [w, h] = DrawableSize();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
@@ -161,6 +179,28 @@ void Window::Poll(InputEvents& events) {
         impl_->input.Translate(ev, w, h, events);
     }
     impl_->input.PollSticks(events);
+    PollScreenSize(events);
+}
+
+// Pointers and the screens' layout are in drawable pixels, which on a HiDPI screen are more
+// than the window's units; a new size goes through the input queue, so a replay lays the
+// screens out as the player saw them.
+void Window::PollScreenSize(InputEvents& events) {
+    int w = 1;
+    int h = 1;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    const auto [dw, dh] = DrawableSize();
+    impl_->input.SetPixelScale(w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f,
+                               h > 0 ? static_cast<float>(dh) / static_cast<float>(h) : 1.0f);
+    if (dw == impl_->pushedWidth && dh == impl_->pushedHeight) return;
+    if (dw < 1 || dh < 1) return;  // minimised: keep the last layout
+    impl_->pushedWidth = dw;
+    impl_->pushedHeight = dh;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Resize;
+    e.x = static_cast<float>(dw);
+    e.y = static_cast<float>(dh);
+    events.Push(e);
 }
 
 void Window::Present() {
@@ -178,8 +218,15 @@ std::pair<int, int> Window::DrawableSize() const {
     return {w, h};
 }
 
-void Window::OpenUrl(std::string_view url) {
-    SDL_OpenURL(std::string(url).c_str());
+std::optional<std::string> Window::OpenUrl(std::string_view url) {
+    const std::string address(url);
+    // On the desktop SDL hands the address to xdg-open and cannot tell whether anything
+    // took it; without xdg-open there is surely nothing to take it.
+    if (!ProgramOnPath("xdg-open"))
+        return "no program to open " + address + " (xdg-open is not installed)";
+    if (SDL_OpenURL(address.c_str()) != 0)
+        return "cannot open " + address + ": " + SDL_GetError();
+    return std::nullopt;
 }
 
 double Window::TakeFrameSeconds() {

@@ -2,6 +2,8 @@
 // The game's window: SDL2 with an OpenGL 3.3 context, presented once a frame.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -24,11 +26,13 @@ public:
     // Shows the frame the renderer drew.
     void Present();
     std::pair<int, int> DrawableSize() const;
-    void OpenUrl(std::string_view url);
+    // Hands the address to the desktop; a line for the log when nothing can open it.
+    std::optional<std::string> OpenUrl(std::string_view url);
     // Seconds since the last call (the first: since opening), the frame time of the next frame.
     double TakeFrameSeconds();
 
 private:
+    void PollScreenSize(InputEvents& events);
     struct Impl;
     explicit Window(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

@@ -1,6 +1,8 @@
 #include "host/replay/script.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -17,8 +19,10 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kKinds =
-    "tap, stick, key, ad, pause, call, quit, pointer_down, pointer_move, pointer_up, text, "
-    "gamepad_added, gamepad_removed, run, prefs, frame, end";
+    "tap, stick, key, nav, ad, pause, call, quit, pointer_down, pointer_move, pointer_up, "
+    "text, resize, gamepad_added, gamepad_removed, run, prefs, frame, end";
+
+constexpr const char* kNavKeys[] = {"Up", "Down", "Left", "Right", "Press", "Back", "Backspace"};
 
 struct PointerKind {
     const char* name;
@@ -127,6 +131,23 @@ std::optional<std::string> ParseInput(const std::string& kind, LineReader& r, Sc
         error = r.Str("key", true, name);
         if (!error && !KeyFromName(name, &in.key))
             error = "unknown key \"" + name + "\" (Space, Escape)";
+    } else if (kind == "nav") {
+        in.kind = Kind::Nav;
+        error = r.Str("key", true, in.name);
+        if (!error && std::find(std::begin(kNavKeys), std::end(kNavKeys), in.name) ==
+                          std::end(kNavKeys))
+            error = "unknown nav key \"" + in.name +
+                    "\" (Up, Down, Left, Right, Press, Back, Backspace)";
+    } else if (kind == "resize") {
+        in.kind = Kind::Resize;
+        int64_t width = 0;
+        int64_t height = 0;
+        error = r.Whole("width", true, 16, width);
+        if (!error) error = r.Whole("height", true, 16, height);
+        if (!error && (width > 16384 || height > 16384))
+            error = "\"width\" and \"height\" must be at most 16384";
+        in.x = static_cast<float>(width);
+        in.y = static_cast<float>(height);
     } else if (kind == "pause") {
         in.kind = Kind::Pause;
         error = r.Bool("paused", in.paused);
@@ -416,6 +437,15 @@ std::string ScriptLine(const ScriptEvent& ev) {
                     case Kind::GamepadRemoved:
                         kind = in.kind == Kind::GamepadAdded ? "gamepad_added" : "gamepad_removed";
                         fields["id"] = in.id;
+                        break;
+                    case Kind::Nav:
+                        kind = "nav";
+                        fields["key"] = in.name;
+                        break;
+                    case Kind::Resize:
+                        kind = "resize";
+                        fields["width"] = static_cast<int64_t>(in.x);
+                        fields["height"] = static_cast<int64_t>(in.y);
                         break;
                 }
             } else if constexpr (std::is_same_v<T, ScriptTap>) {

@@ -427,6 +427,60 @@ void Switch(Pen& p, bool on) {
     p.Circle(on ? 0.70f : 0.30f, 0.50f, 0.16f, kWhite);
 }
 
+// The treasure chest of the key boxes, in parts that share one square so that at rest they
+// stack into the whole chest: the body, the lid, the lock on its front and the dark opening
+// the lid uncovers. Its skeleton (assets/skeletons) moves them.
+const ImU32 kWood = Rgb(206, 118, 62), kWoodDeep = Rgb(160, 82, 44);
+
+void ChestBase(Pen& p) {
+    p.Rect(0.10f, 0.47f, 0.90f, 0.90f, kWood, 0.07f);
+    p.Rect(0.12f, 0.80f, 0.88f, 0.88f, kWoodDeep, 0.05f, false);
+    p.Line(0.13f, 0.67f, 0.87f, 0.67f, kWoodDeep, 0.022f);
+    p.Rect(0.20f, 0.48f, 0.29f, 0.89f, kGold, 0.02f);
+    p.Rect(0.71f, 0.48f, 0.80f, 0.89f, kGold, 0.02f);
+    p.Rect(0.10f, 0.47f, 0.90f, 0.53f, kGold, 0.02f);
+    p.Gleam(0.17f, 0.60f, 0.05f, 0.025f);
+}
+
+void ChestLid(Pen& p) {
+    p.Rect(0.08f, 0.20f, 0.92f, 0.50f, kWood, 0.13f);
+    p.Rect(0.10f, 0.36f, 0.90f, 0.44f, kWoodDeep, 0.03f, false);
+    p.Rect(0.19f, 0.21f, 0.29f, 0.49f, kGold, 0.03f);
+    p.Rect(0.71f, 0.21f, 0.81f, 0.49f, kGold, 0.03f);
+    p.Rect(0.08f, 0.44f, 0.92f, 0.50f, kGoldDeep, 0.02f);
+    p.Gleam(0.40f, 0.27f, 0.12f, 0.035f);
+}
+
+void ChestLock(Pen& p) {
+    p.Rect(0.41f, 0.47f, 0.59f, 0.65f, kGold, 0.04f);
+    p.Circle(0.5f, 0.545f, 0.025f, kInk, false);
+    p.Rect(0.49f, 0.55f, 0.51f, 0.61f, kInk, 0.01f, false);
+    p.Gleam(0.45f, 0.50f, 0.025f, 0.012f);
+}
+
+void ChestInside(Pen& p) {
+    p.Rect(0.12f, 0.38f, 0.88f, 0.52f, Rgb(74, 40, 44), 0.05f);
+    p.Ellipse(0.5f, 0.47f, 0.30f, 0.04f, Rgb(255, 214, 90, 0.85f));
+}
+
+// Soft light: rings of faint yellow that add up to a bright middle. No ink, so it glows.
+void Glow(Pen& p) {
+    for (int i = 0; i < 8; ++i)
+        p.Circle(0.5f, 0.5f, 0.48f * (1 - i / 9.0f), Rgb(255, 190, 40, 0.17f), false);
+    p.Circle(0.5f, 0.5f, 0.12f, Rgb(255, 250, 220, 0.6f), false);
+}
+
+// A four-pointed twinkle.
+void Sparkle(Pen& p) {
+    // A warm rim first, so it twinkles on the pale cards as well as on the sky.
+    const ImU32 rim = Rgb(255, 168, 28), light = Rgb(255, 246, 180);
+    p.Poly({{0.5f, 0.0f}, {0.64f, 0.5f}, {0.5f, 1.0f}, {0.36f, 0.5f}}, rim, false);
+    p.Poly({{0.0f, 0.5f}, {0.5f, 0.36f}, {1.0f, 0.5f}, {0.5f, 0.64f}}, rim, false);
+    p.Poly({{0.5f, 0.10f}, {0.58f, 0.5f}, {0.5f, 0.90f}, {0.42f, 0.5f}}, light, false);
+    p.Poly({{0.10f, 0.5f}, {0.5f, 0.42f}, {0.90f, 0.5f}, {0.5f, 0.58f}}, light, false);
+    p.Circle(0.5f, 0.5f, 0.09f, kWhite, false);
+}
+
 struct IconEntry {
     std::string_view name;
     void (*draw)(Pen&);
@@ -457,6 +511,17 @@ const IconEntry kIcons[] = {
     {"music", Music},
     {"switch_on", [](Pen& p) { Switch(p, true); }},
     {"switch_off", [](Pen& p) { Switch(p, false); }},
+};
+
+// Parts of skeletons rather than icons of their own: drawn like icons, but left out of the
+// icon list (and its demo sheet), and never cached, since their sizes change every frame.
+const IconEntry kParts[] = {
+    {"chest_base", ChestBase},
+    {"chest_lid", ChestLid},
+    {"chest_lock", ChestLock},
+    {"chest_inside", ChestInside},
+    {"glow", Glow},
+    {"sparkle", Sparkle},
 };
 
 // The chunky button: a darker lip under a bright face with a gloss band; pressed, the face
@@ -517,6 +582,9 @@ const std::vector<std::string_view>& IconNames() {
 bool IsSprite(std::string_view name) {
     if (name == "button" || name == "card" || name == "circle") return true;
     for (const auto& e : kIcons) {
+        if (e.name == name) return true;
+    }
+    for (const auto& e : kParts) {
         if (e.name == name) return true;
     }
     return false;
@@ -593,15 +661,18 @@ bool DrawSprite(ImDrawList& dl, std::string_view name, const Box& box, const Spr
                            FromColor(look.tint), 48);
         return true;
     }
-    for (const auto& e : kIcons) {
-        if (e.name != name) continue;
-        const float side = std::min(box.Size().x, box.Size().y);
-        const Vec2 c = box.Center();
-        Pen pen{dl, {c.x - side / 2, c.y - side / 2}, side, look.tint};
-        e.draw(pen);
-        return true;
-    }
-    return false;
+    auto drawFrom = [&](const auto& table) {
+        for (const auto& e : table) {
+            if (e.name != name) continue;
+            const float side = std::min(box.Size().x, box.Size().y);
+            const Vec2 c = box.Center();
+            Pen pen{dl, {c.x - side / 2, c.y - side / 2}, side, look.tint};
+            e.draw(pen);
+            return true;
+        }
+        return false;
+    };
+    return drawFrom(kIcons) || drawFrom(kParts);
 }
 
 }  // namespace vorla

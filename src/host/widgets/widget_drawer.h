@@ -14,11 +14,14 @@ class WidgetDrawer {
 public:
     virtual ~WidgetDrawer() = default;
     virtual void Draw(const WidgetTree& tree) = 0;
+    // False for a drawer that puts nothing anywhere, so a headless run need not lay out.
+    virtual bool Draws() const { return true; }
 };
 
 class NullWidgetDrawer final : public WidgetDrawer {
 public:
     void Draw(const WidgetTree&) override {}
+    bool Draws() const override { return false; }
 };
 
 // Builds the draw list of a frame; with a surface it also renders it. Without one it is

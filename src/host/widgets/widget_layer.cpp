@@ -2,11 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/scene.h"
 #include "core/scene_object.h"
 
 namespace vorla {
+
+namespace {
+constexpr std::pair<NavKey, const char*> kNavNames[] = {
+    {NavKey::Up, "Up"},       {NavKey::Down, "Down"},   {NavKey::Left, "Left"},
+    {NavKey::Right, "Right"}, {NavKey::Press, "Press"}, {NavKey::Back, "Back"},
+    {NavKey::Backspace, "Backspace"}};
+}  // namespace
+
+const char* NavKeyName(NavKey key) {
+    for (const auto& [k, name] : kNavNames)
+        if (k == key) return name;
+    return "";
+}
+
+std::optional<NavKey> NavKeyFromName(std::string_view name) {
+    for (const auto& [k, n] : kNavNames)
+        if (name == n) return k;
+    return std::nullopt;
+}
 
 void CollectSceneRoots(const std::vector<std::unique_ptr<Scene>>& scenes,
                        std::vector<SceneObject*>& out) {

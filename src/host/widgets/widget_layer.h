@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,10 @@
 namespace vorla {
 
 enum class NavKey { Up, Down, Left, Right, Press, Back, Backspace };
+// The names scripts and recordings use: "Up", "Down", "Left", "Right", "Press", "Back",
+// "Backspace".
+const char* NavKeyName(NavKey key);
+std::optional<NavKey> NavKeyFromName(std::string_view name);
 
 class Scene;
 

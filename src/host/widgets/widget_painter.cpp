@@ -48,6 +48,14 @@ void Pie(ImDrawList& dl, Vec2 c, float r, float amount, ImU32 col) {
     }
 }
 
+// Stretches vertices from `from` on about a point along the axes of the screen.
+void ScaleVertices(ImDrawList& dl, int from, Vec2 about, Vec2 k) {
+    for (int i = from; i < dl.VtxBuffer.Size; ++i) {
+        ImVec2& p = dl.VtxBuffer[i].pos;
+        p = {about.x + (p.x - about.x) * k.x, about.y + (p.y - about.y) * k.y};
+    }
+}
+
 void TurnVertices(ImDrawList& dl, int from, Vec2 about, float deg) {
     const float r = deg * kPi / 180;
     const float c = std::cos(r), s = std::sin(r);
@@ -143,6 +151,36 @@ const WidgetPainter::TextureSprite* WidgetPainter::FindTexture(const std::string
     return nullptr;
 }
 
+// Each bone's sprite drawn upright at its rest size with the bone's origin at its pivot, then
+// stretched and turned about that origin, so drawn icons squash and spin like any picture.
+// The design box is fitted into the rect and centred; the view is never greyed with a
+// disabled button, since an opened box is a finished thing, not an unavailable one.
+void WidgetPainter::PaintSkeleton(ImDrawList& dl, const SkeletonView& view, const Box& box) {
+    const SkeletonData* data = view.Data();
+    if (data == nullptr) return;
+    view.Pose(pose_);
+    const Vec2 area = box.Size();
+    const float k = std::min(area.x / data->size.x, area.y / data->size.y);
+    if (!(k > 0)) return;
+    const Vec2 origin = box.Center();
+    for (size_t i = 0; i < data->bones.size() && i < pose_.size(); ++i) {
+        const SkeletonBone& bone = data->bones[i];
+        const BoneTransform& t = pose_[i];
+        if (bone.sprite.empty()) continue;
+        Color tint = bone.color;
+        tint.a *= Clamp01(t.alpha);
+        if (tint.a < 0.004f || t.scale.x == 0 || t.scale.y == 0) continue;
+        const Vec2 at = origin + t.position * k;
+        const Vec2 size = bone.size * k;
+        const Vec2 min{at.x - size.x * bone.pivot.x, at.y - size.y * bone.pivot.y};
+        const int first = dl.VtxBuffer.Size;
+        SpriteLook look{tint, false, k, 0};
+        if (!DrawSprite(dl, bone.sprite, Box{min, min + size}, look)) continue;
+        ScaleVertices(dl, first, at, t.scale);
+        if (t.rotation != 0) TurnVertices(dl, first, at, t.rotation);
+    }
+}
+
 void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFaces& faces) {
     const auto& nodes = tree.Nodes();
     states_.resize(nodes.size());
@@ -213,6 +251,15 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
                 if (clipped) dl.PopClipRect();
             }
         }
+        if (n.skeleton != nullptr) {
+            // A pressed view gives a little, like a pressed icon.
+            Box at = box;
+            if (pressed) {
+                const Vec2 c = box.Center(), half = box.Size() * (0.5f * 0.92f);
+                at = {c - half, c + half};
+            }
+            PaintSkeleton(dl, *n.skeleton, at);
+        }
         // Text on a chunky button sits on its face, which stands on the lip and sinks with a
         // press; so do the button's children.
         Box content = box;
@@ -226,9 +273,15 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
             }
         }
         if (isButton && n.button->focused && !st.disabled) {
-            const float w = std::max(2.0f, 5 * unit);
-            dl.AddRect({box.min.x - w, box.min.y - w}, {box.max.x + w, box.max.y + w},
-                       IM_COL32(255, 196, 40, 255), 24 * s, 0, w);
+            // A gold ring a little off the button with a dark rim, so it reads on the light
+            // cards as well as over the 3D scene.
+            const float w = std::max(3.0f, 7 * unit);
+            const float gap = std::max(2.0f, 4 * unit);
+            const float out = gap + w * 0.5f;
+            const ImVec2 a{box.min.x - out, box.min.y - out};
+            const ImVec2 b{box.max.x + out, box.max.y + out};
+            dl.AddRect(a, b, IM_COL32(60, 30, 90, 230), 26 * s, 0, w + std::max(2.0f, 3 * unit));
+            dl.AddRect(a, b, IM_COL32(255, 200, 40, 255), 26 * s, 0, w);
         }
         if (n.label != nullptr && !n.label->text.empty() && faces.Get(n.label->font) != nullptr) {
             const Label& l = *n.label;

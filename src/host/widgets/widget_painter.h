@@ -57,10 +57,13 @@ private:
         Vec2 uvMin, uvMax;
     };
     const TextureSprite* FindTexture(const std::string& name) const;
+    void PaintSkeleton(ImDrawList& dl, const SkeletonView& view, const Box& box);
+
     IconCache icons_;
     std::vector<NodeState> states_;
     TextBlock block_;
     std::vector<TextureSprite> textures_;
+    std::vector<BoneTransform> pose_;
 };
 
 // Text with the game's chunky outline and a drop shadow; `outlinePx` 0 draws it plain.

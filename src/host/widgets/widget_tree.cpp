@@ -44,6 +44,8 @@ void WidgetTree::Visit(SceneObject& object, int parent) {
             n.input = static_cast<TextInput*>(raw);
         } else if (t == typeid(ScrollGrid)) {
             n.grid = static_cast<ScrollGrid*>(raw);
+        } else if (t == typeid(SkeletonView)) {
+            n.skeleton = static_cast<SkeletonView*>(raw);
         } else if (t == typeid(Mask)) {
             masked = true;
         }

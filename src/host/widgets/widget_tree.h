@@ -9,6 +9,7 @@
 #include "core/widget_image.h"
 #include "core/widget_label.h"
 #include "core/widget_rect.h"
+#include "core/widget_skeleton.h"
 #include "core/widget_text_input.h"
 #include "host/widgets/layout.h"
 
@@ -24,6 +25,7 @@ struct WidgetNode {
     Button* button = nullptr;
     TextInput* input = nullptr;
     ScrollGrid* grid = nullptr;
+    SkeletonView* skeleton = nullptr;
     bool mask = false;
     int parent = -1;
     Box local;        // in the frame `place` maps to pixels

@@ -101,8 +101,8 @@ TEST_F(CliTest, BadScriptNamesFileAndLine) {
     Result r = Run("--headless --script '" + script.string() + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, script.string() +
-                         ":3: unknown kind \"jump\" (tap, stick, key, ad, pause, call, quit, "
-                         "pointer_down, pointer_move, pointer_up, text, gamepad_added, "
+                         ":3: unknown kind \"jump\" (tap, stick, key, nav, ad, pause, call, quit, "
+                         "pointer_down, pointer_move, pointer_up, text, resize, gamepad_added, "
                          "gamepad_removed, run, prefs, frame, end)\n");
 }
 

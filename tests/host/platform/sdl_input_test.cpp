@@ -35,6 +35,9 @@ struct Collected final : InputEvents {
             case Kind::Text:
                 s = "text " + e.name;
                 break;
+            case Kind::Nav:
+                s = "nav " + e.name;
+                break;
             default:
                 s = "other";
                 break;
@@ -82,6 +85,13 @@ SDL_Event KeyDown(SDL_Keycode key, bool repeat) {
     return e;
 }
 
+SDL_Event PadButton(Uint8 button) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = button;
+    return e;
+}
+
 SDL_Event Window(Uint8 event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -111,6 +121,15 @@ TEST(SdlInput, EachDeviceEventBecomesOneGameEventOrNone) {
         {"held space", KeyDown(SDLK_SPACE, true), {}},
         {"escape", KeyDown(SDLK_ESCAPE, false), {"key Escape"}},
         {"another key", KeyDown(SDLK_q, false), {}},
+        // The keys that walk the screens; arrows repeat while held, Enter does not.
+        {"arrow", KeyDown(SDLK_LEFT, false), {"nav Left"}},
+        {"held arrow", KeyDown(SDLK_DOWN, true), {"nav Down"}},
+        {"enter", KeyDown(SDLK_RETURN, false), {"nav Press"}},
+        {"held enter", KeyDown(SDLK_RETURN, true), {}},
+        {"backspace", KeyDown(SDLK_BACKSPACE, false), {"nav Backspace"}},
+        {"d-pad", PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), {"nav Up"}},
+        {"pad A", PadButton(SDL_CONTROLLER_BUTTON_A), {"key Space"}},
+        {"pad B", PadButton(SDL_CONTROLLER_BUTTON_B), {"key Escape"}},
         {"minimised", Window(SDL_WINDOWEVENT_MINIMIZED), {"pause"}},
         {"restored", Window(SDL_WINDOWEVENT_RESTORED), {"resume"}},
         {"moved", Window(SDL_WINDOWEVENT_MOVED), {}},
@@ -122,6 +141,15 @@ TEST(SdlInput, EachDeviceEventBecomesOneGameEventOrNone) {
         input.Translate(c.event, 540, 960, out);
         EXPECT_EQ(out.seen, c.expected) << c.what;
     }
+}
+
+TEST(SdlInput, AHiDpiWindowMeasuresPointersInDrawablePixels) {
+    SdlInput input;
+    input.SetPixelScale(2, 2);
+    Collected out;
+    input.Translate(Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), 1080, 1920, out);
+    input.Translate(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f), 1080, 1920, out);
+    EXPECT_EQ(out.seen, (std::vector<std::string>{"down 0 20 40", "down 4 540 480"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/component.h"
 #include "core/engine.h"
 #include "core/random.h"
+#include "core/widget_components.h"
 #include "host/platform/app.h"
 #include "host/replay/script.h"
 #include "support/program_test.h"
@@ -35,8 +36,20 @@ public:
     void OnAppPause(bool paused) override { Engine::Get().Log(paused ? "paused" : "back"); }
 };
 
+// Tells of each click of the scene's button.
+class ClickProbe final : public Component {
+public:
+    Ref<Button> Play;
+    static void Describe(Fields<ClickProbe>& f) { f.Add("Play", &ClickProbe::Play); }
+    void OnCreate() override {
+        if (Button* b = Play.get()) b->AddListener([] { Engine::Get().Log("clicked Play"); });
+    }
+};
+
 void RegisterProbe(ComponentRegistry& r) {
     r.Register<InputProbe>("InputProbe");
+    r.Register<ClickProbe>("ClickProbe");
+    RegisterWidgetComponents(r);
 }
 
 InputEvent Pointer(InputEvent::Kind kind, int id, float x, float y) {
@@ -97,8 +110,16 @@ protected:
         ProgramTest::SetUp();
         std::filesystem::create_directories(dir_ / "assets/scenes");
         Write("assets/settings.json", R"({"startScene": "Probe"})");
-        Write("assets/scenes/Probe.json",
-              R"({"objects": [{"name": "P", "components": [{"type": "InputProbe"}]}]})");
+        // A button in the upper half of the screen, which a tap presses and a drag beside
+        // steers; the middle stays clear, so the keys steer too.
+        Write("assets/scenes/Probe.json", R"({"objects": [
+  {"name": "P", "components": [{"type": "InputProbe"}]},
+  {"name": "Canvas", "children": [
+    {"name": "Play", "components": [
+      {"type": "WidgetRect", "fields": {"anchorMin": [0.5, 0.25], "anchorMax": [0.5, 0.25], "size": [200, 100]}},
+      {"type": "Image", "fields": {"sprite": "button"}},
+      {"type": "Button", "fields": {}}]}]},
+  {"name": "Clicks", "components": [{"type": "ClickProbe", "fields": {"Play": "Canvas/Play"}}]}]})");
     }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -146,6 +167,7 @@ TEST_F(RecordReplayTest, AWindowRunReplaysToTheSameTrace) {
 TEST_F(RecordReplayTest, AHeadlessScriptRunReplaysToTheSameTrace) {
     Write("script.jsonl", R"({"t": 0.1, "kind": "stick", "x": 0.25, "y": -1}
 {"t": 0.1, "kind": "tap", "target": "Canvas/Play"}
+{"t": 0.1, "kind": "tap", "target": "Canvas/Gone"}
 {"t": 0.2, "kind": "key", "key": "Space"}
 {"t": 0.3, "kind": "pointer_down", "id": 4, "x": 10, "y": 10}
 {"t": 0.3, "kind": "pointer_move", "id": 4, "x": 10, "y": 100}
@@ -163,8 +185,111 @@ TEST_F(RecordReplayTest, AHeadlessScriptRunReplaysToTheSameTrace) {
     ASSERT_EQ(RunGame(replay, RegisterProbe), 0);
     const std::string recorded = Slurp(dir_ / "run.jsonl");
     EXPECT_EQ(recorded, Slurp(dir_ / "replay.jsonl"));
-    // The tap's error still names the line of the script it came from.
-    EXPECT_NE(recorded.find("script line 2: nothing to tap"), std::string::npos);
+    // The tap pressed the button, and the other tap's error still names the line of the
+    // script it came from.
+    EXPECT_NE(recorded.find("clicked Play"), std::string::npos);
+    EXPECT_NE(recorded.find("script line 3: nothing to tap at"), std::string::npos);
+}
+
+InputEvent NavKey(const char* key) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Nav;
+    e.name = key;
+    return e;
+}
+
+// A player at a window twice the usual size: a tap on the button, a drag beside it, then the
+// keys walking to the button and pressing it.
+void TapDevices(int64_t frame, InputEvents& in) {
+    using Kind = InputEvent::Kind;
+    InputEvent e;
+    switch (frame) {
+        case 2:
+            e.kind = Kind::Resize;
+            e.x = 1080;
+            e.y = 1920;
+            in.Push(e);
+            break;
+        case 3:
+            in.Push(Pointer(Kind::PointerDown, 0, 540, 480));
+            break;
+        case 4:
+            // The finger slides, still on the button: it presses, it does not steer.
+            in.Push(Pointer(Kind::PointerMove, 0, 600, 510));
+            break;
+        case 5:
+            in.Push(Pointer(Kind::PointerUp, 0, 600, 510));
+            break;
+        case 6:
+            in.Push(Pointer(Kind::PointerDown, 1, 100, 1700));
+            break;
+        case 7:
+            in.Push(Pointer(Kind::PointerMove, 1, 190, 1700));
+            break;
+        case 8:
+            in.Push(Pointer(Kind::PointerUp, 1, 190, 1700));
+            break;
+        case 9:
+            in.Push(NavKey("Right"));
+            break;
+        case 10:
+            e.kind = Kind::Key;
+            e.key = Key::Space;
+            in.Push(e);
+            break;
+        case 12:
+            e.kind = Kind::Quit;
+            in.Push(e);
+            break;
+        default:
+            break;
+    }
+}
+
+TEST_F(RecordReplayTest, TapsAndKeysOnTheScreensReplayToTheSameTrace) {
+    RunConfig window = Base("window.jsonl");
+    window.seed = 3;
+    window.recordFile = (dir_ / "run.jsonl").string();
+    window.devices = TapDevices;
+    for (int i = 0; i < 20; ++i)
+        window.frameTimes.push_back(0.012 + 0.003 * (i % 5));
+    ASSERT_EQ(RunGame(window, RegisterProbe), 0);
+
+    RunConfig replay = Base("replay.jsonl");
+    replay.headless = true;
+    replay.replayFile = window.recordFile;
+    ASSERT_EQ(RunGame(replay, RegisterProbe), 0);
+    std::string recorded = Slurp(dir_ / "window.jsonl");
+    const std::string replayed = Slurp(dir_ / "replay.jsonl");
+    const auto field = recorded.find("\"headless\":false");
+    ASSERT_NE(field, std::string::npos);
+    recorded.replace(field, 16, "\"headless\":true");
+    EXPECT_EQ(recorded, replayed);
+
+    // Frames 3 to 5 press the button: the stick stays at rest; the drag at frame 7 steers
+    // full right; the Space of frame 10 pressed the focused button, not the game's key.
+    std::vector<std::string> sticks;
+    std::istringstream lines(replayed);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("stick ");
+        if (at != std::string::npos) sticks.push_back(line.substr(at, 24));
+    }
+    ASSERT_GE(sticks.size(), 8u);
+    for (size_t frame = 3; frame <= 5; ++frame)
+        EXPECT_EQ(sticks[frame - 1], "stick 0.000000 0.000000 ") << frame;
+    EXPECT_EQ(sticks[6].substr(0, 15), "stick 1.000000 ");
+    EXPECT_EQ(replayed.find("space 1"), std::string::npos);
+    size_t clicks = 0;
+    for (size_t at = replayed.find("clicked Play"); at != std::string::npos;
+         at = replayed.find("clicked Play", at + 1))
+        ++clicks;
+    EXPECT_EQ(clicks, 2u);
+    EXPECT_NE(replayed.find(R"("kind":"tap","handled":true,"target":"Canvas/Play")"),
+              std::string::npos);
+    // The recording holds the window's size, the keys and the taps as they came.
+    const std::string rec = Slurp(window.recordFile);
+    EXPECT_NE(rec.find(R"("kind":"resize","height":1920,"width":1080)"), std::string::npos) << rec;
+    EXPECT_NE(rec.find(R"("kind":"nav","key":"Right")"), std::string::npos);
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

@@ -40,6 +40,7 @@ TEST_F(HugeNumberProgram, EveryContentReaderNamesFileAndPlace) {
         {"templates/BloodExplosion.json", R"("Effect")", "-1e999"},
         {"pools.json", "4", "1e309"},
         {"animators/Hider.json", "1.2", "1e999"},
+        {"skeletons/chest.json", "2.4", "1e999"},
         {"sdk.json", "0.5", "1e309"},
         {"remote_config.json", "true", "-1e999"},
         {"sounds/Attack.json", "0.1", "-1e999"},

@@ -10,6 +10,7 @@
 #include "core/widget_button.h"
 #include "core/widget_image.h"
 #include "core/widget_label.h"
+#include "core/widget_skeleton.h"
 #include "host/widgets/widget_drawer.h"
 
 namespace vorla {
@@ -221,6 +222,36 @@ TEST(Drawing, TextureSpriteShowsItsPicture) {
     ExpectColour(d.At(d.In(o, 0.5f, 0.5f)), {255, 0, 128, 255}, "the picture, tinted");
     ExpectColour(d.At(d.In(o, 1.2f, 0.5f)), {0, 0, 0, 255}, "nothing beside it");
     glDeleteTextures(1, &tex);
+}
+
+TEST(Drawing, ASkeletonDrawsEachBoneWhereItsPoseSaysAndNotWhereItFaded) {
+    // A 400-unit view is 200 pixels; its 100-unit design box makes 2 pixels a skeleton unit.
+    Drawn d;
+    SceneObject* o = d.Add("Chest", nullptr, {70, 280}, {400, 400});
+    auto* view = d.With<SkeletonView>(o);
+    SkeletonData s;
+    s.name = "dot";
+    s.bones = {{"root", -1, {}},
+               {"dot", 0, {{30, 0}, 0, {1, 1}, 1}, "circle", {20, 20}, {0.5f, 0.5f}, {1, 0, 0, 1}},
+               {"ghost", 0, {{-30, 0}, 0, {1, 1}, 0}, "circle", {20, 20}, {0.5f, 0.5f}, {0, 1, 0, 1}}};
+    SkeletonClip turn;
+    turn.name = "turn";
+    turn.tracks = {{0, BoneChannel::Rotate, {{0, {0, 0}}, {1, {90, 0}}}}};
+    s.clips = {turn};
+    view->SetData(&s);
+    view->SetAnimation(0, "turn", false);
+    const Rgba red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    d.Draw();
+    ExpectColour(d.At(d.In(o, 0.5f + 0.3f, 0.5f)), red, "at rest the dot sits right of the centre");
+    ExpectColour(d.At(d.In(o, 0.5f - 0.3f, 0.5f)), black, "a bone at alpha 0 draws nothing");
+    view->Advance(1);
+    d.Draw();
+    ExpectColour(d.At(d.In(o, 0.5f, 0.5f + 0.3f)), red, "a quarter turn clockwise: below");
+    ExpectColour(d.At(d.In(o, 0.5f + 0.3f, 0.5f)), black, "and gone from the right");
+    // Disabled buttons grey their pictures, never a skeleton on them.
+    d.With<Button>(o)->interactable = false;
+    d.Draw();
+    ExpectColour(d.At(d.In(o, 0.5f, 0.5f + 0.3f)), red, "not greyed");
 }
 
 }  // namespace
