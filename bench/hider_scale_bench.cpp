@@ -137,6 +137,8 @@ BENCHMARK(BM_HiderScale)
 void BM_SimMatchSetup(benchmark::State& state) {
     RunConfig base;
     base.assetsDir = DefaultAssetsDir();
+    // As `vorla sim` plays a process's matches: content read and the mesh built by the first.
+    base.content = NewLoadedContent();
     const int map = static_cast<int>(state.range(0));
     uint64_t seed = 0;
     for (auto _ : state) {

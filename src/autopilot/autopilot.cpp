@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "actors/radar_view.h"
 #include "core/animation.h"
@@ -24,8 +25,10 @@ constexpr float kStickRest = 1e-4f;
 // An unsteady thumb drifts rather than shakes: each drift holds this long.
 constexpr double kWobbleSeconds = 0.15;
 
-bool IsPickupTag(const std::string& tag) {
-    return tag == "Coin" || tag == "Key" || tag.rfind("Booster_", 0) == 0;
+// As views, so that a tag of another length is told apart without comparing characters: the
+// autopilot asks about every object every frame.
+bool IsPickupTag(std::string_view tag) {
+    return tag == "Coin" || tag == "Key" || tag.starts_with("Booster_");
 }
 
 float Flat(Vec3 a, Vec3 b) {
@@ -79,19 +82,8 @@ const Autopilot::View& Autopilot::Look() {
 }
 
 void Autopilot::ObserveAll(int enemy, int playerLayer) {
-    // The engine's own search walks the live, active objects in order, each one's components
-    // in turn; the first component of an object stands for the object.
-    lastObserved_ = nullptr;
-    rt_.FindFirstMatching(
-        [this, enemy, playerLayer](Component& c) {
-            SceneObject& o = c.Object();
-            if (&o != lastObserved_) {
-                lastObserved_ = &o;
-                Observe(o, enemy, playerLayer);
-            }
-            return false;
-        },
-        false);
+    rt_.ForEachObject([this, enemy, playerLayer](SceneObject& o) { Observe(o, enemy, playerLayer); },
+                      false);
 }
 
 Animator* Autopilot::AnimatorOf(const SceneObject& o) {
@@ -109,14 +101,15 @@ Animator* Autopilot::AnimatorOf(const SceneObject& o) {
 
 void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
     View& v = view_;
-    if (o.tag == "Player" && v.player == nullptr) {
+    const bool player = std::string_view(o.tag) == "Player";
+    if (player && v.player == nullptr) {
         v.player = &o;
     } else if (o.layer == playerLayer && AnimatorOf(o) != nullptr) {
         v.seekers.push_back(&o);
     } else if (IsPickupTag(o.tag)) {
         v.pickups.push_back(o.Position());
     }
-    if (o.layer != enemy || o.tag == "Player") return;
+    if (o.layer != enemy || player) return;
     Animator* anim = AnimatorOf(o);
     if (anim == nullptr) return;
     if (anim->CurrentState() == "Die") {
@@ -198,6 +191,50 @@ void Autopilot::MapGround(Vec3 from) {
             ground_.push_back({hit.position, -kStaleSeconds, false});
         }
     }
+    groundX_.clear();
+    groundZ_.clear();
+    for (const Ground& g : ground_) {
+        groundX_.push_back(g.at.x);
+        groundZ_.push_back(g.at.z);
+    }
+    swept_.assign(ground_.size(), 0);
+}
+
+void Autopilot::SweepGround(Vec3 from, bool lit, double now) {
+    // The very sums Flat and InCone make, in the same order, so each place comes out as they
+    // would have it; only every triangle is tried for every place instead of stopping at the
+    // first that holds it, which lets the loops run without a branch.
+    const size_t n = ground_.size();
+    const float* gx = groundX_.data();
+    const float* gz = groundZ_.data();
+    int32_t* swept = swept_.data();
+    for (size_t i = 0; i < n; ++i) {
+        const float dx = gx[i] - from.x;
+        const float dz = gz[i] - from.z;
+        swept[i] = std::sqrt(dx * dx + dz * dz) < kGroundAround ? 1 : 0;
+    }
+    if (lit) {
+        for (int k = 1; k + 1 < kFanPoints; ++k) {
+            const Vec3 a = cone_[0];
+            const Vec3 b = cone_[k];
+            const Vec3 c = cone_[k + 1];
+            const float abx = b.x - a.x, abz = b.z - a.z;
+            const float bcx = c.x - b.x, bcz = c.z - b.z;
+            const float cax = a.x - c.x, caz = a.z - c.z;
+            for (size_t i = 0; i < n; ++i) {
+                const float px = gx[i], pz = gz[i];
+                const float d1 = abx * (pz - a.z) - abz * (px - a.x);
+                const float d2 = bcx * (pz - b.z) - bcz * (px - b.x);
+                const float d3 = cax * (pz - c.z) - caz * (px - c.x);
+                const int32_t negative = int32_t{d1 < 0} | int32_t{d2 < 0} | int32_t{d3 < 0};
+                const int32_t positive = int32_t{d1 > 0} | int32_t{d2 > 0} | int32_t{d3 > 0};
+                swept[i] |= 1 ^ (negative & positive);
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (swept[i] != 0) ground_[i].seen = now;
+    }
 }
 
 int Autopilot::GroundToExplore(Vec3 from) {
@@ -247,9 +284,7 @@ void Autopilot::SeekAsPerson(const View& v) {
             }
         }
     }
-    for (Ground& g : ground_) {
-        if (Flat(g.at, from) < kGroundAround || (lit && InCone(g.at))) g.seen = now;
-    }
+    SweepGround(from, lit, now);
     // Where it last saw a hider and finds nobody, the hider has moved on.
     std::erase_if(known_, [from](const Sighting& s) {
         return !s.inView && Flat(s.at, from) < kPlaceReached;

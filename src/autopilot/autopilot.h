@@ -10,6 +10,7 @@
 // comparison only, heads straight for the nearest hider through any wall. Hiding, both see
 // the whole map and the seeker bots on it, as the player's screen does.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -57,6 +58,8 @@ private:
     // The player's lit cone in the world this frame; false while it is dark.
     bool LookThroughCone(const SceneObject& player);
     bool InCone(Vec3 p) const;
+    // Marks the ground round the seeker, and under its cone when lit, as seen now.
+    void SweepGround(Vec3 from, bool lit, double now);
     // Open ground to explore, laid once round where the seeker starts.
     void MapGround(Vec3 from);
     int GroundToExplore(Vec3 from);
@@ -100,10 +103,14 @@ private:
         bool unreachable;
     };
     std::vector<Ground> ground_;
+    // The ground's places again, a coordinate to a list, and what the sweep found for each:
+    // the sweep runs through them a few at a time.
+    std::vector<float> groundX_;
+    std::vector<float> groundZ_;
+    std::vector<int32_t> swept_;
     bool mapped_ = false;
     int exploring_ = -1;  // the ground walked to, until the cone sweeps it
     double exploringSince_ = 0;
-    const SceneObject* lastObserved_ = nullptr;
 
     float noise_;
     Random wobble_;

@@ -28,8 +28,10 @@ public:
     virtual void OnCreate() {}
     virtual void OnActivated() {}
     virtual void OnFirstFrame() {}
-    virtual void Tick() {}
-    virtual void LateTick() {}
+    // Doing nothing, the defaults say so, and the frame stops calling them. An override must
+    // not call them.
+    virtual void Tick() { ticks_ = false; }
+    virtual void LateTick() { late_ticks_ = false; }
     virtual void OnTouchBegin(Collider& /*other*/) {}
     virtual void OnTouchStay(Collider& /*other*/) {}
     virtual void OnTouchEnd(Collider& /*other*/) {}
@@ -57,6 +59,8 @@ private:
     SceneObject* object_ = nullptr;
     bool started_ = false;
     bool created_ = false;
+    bool ticks_ = true;
+    bool late_ticks_ = true;
     std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 

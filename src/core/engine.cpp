@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/component.h"
+#include "core/scene_object.h"
+
 namespace vorla {
 
 namespace {
@@ -23,6 +26,19 @@ bool Engine::Exists() {
 
 void Engine::SetCurrent(Engine* engine) {
     g_current = engine;
+}
+
+void Engine::ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive) {
+    const SceneObject* last = nullptr;
+    FindFirstMatching(
+        [&visit, &last](Component& c) {
+            if (&c.Object() != last) {
+                last = &c.Object();
+                visit(c.Object());
+            }
+            return false;
+        },
+        includeInactive);
 }
 
 void Log(std::string_view text) {

@@ -64,11 +64,24 @@ public:
     // The first live component of a type, in the host's object order.
     template <class T>
     T* FindFirst(bool includeInactive = false) {
-        return dynamic_cast<T*>(FindFirstMatching(
-            [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }, includeInactive));
+        static constexpr char kind = 0;  // one address per type
+        return dynamic_cast<T*>(FindFirstOfKind(
+            &kind, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
+            includeInactive));
     }
     virtual Component* FindFirstMatching(const std::function<bool(Component&)>& match,
                                          bool includeInactive) = 0;
+    // Each live object that has a component (only the active ones unless includeInactive), in
+    // the order FindFirstMatching meets them.
+    virtual void ForEachObject(const std::function<void(SceneObject&)>& visit,
+                               bool includeInactive);
+    // FindFirstMatching for a test that depends on nothing but the component, named by
+    // `kind`, so that a host may keep the answer while no object changed.
+    virtual Component* FindFirstOfKind(const void* kind, bool (*match)(Component&),
+                                       bool includeInactive) {
+        (void)kind;
+        return FindFirstMatching(match, includeInactive);
+    }
 
     // Scenes. A load asked for during a frame takes effect at the start of a later one.
     virtual void LoadScene(std::string_view name, LoadMode mode) = 0;

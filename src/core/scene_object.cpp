@@ -40,6 +40,7 @@ SceneObject::~SceneObject() {
 }
 
 void SceneObject::MarkDead() {
+    Restructured();
     life_->alive = false;
     for (auto& c : components_)
         c->life_->alive = false;
@@ -67,6 +68,7 @@ void SceneObject::NotifyActivated(const std::vector<SceneObject*>& activated) {
 void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& activated) {
     bool now = parentActive && active_self_;
     if (now && !active_in_hierarchy_) activated.push_back(this);
+    if (now != active_in_hierarchy_) Restructured();
     active_in_hierarchy_ = now;
     for (SceneObject* child : children_)
         child->RefreshActive(now, activated);
@@ -168,6 +170,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component, bool runCallbacks
     Component* c = component.get();
     c->object_ = this;
     components_.push_back(std::move(component));
+    settled_ = 0;
+    Restructured();
     if (runCallbacks) {
         c->created_ = true;
         c->OnCreate();

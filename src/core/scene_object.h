@@ -108,6 +108,11 @@ public:
     bool IsDestroyed() const { return !life_->alive; }
     const std::shared_ptr<Liveness>& Life() const { return life_; }
 
+    // Goes up whenever any object dies, gains a component or turns active or inactive in the
+    // tree, in any scene: a search over objects and their components answered at one epoch
+    // still holds while the epoch stays (and the searched list of objects is the same).
+    static uint64_t StructureEpoch() { return structure_epoch_.load(std::memory_order_relaxed); }
+
 private:
     friend class ObjectHost;
     void RefreshActive(bool parentActive, std::vector<SceneObject*>& activated);
@@ -116,6 +121,8 @@ private:
 
     void Moved() { moved_at_ = transform_epoch_.fetch_add(1, std::memory_order_relaxed) + 1; }
     static inline std::atomic<uint64_t> transform_epoch_{0};
+    static void Restructured() { structure_epoch_.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> structure_epoch_{0};
 
     Vec3 local_position_;
     Quat local_rotation_;
@@ -127,6 +134,9 @@ private:
     std::vector<SceneObject*> children_;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    // What the host found true of every component so far (ObjectHost's kSettled bits); a new
+    // component clears it.
+    uint8_t settled_ = 0;
     std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 

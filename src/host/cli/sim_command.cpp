@@ -1,9 +1,13 @@
 #include "host/cli/sim_command.h"
 
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -30,6 +34,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+struct SimJob {
+    int map;
+    uint64_t seed;
+};
+
 // A match lasts its clock plus the countdowns; anything past this is stuck.
 constexpr double kMatchCapSeconds = 240;
 
@@ -54,9 +63,9 @@ double ThreadCpuSeconds() {
 
 // How far the matches are: one line rewritten in place on a terminal; elsewhere (a log
 // file, a pipe) whole lines, at most one a second, so the updates do not run together.
-class Progress {
+class SimProgress {
 public:
-    explicit Progress(size_t total) : total_(total), terminal_(::isatty(::fileno(stderr)) != 0) {}
+    explicit SimProgress(size_t total) : total_(total), terminal_(::isatty(::fileno(stderr)) != 0) {}
 
     void Done(size_t done) {
         const auto now = std::chrono::steady_clock::now();
@@ -258,6 +267,163 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
     return true;
 }
 
+namespace {
+
+// The matches of one map, handed out one at a time to whichever job asks, through memory the
+// jobs share.
+struct MapQueue {
+    std::atomic<int> next;
+    int first;  // index of the map's first match
+    int count;
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Each job starts on a map of its own and plays that map's matches until none are left, then
+// moves to the map with the most left: a job reads a map and builds its mesh only for the few
+// maps it visits, and no job waits while another still has a long map to play.
+void PlayQueuedMatches(const RunConfig& base, const SimGame& game,
+                       const std::vector<SimJob>& jobs, const std::string& mode,
+                       MatchPlan::Knowledge knowledge, float noise, MapQueue* queues,
+                       int queueCount, int start, bool terminal, FILE* outPipe) {
+    int q = start;
+    while (q >= 0) {
+        const int k = queues[q].next.fetch_add(1);
+        if (k >= queues[q].count) {
+            int best = -1;
+            int bestLeft = 0;
+            for (int i = 0; i < queueCount; ++i) {
+                const int left = queues[i].count - queues[i].next.load();
+                if (left > bestLeft) {
+                    best = i;
+                    bestLeft = left;
+                }
+            }
+            q = best;
+            continue;
+        }
+        const size_t i = static_cast<size_t>(queues[q].first + k);
+        SimMatch r;
+        std::string error;
+        bool ok = PlaySimMatch(base, game, jobs[i].map, mode, jobs[i].seed, &r, &error, {},
+                               knowledge, noise);
+        if (!ok) std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "", error.c_str());
+        std::fprintf(outPipe, "%zu %d %d %d %d %.17g\n", i, ok ? 1 : 0, r.won ? 1 : 0,
+                     r.lost ? 1 : 0, r.catches, r.seconds);
+        std::fflush(outPipe);
+    }
+}
+
+// Child processes play the matches and send back a line each; the parent only collects.
+// False when a job could not start or a match went missing.
+bool PlayInJobs(const RunConfig& base, const SimGame& game, const std::vector<SimJob>& jobs,
+                const std::string& mode, MatchPlan::Knowledge knowledge, float noise,
+                int workers, SimProgress& progress, std::vector<SimMatch>& results,
+                size_t* done) {
+    std::vector<std::pair<size_t, int>> runs;  // first match and count, per map
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (runs.empty() || jobs[i].map != jobs[i - 1].map) runs.push_back({i, 0});
+        ++runs.back().second;
+    }
+    const size_t bytes = sizeof(MapQueue) * runs.size();
+    void* shared = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        std::fprintf(stderr, "vorla sim: cannot start a job\n");
+        return false;
+    }
+    auto* queues = static_cast<MapQueue*>(shared);
+    for (size_t m = 0; m < runs.size(); ++m)
+        new (&queues[m]) MapQueue{{0}, static_cast<int>(runs[m].first), runs[m].second};
+    const int queueCount = static_cast<int>(runs.size());
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    bool ok = true;
+    std::vector<std::pair<pid_t, int>> children;
+    for (int w = 0; w < workers; ++w) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            std::fprintf(stderr, "vorla sim: cannot start a job\n");
+            ok = false;
+            break;
+        }
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            for (auto& [otherPid, fd] : children)
+                ::close(fd);
+            FILE* outPipe = ::fdopen(fds[1], "w");
+            const int start = static_cast<int>(static_cast<int64_t>(w) * queueCount / workers);
+            PlayQueuedMatches(base, game, jobs, mode, knowledge, noise, queues, queueCount,
+                              start, progress.Terminal(), outPipe);
+            std::fclose(outPipe);
+            std::fflush(stderr);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        if (pid < 0) {
+            ::close(fds[0]);
+            std::fprintf(stderr, "vorla sim: cannot start a job\n");
+            ok = false;
+            break;
+        }
+        children.push_back({pid, fds[0]});
+    }
+
+    // Lines as they come from any job, so the progress line moves with the whole run.
+    std::vector<bool> got(jobs.size(), false);
+    std::vector<std::string> pending(children.size());
+    std::vector<pollfd> open;
+    for (auto& [pid, fd] : children)
+        open.push_back({fd, POLLIN, 0});
+    size_t live = open.size();
+    char buffer[4096];
+    while (live > 0) {
+        if (::poll(open.data(), open.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        for (size_t c = 0; c < open.size(); ++c) {
+            if (open[c].fd < 0 || open[c].revents == 0) continue;
+            const ssize_t n = ::read(open[c].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(open[c].fd);
+                open[c].fd = -1;
+                --live;
+                continue;
+            }
+            pending[c].append(buffer, static_cast<size_t>(n));
+            size_t end;
+            while ((end = pending[c].find('\n')) != std::string::npos) {
+                size_t i;
+                int played, won, lost, catches;
+                double seconds;
+                if (std::sscanf(pending[c].c_str(), "%zu %d %d %d %d %lg", &i, &played, &won,
+                                &lost, &catches, &seconds) == 6 &&
+                    i < jobs.size()) {
+                    results[i] = SimMatch{jobs[i].map, won != 0, lost != 0, catches, seconds};
+                    got[i] = true;
+                    if (played == 0) ok = false;
+                    progress.Done(++*done);
+                }
+                pending[c].erase(0, end + 1);
+            }
+        }
+    }
+    for (auto& p : open)
+        if (p.fd >= 0) ::close(p.fd);
+    for (auto& [pid, fd] : children) {
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+    }
+    ::munmap(shared, bytes);
+    if (std::find(got.begin(), got.end(), false) != got.end()) ok = false;
+    return ok;
+}
+
+}  // namespace
+
 SimCommand::SimCommand(CLI::App& app, fs::path* mapsDir, const fs::path* assetsDir)
     : maps_dir_(mapsDir), assets_dir_(assetsDir) {
     sim_ = app.add_subcommand("sim",
@@ -338,20 +504,19 @@ int SimCommand::Run(const SimGame& game) const {
     RunConfig base;
     base.assetsDir = *assets_dir_;
     base.mapsDir = *maps_dir_;
+    // One reading of the content per process, and each map's mesh built once in it; a job
+    // started below reads its own, as none has been read yet.
+    base.content = NewLoadedContent();
 
-    struct Job {
-        int map;
-        uint64_t seed;
-    };
-    std::vector<Job> jobs;
+    std::vector<SimJob> jobs;
     for (int m : maps)
         for (int i = 0; i < matches_; ++i)
-            jobs.push_back({m, seed_ + static_cast<uint64_t>(i)});
+            jobs.push_back({m, seed_ + static_cast<uint64_t>(i)});  // a map's matches in a row
     std::vector<SimMatch> results(jobs.size());
     bool failed = false;
     int workers = std::min<int>(jobs_, static_cast<int>(jobs.size()));
     size_t done = 0;
-    Progress progress(jobs.size());
+    SimProgress progress(jobs.size());
     if (workers <= 1) {
         for (size_t i = 0; i < jobs.size(); ++i) {
             std::string error;
@@ -363,66 +528,9 @@ int SimCommand::Run(const SimGame& game) const {
             }
             progress.Done(++done);
         }
-    } else {
-        // One engine per process: each child plays every workers-th match and sends back a
-        // line per match; the parent only collects.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::vector<std::pair<pid_t, FILE*>> children;
-        for (int w = 0; w < workers; ++w) {
-            int fds[2];
-            if (::pipe(fds) != 0) {
-                std::fprintf(stderr, "vorla sim: cannot start a job\n");
-                return 1;
-            }
-            pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(fds[0]);
-                FILE* outPipe = ::fdopen(fds[1], "w");
-                for (size_t i = static_cast<size_t>(w); i < jobs.size();
-                     i += static_cast<size_t>(workers)) {
-                    SimMatch r;
-                    std::string error;
-                    bool ok = PlaySimMatch(base, game, jobs[i].map, mode_, jobs[i].seed, &r, &error,
-                                           {}, knowledge, noise_);
-                    if (!ok) {
-                        std::fprintf(stderr, "%s%s\n", progress.Terminal() ? "\n" : "",
-                                     error.c_str());
-                    }
-                    std::fprintf(outPipe, "%zu %d %d %d %d %.17g\n", i, ok ? 1 : 0, r.won ? 1 : 0,
-                                 r.lost ? 1 : 0, r.catches, r.seconds);
-                    std::fflush(outPipe);
-                }
-                std::fclose(outPipe);
-                std::fflush(stderr);
-                ::_exit(0);
-            }
-            ::close(fds[1]);
-            if (pid < 0) {
-                ::close(fds[0]);
-                std::fprintf(stderr, "vorla sim: cannot start a job\n");
-                return 1;
-            }
-            children.push_back({pid, ::fdopen(fds[0], "r")});
-        }
-        std::vector<bool> got(jobs.size(), false);
-        for (auto& [pid, in] : children) {
-            size_t i;
-            int ok, won, lost, catches;
-            double seconds;
-            while (std::fscanf(in, "%zu %d %d %d %d %lg", &i, &ok, &won, &lost, &catches,
-                               &seconds) == 6) {
-                if (i >= jobs.size()) continue;
-                results[i] = SimMatch{jobs[i].map, won != 0, lost != 0, catches, seconds};
-                got[i] = true;
-                if (ok == 0) failed = true;
-                progress.Done(++done);
-            }
-            std::fclose(in);
-            int st = 0;
-            ::waitpid(pid, &st, 0);
-        }
-        if (std::find(got.begin(), got.end(), false) != got.end()) failed = true;
+    } else if (!PlayInJobs(base, game, jobs, mode_, knowledge, noise_, workers, progress,
+                           results, &done)) {
+        failed = true;
     }
     progress.Finish(done);
 

@@ -53,12 +53,46 @@ fs::path DefaultDataDir() {
     return fs::path(home != nullptr && *home != '\0' ? home : ".") / ".local/share/vorla";
 }
 
+// Everything a run makes of the content files, in the order it is made: the content library
+// refers to the registry, the maps were checked against both.
+struct ContentParts {
+    ComponentRegistry registry;
+    std::unique_ptr<ContentLibrary> content;
+    MapLibrary maps;
+    AnimationLibrary animations;
+    SkeletonLibrary skeletons;
+    PoolSpecs poolSpecs;
+    SoundBank sounds;
+    std::optional<SdkSettings> sdkSettings;
+};
+
+struct LoadedContent {
+    std::shared_ptr<ContentParts> parts;  // null until a run has read the files
+    fs::path assetsDir;
+    fs::path mapsDir;
+};
+
+std::shared_ptr<LoadedContent> NewLoadedContent() {
+    return std::make_shared<LoadedContent>();
+}
+
+int MapMeshBuilds(const LoadedContent& loaded) {
+    return loaded.parts ? loaded.parts->maps.NavBuilds() : 0;
+}
+
 namespace {
 
 // Everything one run of the game owns, wired together.
 struct Session {
-    ComponentRegistry registry;
-    std::unique_ptr<ContentLibrary> content;
+    // What the content files made; shared with later runs when the caller keeps it.
+    std::shared_ptr<ContentParts> parts;
+    ComponentRegistry* registry = nullptr;
+    ContentLibrary* content = nullptr;
+    MapLibrary* maps = nullptr;
+    const AnimationLibrary* animations = nullptr;
+    SkeletonLibrary* skeletons = nullptr;
+    const PoolSpecs* poolSpecs = nullptr;
+    const SoundBank* sounds = nullptr;
     std::FILE* traceOut = nullptr;
     bool closeTrace = false;
     std::unique_ptr<JsonlTrace> trace;
@@ -76,13 +110,8 @@ struct Session {
     std::unique_ptr<HostControls> controls;
     std::unique_ptr<BulletPhysics> physics;
     std::unique_ptr<DetourNavigation> navigation;
-    MapLibrary maps;
-    AnimationLibrary animations;
-    SkeletonLibrary skeletons;
     std::unique_ptr<AnimationSystem> animation;
-    PoolSpecs poolSpecs;
     std::unique_ptr<HostObjectPools> pools;
-    SoundBank sounds;
     std::unique_ptr<HostAudio> audio;
     render::GameLooks looks;
     std::unique_ptr<WidgetDrawer> widgetDrawer;
@@ -232,15 +261,15 @@ void InstallLogHeader(Session& s) {
 }
 
 // Content: scenes and templates, maps, animators, pools. On failure prints one line.
-bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame, Session& s,
-                 std::optional<SdkSettings>& sdkSettings) {
-    RegisterPhysicsComponents(s.registry);
-    RegisterNavComponents(s.registry);
-    RegisterAnimationComponents(s.registry);
-    RegisterAudioComponents(s.registry);
-    if (registerGame) registerGame(s.registry);
-    s.content = std::make_unique<ContentLibrary>(s.registry);
-    if (auto error = s.content->LoadDirectory(config.assetsDir)) {
+bool ReadContent(const RunConfig& config, const RegisterComponents& registerGame,
+                 ContentParts& c, Session& s) {
+    RegisterPhysicsComponents(c.registry);
+    RegisterNavComponents(c.registry);
+    RegisterAnimationComponents(c.registry);
+    RegisterAudioComponents(c.registry);
+    if (registerGame) registerGame(c.registry);
+    c.content = std::make_unique<ContentLibrary>(c.registry);
+    if (auto error = c.content->LoadDirectory(config.assetsDir)) {
         ReportError(s, error->Line());
         return false;
     }
@@ -253,34 +282,71 @@ bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame
             auto legend = std::make_shared<MapLegend>();
             auto error = LoadMapLegend(MapLegendFile(config.assetsDir), *legend);
             if (!error)
-                error = s.maps.LoadDirectory(mapsDir, legend, s.registry, s.content->Settings());
-            if (!error) error = s.maps.AddScenesTo(*s.content);
+                error = c.maps.LoadDirectory(mapsDir, legend, c.registry, c.content->Settings());
+            if (!error) error = c.maps.AddScenesTo(*c.content);
             if (error) {
                 ReportError(s, *error);
                 return false;
             }
         }
     }
-    if (auto error = s.animations.LoadDirectory(config.assetsDir / "animators")) {
+    if (auto error = c.animations.LoadDirectory(config.assetsDir / "animators")) {
         ReportError(s, error->Line());
         return false;
     }
-    if (auto error = LoadSkeletons(config.assetsDir / "skeletons", s.skeletons)) {
+    if (auto error = LoadSkeletons(config.assetsDir / "skeletons", c.skeletons)) {
         ReportError(s, error->Line());
         return false;
     }
-    if (auto error = LoadPoolSpecs(config.assetsDir / "pools.json", *s.content, s.poolSpecs)) {
+    if (auto error = LoadPoolSpecs(config.assetsDir / "pools.json", *c.content, c.poolSpecs)) {
         ReportError(s, error->Line());
         return false;
     }
-    if (auto error = s.sounds.Load(config.assetsDir)) {
+    if (auto error = c.sounds.Load(config.assetsDir)) {
         ReportError(s, error->Line());
         return false;
     }
-    if (auto error = LoadSdkSettings(config.assetsDir, sdkSettings)) {
+    if (auto error = LoadSdkSettings(config.assetsDir, c.sdkSettings)) {
         ReportError(s, *error);
         return false;
     }
+    return true;
+}
+
+// The run's content: what an earlier run kept, else read now (and kept, when the caller
+// asked). A failed read keeps nothing, so the next run reads again. On failure prints one
+// line.
+bool LoadContent(const RunConfig& config, const RegisterComponents& registerGame, Session& s) {
+    LoadedContent* kept = config.content.get();
+    if (kept != nullptr && kept->parts) {
+        const fs::path keptMaps = MapsFolder(kept->mapsDir, kept->assetsDir);
+        const fs::path maps = MapsFolder(config.mapsDir, config.assetsDir);
+        if (kept->assetsDir != config.assetsDir || keptMaps != maps) {
+            std::fprintf(stderr,
+                         "vorla: content kept from %s and %s cannot serve a run of %s and %s\n",
+                         kept->assetsDir.c_str(), keptMaps.c_str(), config.assetsDir.c_str(),
+                         maps.c_str());
+            return false;
+        }
+        s.parts = kept->parts;
+    } else {
+        auto parts = std::make_shared<ContentParts>();
+        if (!ReadContent(config, registerGame, *parts, s)) return false;
+        s.parts = parts;
+        if (kept != nullptr) {
+            kept->parts = std::move(parts);
+            kept->assetsDir = config.assetsDir;
+            kept->mapsDir = config.mapsDir;
+        }
+    }
+    ContentParts& c = *s.parts;
+    s.registry = &c.registry;
+    s.content = c.content.get();
+    s.maps = &c.maps;
+    s.animations = &c.animations;
+    s.skeletons = &c.skeletons;
+    s.poolSpecs = &c.poolSpecs;
+    s.sounds = &c.sounds;
     return true;
 }
 
@@ -542,7 +608,7 @@ void InstallScreens(const RunConfig& config, Session& s, std::unique_ptr<WidgetD
         Vec2(static_cast<float>(config.screenWidth), static_cast<float>(config.screenHeight));
     // The HUD's ring and knob, which follow the steering finger.
     options.joystick = "UIManager.Joystick";
-    s.widgets = std::make_unique<RuntimeWidgets>(*s.runtime, *s.widgetDrawer, &s.registry,
+    s.widgets = std::make_unique<RuntimeWidgets>(*s.runtime, *s.widgetDrawer, s.registry,
                                                  &s.queue.Devices(), options);
     s.queue.screens = [w = s.widgets.get()](const InputEvent& e) { return w->Take(e); };
     s.queue.screensHoldKeys = [w = s.widgets.get()] { return w->HoldsKeys(); };
@@ -597,8 +663,8 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
         return 1;
     }
     OpenRunLog(config, s);
-    std::optional<SdkSettings> sdkSettings;
-    if (!LoadContent(config, registerGame, s, sdkSettings)) return 1;
+    if (!LoadContent(config, registerGame, s)) return 1;
+    const std::optional<SdkSettings>& sdkSettings = s.parts->sdkSettings;
     if (!LoadInputs(config, s)) return 1;
     if (!OpenTrace(config, s)) return 1;
     const RunSetup run = ResolveRun(config, s);
@@ -620,18 +686,18 @@ int Prepare(const RunConfig& config, const RegisterComponents& registerGame, Ses
     rt.hooks.Add(FramePhase::Commit, [&s] { CommitPrefs(s); });
     s.physics = InstallPhysics(rt, s.content->Settings());
     s.navigation = InstallNavigation(rt);
-    InstallMaps(rt, s.maps, *s.navigation);
-    s.animation = InstallAnimation(rt, s.animations);
-    rt.AddService<SkeletonLibrary>(&s.skeletons);
-    s.pools = InstallPools(rt, s.poolSpecs);
+    InstallMaps(rt, *s.maps, *s.navigation);
+    s.animation = InstallAnimation(rt, *s.animations);
+    rt.AddService<SkeletonLibrary>(s.skeletons);
+    s.pools = InstallPools(rt, *s.poolSpecs);
     // A test's stand-in for the window has no sound card behind it either.
     const bool device = !config.headless && !config.devices;
     s.audio =
-        InstallAudio(rt, s.sounds, device ? AudioOutput::Device : AudioOutput::Silent, run.seed);
+        InstallAudio(rt, *s.sounds, device ? AudioOutput::Device : AudioOutput::Silent, run.seed);
     // After the input steps of the Input phase, so scripted ad outcomes land that frame.
     InstallSdk(config, run, sdkSettings, s);
     if (config.renderer) {
-        if (auto error = render::InstallGameLooks(rt, config.assetsDir, s.maps, config.renderer(),
+        if (auto error = render::InstallGameLooks(rt, config.assetsDir, *s.maps, config.renderer(),
                                                   s.looks)) {
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
@@ -754,7 +820,7 @@ int RunWindowed(const RunConfig& config, Session& s) {
         gl->SetTarget(0, width, height);
     });
     if (auto e =
-            render::InstallGameLooks(rt, config.assetsDir, s.maps, std::move(backend), s.looks)) {
+            render::InstallGameLooks(rt, config.assetsDir, *s.maps, std::move(backend), s.looks)) {
         ReportError(s, *e);
         return Finish(config, s, 1);
     }

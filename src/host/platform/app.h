@@ -21,6 +21,16 @@ class RenderBackend;
 
 using RegisterComponents = std::function<void(ComponentRegistry&)>;
 
+// What a run makes of the content files at start-up: components, scenes and templates, the
+// maps with their navigation meshes, animators, pools, sounds. A tool that plays many runs in
+// one process hands the same one to each (RunConfig::content): the first run reads the files
+// and the later ones reuse what it read, a map's mesh built the first time the map plays.
+// Runs sharing one must name the same assets and maps and register the same components.
+struct LoadedContent;
+std::shared_ptr<LoadedContent> NewLoadedContent();
+// How many navigation meshes the kept content has built so far.
+int MapMeshBuilds(const LoadedContent& loaded);
+
 struct RunConfig {
     bool headless = false;
     double dt = 1.0 / 60.0;
@@ -46,6 +56,8 @@ struct RunConfig {
     bool keepTrace = false;
     std::vector<std::string> keepTraceKinds;  // with keepTrace: only these kinds; empty: all
     std::function<void(Runtime&, InputEvents&)> drive;
+    // Content kept between runs of one process; null: this run reads its own.
+    std::shared_ptr<LoadedContent> content;
     // A window run without a window or sound device, for tests: `devices` pushes each frame's
     // device events in place of the window's, and the frames run with these frame times.
     std::function<void(int64_t frame, InputEvents&)> devices;

@@ -42,12 +42,14 @@ Runtime::Runtime(const ContentLibrary& content, Trace& trace, Clock& clock, Inpu
       options_(options),
       random_(options.seed) {
     scenes_.push_back(std::make_unique<Scene>("KeptAcrossLoads", /*persistent=*/true));
+    found_first_.reserve(16);  // the kinds the game looks for, so no match frame adds one
     SetCurrent(this);
 }
 
 Runtime::~Runtime() {
     // Components may read the engine while they are torn down.
     objects_.clear();
+    ++objects_epoch_;
     SetCurrent(nullptr);
 }
 
@@ -174,6 +176,7 @@ std::vector<SceneObject*> Runtime::Adopt(BuiltObjects& built, Scene& scene) {
         order.push_back(obj.get());
         objects_.push_back(std::move(obj));
     }
+    ++objects_epoch_;
     for (SceneObject* root : built.roots) {
         ObjectHost::SetScene(*root, &scene);
         SceneHost::Roots(scene).push_back(root);
@@ -195,14 +198,19 @@ void Runtime::StartNewComponents() {
     for (auto& obj : objects_)
         frame_list_.push_back(obj.get());
     for (SceneObject* obj : frame_list_) {
+        if (ObjectHost::IsSettled(*obj, ObjectHost::kAllStarted)) continue;
         if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) continue;
+        bool allStarted = true;
         for (size_t i = 0; i < obj->Components().size(); ++i) {
             Component& c = *obj->Components()[i];
             if (ComponentHost::Created(c) && !ComponentHost::Started(c) && c.IsActiveAndEnabled()) {
                 ComponentHost::MarkStarted(c);
                 c.OnFirstFrame();
             }
+            if (!ComponentHost::Started(c)) allStarted = false;
         }
+        // Components an OnFirstFrame added were in the loop too.
+        if (allStarted) ObjectHost::MarkSettled(*obj, ObjectHost::kAllStarted);
     }
 }
 
@@ -211,17 +219,32 @@ void Runtime::TickAll(bool late) {
     frame_list_.clear();
     for (auto& obj : objects_)
         frame_list_.push_back(obj.get());
+    const auto none = late ? ObjectHost::kNoLateTick : ObjectHost::kNoTick;
     for (SceneObject* obj : frame_list_) {
+        // Most objects (walls, widgets) have nothing to run in a frame: found so once, they
+        // are passed over without a look at their components.
+        if (ObjectHost::IsSettled(*obj, none)) continue;
+        bool quiet = true;
+        bool whole = true;
         for (size_t i = 0; i < obj->Components().size(); ++i) {
-            if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) break;
+            if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) {
+                whole = false;
+                break;
+            }
             Component& c = *obj->Components()[i];
-            if (!ComponentHost::Started(c) || !c.enabled || !c.Life()->alive) continue;
+            if (!ComponentHost::Ticks(c, late)) continue;
+            if (!ComponentHost::Started(c) || !c.enabled || !c.Life()->alive) {
+                quiet = false;
+                continue;
+            }
             if (late) {
                 c.LateTick();
             } else {
                 c.Tick();
             }
+            if (ComponentHost::Ticks(c, late)) quiet = false;
         }
+        if (whole && quiet) ObjectHost::MarkSettled(*obj, none);
     }
 }
 
@@ -241,6 +264,7 @@ void Runtime::RemoveDestroyed() {
     // Children die with their parents, so freeing every dead object at once leaves no
     // dangling child or parent pointer among the living.
     std::erase_if(objects_, [](const auto& o) { return o->IsDestroyed(); });
+    ++objects_epoch_;
 }
 
 SceneObject* Runtime::CreateObject(std::string name) {
@@ -313,6 +337,40 @@ Component* Runtime::FindFirstMatching(const std::function<bool(Component&)>& mat
         }
     }
     return nullptr;
+}
+
+void Runtime::ForEachObject(const std::function<void(SceneObject&)>& visit,
+                            bool includeInactive) {
+    for (auto& obj : objects_) {
+        if (obj->IsDestroyed() || (!includeInactive && !obj->ActiveInHierarchy())) continue;
+        if (!obj->Components().empty()) visit(*obj);
+    }
+}
+
+Component* Runtime::FindFirstOfKind(const void* kind, bool (*match)(Component&),
+                                    bool includeInactive) {
+    const uint64_t structure = SceneObject::StructureEpoch();
+    FoundFirst* entry = nullptr;
+    for (FoundFirst& f : found_first_) {
+        if (f.kind == kind && f.includeInactive == includeInactive) entry = &f;
+    }
+    if (entry != nullptr && entry->structureEpoch == structure &&
+        entry->objectsEpoch == objects_epoch_)
+        return entry->found;
+    Component* found = nullptr;
+    for (auto& obj : objects_) {
+        if (obj->IsDestroyed() || (!includeInactive && !obj->ActiveInHierarchy())) continue;
+        for (auto& c : obj->Components()) {
+            if (match(*c)) {
+                found = c.get();
+                break;
+            }
+        }
+        if (found != nullptr) break;
+    }
+    if (entry == nullptr) entry = &found_first_.emplace_back();
+    *entry = {kind, includeInactive, structure, objects_epoch_, found};
+    return found;
 }
 
 void Runtime::LoadScene(std::string_view name, LoadMode mode) {

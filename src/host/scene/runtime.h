@@ -109,6 +109,10 @@ public:
     void KeepAcrossLoads(SceneObject* object) override;
     Component* FindFirstMatching(const std::function<bool(Component&)>& match,
                                  bool includeInactive) override;
+    Component* FindFirstOfKind(const void* kind, bool (*match)(Component&),
+                               bool includeInactive) override;
+    void ForEachObject(const std::function<void(SceneObject&)>& visit,
+                       bool includeInactive) override;
     void LoadScene(std::string_view name, LoadMode mode) override;
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(std::string_view name, LoadMode mode) override;
     bool SceneExists(std::string_view name) const override;
@@ -171,6 +175,16 @@ private:
     std::optional<std::string> fatal_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // the host's object order
+    uint64_t objects_epoch_ = 0;                         // up with every change of objects_
+    // Answers of FindFirstOfKind, good while both epochs stay what they were.
+    struct FoundFirst {
+        const void* kind = nullptr;
+        bool includeInactive = false;
+        uint64_t structureEpoch = 0;
+        uint64_t objectsEpoch = 0;
+        Component* found = nullptr;
+    };
+    std::vector<FoundFirst> found_first_;
     std::vector<SceneObject*> frame_list_;               // reused snapshot for Tick passes
     std::vector<std::unique_ptr<Scene>> scenes_;         // [0] holds the survivors of loads
     Scene* active_scene_ = nullptr;

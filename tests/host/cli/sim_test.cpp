@@ -2,6 +2,8 @@
 // JSON per map, the same numbers for the same seed however many jobs play them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -68,6 +70,25 @@ TEST_F(SimTest, JsonIsTheSameForOneJobAndForSeveral) {
     EXPECT_EQ(m["wins"].get<int>() + m["losses"].get<int>() + m["unfinished"].get<int>(), 2);
     EXPECT_GE(m["mean_catches"].get<double>(), 0.0);
     EXPECT_GT(m["mean_seconds"].get<double>(), 0.0);
+}
+
+// Jobs hand each other the matches of several maps, a child moving on when its map runs dry;
+// the table is still the one a single process makes.
+TEST_F(SimTest, JobsSharingTheMatchesOfSeveralMapsGiveTheTableOfOne) {
+    for (const char* map : {"Map 1.map", "Map 3.map", "Map 6.map"}) {
+        std::ifstream in(std::filesystem::path(VORLA_ASSETS_DIR) / "maps" / map);
+        std::stringstream text;
+        text << in.rdbuf();
+        Write(std::string("maps/") + map, text.str());
+    }
+    const std::string args = "sim --map all --matches 3 --seed 11 --maps " + Quoted(dir_ / "maps");
+    ProgramResult one = RunProgram(args);
+    ProgramResult four = RunProgram(args + " --jobs 4");
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(four.status, 0) << four.err;
+    EXPECT_EQ(SplitLines(one.out).size(), 4u) << one.out;
+    EXPECT_EQ(four.out, one.out);
+    EXPECT_EQ(SplitLines(four.err).back(), "vorla sim: 9/9 matches") << four.err;
 }
 
 // The all-knowing autopilot is the one the maps were first balanced with: on a map as it

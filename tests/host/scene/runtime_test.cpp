@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/engine.h"
 #include "core/scene.h"
@@ -432,6 +433,82 @@ TEST_F(RuntimeTest, FindFirstFollowsObjectOrderAndSkipsInactive) {
     EXPECT_EQ(f.rt->FindFirst<Recorder>(true)->Object().name, "Off");
     f.rt->Destroy(&f.rt->FindFirst<Recorder>()->Object());
     EXPECT_EQ(f.rt->FindFirst<Recorder>()->Object().name, "On2");
+}
+
+// The search by type keeps its answer between changes; every change that can move the answer
+// must show at once, as the plain search over every object sees it.
+TEST_F(RuntimeTest, FindFirstFollowsEveryChangeThatCanMoveItsAnswer) {
+    struct Plain : Component {};
+    f.Make({{"Main", R"({"objects": [
+        {"name": "Bare"},
+        {"name": "Holder", "children": [{"name": "Inner", "components": [{"type": "Recorder"}]}]},
+        {"name": "Last", "components": [{"type": "Recorder"}]}]})"}});
+    f.Frames(1);
+    auto plain = [&](bool includeInactive) -> std::string {
+        Component* c = f.rt->FindFirstMatching(
+            [](Component& x) { return dynamic_cast<Recorder*>(&x) != nullptr; }, includeInactive);
+        return c == nullptr ? "none" : c->Object().name;
+    };
+    auto cached = [&](bool includeInactive) -> std::string {
+        Recorder* r = f.rt->FindFirst<Recorder>(includeInactive);
+        return r == nullptr ? "none" : r->Object().name;
+    };
+    SceneObject* inner = nullptr;
+    SceneObject* last = nullptr;
+    f.rt->ForEachObject(
+        [&](SceneObject& o) {
+            if (o.name == "Inner") inner = &o;
+            if (o.name == "Last") last = &o;
+        },
+        true);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(last, nullptr);
+    SceneObject* holder = inner->Parent();
+    SceneObject* bare = holder->GetScene()->Roots().front();
+    ASSERT_EQ(bare->name, "Bare");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* active;  // the answer for active objects only
+        const char* any;     // and with inactive ones too
+    };
+    const std::vector<Step> steps = {
+        {"as built", [] {}, "Inner", "Inner"},
+        {"a parent turned off", [&] { holder->SetActive(false); }, "Last", "Inner"},
+        {"an object gains one", [&] { bare->AddComponent<Plain>(); }, "Last", "Inner"},
+        {"an earlier object gains one", [&] { bare->AddComponent<Recorder>(); }, "Bare", "Bare"},
+        {"it dies", [&] { f.rt->Destroy(bare); }, "Last", "Inner"},
+        {"the frame ends", [&] { f.Frames(1); }, "Last", "Inner"},
+        {"taken from under the parent that is off", [&] { inner->SetParent(nullptr); }, "Inner",
+         "Inner"},
+        {"back under it", [&] { inner->SetParent(holder); }, "Last", "Inner"},
+        {"a new object", [&] { f.rt->CreateObject("Late")->AddComponent<Recorder>(); },
+         "Last", "Inner"},
+        {"the parent on again", [&] { holder->SetActive(true); }, "Inner", "Inner"},
+        {"the first dies with its parent", [&] { f.rt->Destroy(holder); }, "Last", "Last"},
+        {"and the next", [&] { f.rt->Destroy(last); }, "Late", "Late"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(cached(false), plain(false)) << step.what;
+        EXPECT_EQ(cached(true), plain(true)) << step.what;
+        EXPECT_EQ(cached(false), step.active) << step.what;
+        EXPECT_EQ(cached(true), step.any) << step.what;
+    }
+}
+
+// A component that does nothing in a frame is left out of it from then on; the others on its
+// object still tick, each frame, in order.
+TEST_F(RuntimeTest, AComponentWithoutTicksLeavesItsNeighboursTicking) {
+    struct Plain : Component {};
+    f.Make({{"S", kEmpty}});
+    SceneObject* o = f.rt->CreateObject("A");
+    o->AddComponent<Plain>();
+    o->AddComponent<Recorder>();
+    log.clear();
+    f.Frames(3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A.Tick"), 3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A.LateTick"), 3);
 }
 
 TEST_F(RuntimeTest, SameInputsGiveTheSameTraceBytes) {
