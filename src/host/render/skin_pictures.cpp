@@ -104,8 +104,34 @@ SkinPictures::Picture& SkinPictures::Target(const std::string& sprite, int side)
     return pictures_.back();
 }
 
+namespace {
+
+// Puts back the framebuffer and viewport that were bound when the pictures began: the screens
+// draw after them into whatever is bound, which must be the frame's own (an offscreen shot's
+// framebuffer, not the window's).
+class KeepTarget {
+public:
+    KeepTarget() {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+    }
+    ~KeepTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer_));
+        glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    }
+    KeepTarget(const KeepTarget&) = delete;
+    KeepTarget& operator=(const KeepTarget&) = delete;
+
+private:
+    GLint framebuffer_ = 0;
+    GLint viewport_[4] = {0, 0, 1, 1};
+};
+
+}  // namespace
+
 bool SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const RenderAssets& assets,
                                  int side, int most) {
+    const KeepTarget keep;
     const MaterialHandle material = assets.FindMaterial("Character");
     const Quat turn = Quat::Euler(0, 180 + kTurn, 0);
     const Mat4 rest = Mat4::TRS(Vec3::Zero(), turn, Vec3(1, 1, 1));
@@ -150,12 +176,12 @@ bool SkinPictures::DrawPortraits(const models::Catalogue& catalogue, const Rende
     for (size_t i = 0; i < catalogue.hats.size(); ++i) {
         draw("skin_hat_" + std::to_string(i + 1), {{mesh("Hat:" + catalogue.hats[i]->name), rest}});
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return portraitsDrawn_ >= index;
 }
 
 void SkinPictures::DrawViews(const Runtime& runtime, const RenderAssets& assets,
                              CharacterPoser& poser, int side) {
+    const KeepTarget keep;
     // Kept from frame to frame, so an open shop draws its model without allocating.
     RenderList& list = viewList_;
     std::vector<SceneObject*>& stack = stack_;
@@ -194,7 +220,6 @@ void SkinPictures::DrawViews(const Runtime& runtime, const RenderAssets& assets,
         gl_->SetTarget(target.fbo, side, side);
         gl_->Draw({list, assets, noGrid_, 0, noParticles_});
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace vorla::render

@@ -2,6 +2,7 @@
 // `vorla shot` reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "app/game_components.h"
 #include "core/callables.h"
+#include "core/widget_service.h"
 #include "host/platform/app.h"
 #include "host/prefs/pref_store.h"
 #include "host/render/gl_backend.h"
@@ -31,7 +33,26 @@ struct Shot {
     int hiders = 0;       // hider bots in the scene
     int hidersDrawn = 0;  // of them, drawn
     bool hunt = false;
+    ScreenBox coin;  // the HUD's gold coin, where the screens laid it out
+    bool coinLaidOut = false;
+    std::vector<ScreenBox> hud;  // what of the HUD covers the map
 };
+
+SceneObject* FindPath(Runtime& rt, std::initializer_list<std::string_view> names) {
+    Scene* scene = rt.FindScene("MainScene");
+    if (scene == nullptr) return nullptr;
+    SceneObject* at = nullptr;
+    for (std::string_view name : names) {
+        SceneObject* next = nullptr;
+        const auto& candidates = at == nullptr ? scene->Roots() : at->Children();
+        for (SceneObject* c : candidates) {
+            if (c->name == name) next = c;
+        }
+        if (next == nullptr) return nullptr;
+        at = next;
+    }
+    return at;
+}
 
 // Plays `level` at its own side for `seconds` and keeps the last frame.
 Shot Play(int level, double seconds) {
@@ -52,6 +73,8 @@ Shot Play(int level, double seconds) {
     config.dataDir = dir;
     config.assetsDir = VORLA_ASSETS_DIR;
     config.seconds = seconds;
+    config.screenWidth = kWidth;
+    config.screenHeight = kHeight;
     RenderTarget target(kWidth, kHeight);
     GlBackend* gl = nullptr;
     config.renderer = [&]() -> std::unique_ptr<RenderBackend> {
@@ -75,6 +98,17 @@ Shot Play(int level, double seconds) {
         auto* graphics = rt.Installed<GraphicsService>();
         shot.grid = graphics->Grid();
         shot.hunt = graphics->HuntView();
+        if (SceneObject* coin = FindPath(rt, {"Canvas", "PanelInGame", "Gold", "Icon"}))
+            shot.coinLaidOut = rt.Service<Widgets>().BoxOf(*coin, shot.coin);
+        if (SceneObject* panel = FindPath(rt, {"Canvas", "PanelInGame"})) {
+            for (SceneObject* part : panel->Children()) {
+                ScreenBox box;
+                // Groups that stretch over the screen draw nothing themselves.
+                if (rt.Service<Widgets>().BoxOf(*part, box) &&
+                    (box.max.x - box.min.x) * (box.max.y - box.min.y) < kWidth * kHeight / 4.0f)
+                    shot.hud.push_back(box);
+            }
+        }
         std::set<const SceneObject*> drawn;
         for (const DrawItem& d : graphics->List().draws)
             drawn.insert(d.object);
@@ -114,6 +148,10 @@ TEST(GameShot, ASeekMatchShowsItsMapsWallsAndHidesTheHidersTheConeDoesNotLight) 
             const ScreenPoint p = ProjectToScreen(s.viewProjection, top, kWidth, kHeight);
             if (!p.inFront || p.x < 2 || p.y < 2 || p.x >= kWidth - 2 || p.y >= kHeight - 2)
                 continue;
+            const auto covers = [&p](const ScreenBox& b) {
+                return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y;
+            };
+            if (std::any_of(s.hud.begin(), s.hud.end(), covers)) continue;
             const Color col = At(s, p);
             EXPECT_GT(col.b, col.r) << "wall cell " << c << "," << r;
             ++walls;
@@ -122,6 +160,14 @@ TEST(GameShot, ASeekMatchShowsItsMapsWallsAndHidesTheHidersTheConeDoesNotLight) 
     EXPECT_GT(walls, 5);
     EXPECT_GT(s.hiders, 0);
     EXPECT_LT(s.hidersDrawn, s.hiders);
+
+    // The screens are drawn over the match into the shot's own framebuffer, after the skins'
+    // pictures have drawn into theirs.
+    ASSERT_TRUE(s.coinLaidOut);
+    const Vec2 middle = s.coin.Center();
+    const Color coin = At(s, ScreenPoint{middle.x, middle.y, 0, true});
+    EXPECT_GT(coin.r, 0.7f) << "the HUD's coin is drawn";
+    EXPECT_LT(coin.b, 0.45f) << "the HUD's coin is drawn";
 }
 
 }  // namespace
