@@ -8,6 +8,7 @@
 #include "core/widget_rect.h"
 #include "progress/game_data.h"
 #include "services/ads_controller.h"
+#include "ui/loot_reward.h"
 #include "ui/ui_support.h"
 
 namespace vorla {
@@ -16,11 +17,6 @@ namespace {
 
 // Every hat a box can give; the catalogue's later hats come from the shop only.
 constexpr int kBoxHats = 7;
-
-void SizeOf(Image* image, float side) {
-    if (image == nullptr) return;
-    if (auto* rect = image->Object().GetComponent<WidgetRect>()) rect->size = {side, side};
-}
 
 }  // namespace
 
@@ -133,21 +129,8 @@ LootItem PopupBox::DrawLoot(Random& rng, const std::vector<int>& lockedHats) {
 Sequence PopupBox::IOpenBox() {
     co_await WaitSeconds(1);
     const LootItem item = DrawLoot(Engine::Get().Rng(), LockedHats());
-    if (GameData* data = GameData::instance) {
-        if (item.IsGold()) {
-            data->AddGold(item.value);
-        } else {
-            data->UnlockSkinHat(item.subID);
-        }
-    }
-    if (Image* reward = ImgReward.get()) {
-        const size_t skin = static_cast<size_t>(std::max(item.subID - 1, 0));
-        reward->sprite = item.IsGold()                ? SprGoldItem
-                         : skin < SprSkinItems.size() ? SprSkinItems[skin]
-                                                      : std::string();
-        SizeOf(reward, item.IsGold() ? 150.0f : 200.0f);
-    }
-    if (Label* text = TxtReward.get()) text->text = std::to_string(item.value);
+    PayLoot(item);
+    ShowLoot(item, ImgReward.get(), TxtReward.get(), SprGoldItem, SprSkinItems);
     if (SoundManager::instance != nullptr) SoundManager::instance->PlaySoundSpinReward();
     ui::Show(ObjReward, true);
     co_await WaitSeconds(2);

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "progress/game_data.h"
 #include "services/ads_controller.h"
+#include "ui/loot_reward.h"
 #include "ui/ui_support.h"
 
 namespace vorla {
@@ -17,11 +18,6 @@ namespace {
 template <class F>
 void Music(F play) {
     if (SoundManager::instance != nullptr) play(*SoundManager::instance);
-}
-
-void SizeOf(Image* image, float side) {
-    if (image == nullptr) return;
-    if (auto* rect = image->Object().GetComponent<WidgetRect>()) rect->size = {side, side};
 }
 
 }  // namespace
@@ -120,7 +116,7 @@ void PopupSpin::CreatItem() {
                     icon->sprite = item.IsGold()                ? SprGoldItem
                                    : skin < SprSkinItems.size() ? SprSkinItems[skin]
                                                                 : std::string();
-                    SizeOf(icon, item.IsGold() ? 140.0f : 200.0f);
+                    SetIconSide(icon, item.IsGold() ? 140.0f : 200.0f);
                 }
                 if (Label* value = slot->txtValue.get()) {
                     value->text = std::to_string(item.value);
@@ -199,21 +195,8 @@ Sequence PopupSpin::ISpin() {
     }
     SetWheel(TargetAngle);
     Log(item.ToJson());
-    if (GameData* data = GameData::instance) {
-        if (item.IsGold()) {
-            data->AddGold(item.value);
-        } else {
-            data->UnlockSkinHat(item.subID);
-        }
-    }
-    if (Image* reward = ImgReward.get()) {
-        const size_t skin = static_cast<size_t>(std::max(item.subID - 1, 0));
-        reward->sprite = item.IsGold()                ? SprGoldItem
-                         : skin < SprSkinItems.size() ? SprSkinItems[skin]
-                                                      : std::string();
-        SizeOf(reward, item.IsGold() ? 150.0f : 200.0f);
-    }
-    if (Label* text = TxtReward.get()) text->text = std::to_string(item.value);
+    PayLoot(item);
+    ShowLoot(item, ImgReward.get(), TxtReward.get(), SprGoldItem, SprSkinItems);
     Fire(static_cast<size_t>(item.id), "IsClaim");
     co_await WaitSeconds(1);
     for (const auto* b : {&BtnFreeSpin, &BtnAdsSpin}) {
