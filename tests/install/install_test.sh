@@ -2,10 +2,11 @@
 # Installs the build into a fresh prefix, moves the prefix elsewhere, and checks that the game
 # runs from there with no source tree or build beside it, and that a desktop would take the
 # files it installed.
-#   install_test.sh BUILD_DIR SOURCE_DIR
+#   install_test.sh BUILD_DIR SOURCE_DIR [SANITIZED]
 set -euo pipefail
 build=$1
 source=$2
+sanitized=${3:-0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -30,10 +31,13 @@ for size in 16 22 24 32 48 64 128 256 512; do
     [[ "$w $h" == "$size $size" ]] || fail "the ${size}x${size} icon is ${w}x${h}"
 done
 
-# No folder of the build machine is inside the installed program.
-for dir in "$source" "$build"; do
-    if grep -qaF "$dir" "$p/bin/vorla"; then fail "bin/vorla names $dir"; fi
-done
+# No folder of the build machine is inside the installed program. A sanitizer build keeps its
+# source files' paths for its reports, and is never the one shipped.
+if [[ "$sanitized" != 1 ]]; then
+    for dir in "$source" "$build"; do
+        if grep -qaF "$dir" "$p/bin/vorla"; then fail "bin/vorla names $dir"; fi
+    done
+fi
 
 desktop-file-validate "$p/share/applications/org.vorla.game.desktop" ||
     fail "desktop-file-validate refused the desktop entry"
