@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "host/anim/json_files.h"
 #include "host/scene/content.h"
 
 namespace vorla {
@@ -203,17 +204,7 @@ std::optional<ContentError> AnimationLibrary::Add(const std::string& name, const
 }
 
 std::optional<ContentError> AnimationLibrary::LoadDirectory(const std::filesystem::path& dir) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<fs::path> files;
-    if (fs::is_directory(dir, ec)) {
-        for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            if (entry.is_regular_file() && entry.path().extension() == ".json")
-                files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files) {
+    for (const auto& path : SortedJsonFiles(dir)) {
         std::string problem;
         const std::optional<std::string> text = ReadFile(path, &problem);
         if (!text) return ContentError{path.string(), "", problem};

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "host/anim/json_files.h"
+
 namespace vorla {
 
 using nlohmann::json;
@@ -240,17 +242,7 @@ std::optional<ContentError> ParseSkeleton(const std::string& name, const std::st
 }
 
 std::optional<ContentError> LoadSkeletons(const std::filesystem::path& dir, SkeletonLibrary& out) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<fs::path> files;
-    if (fs::is_directory(dir, ec)) {
-        for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            if (entry.is_regular_file() && entry.path().extension() == ".json")
-                files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files) {
+    for (const auto& path : SortedJsonFiles(dir)) {
         std::string problem;
         const std::optional<std::string> text = ReadFile(path, &problem);
         if (!text) return ContentError{path.string(), "", problem};
