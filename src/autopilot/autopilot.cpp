@@ -65,6 +65,41 @@ constexpr float kPlaceReached = 1.0f;
 
 static_assert(RadarView::kVertexCount == 10, "the cone's fan has ten points");
 
+// The seeking autopilot's sweep runs every frame over every place of the ground, eight
+// triangles each: on a processor with AVX2 the loop takes eight places at a time instead of
+// four. Only the width changes: the same single-precision products and differences (no fused
+// multiply-add), so every place comes out as it does with SSE2.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && !defined(__SANITIZE_ADDRESS__)
+#define VORLA_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef VORLA_WIDE_LOOP
+#define VORLA_WIDE_LOOP
+#endif
+
+// Marks the places inside any triangle of the fan (apex cone[0], rim cone[1..count-1]).
+VORLA_WIDE_LOOP void SweepFan(const Vec3* cone, int count, const float* gx, const float* gz,
+                              int32_t* swept, size_t n) {
+    for (int k = 1; k + 1 < count; ++k) {
+        const Vec3 a = cone[0];
+        const Vec3 b = cone[k];
+        const Vec3 c = cone[k + 1];
+        const float abx = b.x - a.x, abz = b.z - a.z;
+        const float bcx = c.x - b.x, bcz = c.z - b.z;
+        const float cax = a.x - c.x, caz = a.z - c.z;
+        for (size_t i = 0; i < n; ++i) {
+            const float px = gx[i], pz = gz[i];
+            const float d1 = abx * (pz - a.z) - abz * (px - a.x);
+            const float d2 = bcx * (pz - b.z) - bcz * (px - b.x);
+            const float d3 = cax * (pz - c.z) - caz * (px - c.x);
+            const int32_t negative = int32_t{d1 < 0} | int32_t{d2 < 0} | int32_t{d3 < 0};
+            const int32_t positive = int32_t{d1 > 0} | int32_t{d2 > 0} | int32_t{d3 > 0};
+            swept[i] |= 1 ^ (negative & positive);
+        }
+    }
+}
+
 }  // namespace
 
 const Autopilot::View& Autopilot::Look() {
@@ -94,8 +129,18 @@ Animator* Autopilot::AnimatorOf(const SceneObject& o) {
     if (it != animators_.end()) {
         if (auto life = it->second.life.lock(); life && life->alive) return it->second.animator;
     }
+    // An object without one is remembered too, with its own liveness and how many
+    // components it had: it is asked about every frame, and components are only ever added.
+    if (it != animators_.end() && it->second.animator == nullptr &&
+        it->second.components == o.Components().size()) {
+        if (auto life = it->second.life.lock(); life && life->alive) return nullptr;
+    }
     Animator* found = o.GetComponent<Animator>();
-    if (found != nullptr) animators_[&o] = {found->Life(), found};
+    if (found != nullptr) {
+        animators_[&o] = {found->Life(), found, 0};
+    } else {
+        animators_[&o] = {o.Life(), nullptr, o.Components().size()};
+    }
     return found;
 }
 
@@ -161,12 +206,27 @@ void Autopilot::Seek(const View& v) {
 }
 
 bool Autopilot::LookThroughCone(const SceneObject& player) {
-    const RadarView* radar = player.GetComponentInChildren<RadarView>();
+    // Searched for again only when the player or the scene's make-up changed: the search
+    // looks at every component under the player.
+    const uint64_t structure = SceneObject::StructureEpoch();
+    if (radarOf_ != &player || radarEpoch_ != structure || !radarLife_.lock()) {
+        const RadarView* found = player.GetComponentInChildren<RadarView>();
+        radarOf_ = &player;
+        radarEpoch_ = structure;
+        radar_ = found;
+        radarLife_ = found != nullptr ? std::weak_ptr<Liveness>(found->Life()) : player.Life();
+    }
+    const RadarView* radar = radar_;
     if (radar == nullptr || !radar->Object().ActiveInHierarchy() || radar->GetMesh() == nullptr)
         return false;
     const auto& drawn = radar->DrawnVertices();
+    // What Convert does for each point, with the cone's placement walked up its parents once.
+    const SceneObject& cone = radar->Object();
+    const Vec3 position = cone.Position();
+    const Quat rotation = cone.Rotation();
+    const Vec3 scale = cone.LossyScale();
     for (int i = 0; i < kFanPoints; ++i)
-        cone_[i] = radar->Convert(drawn[i]);
+        cone_[i] = TransformPoint(position, rotation, scale, drawn[i]);
     return true;
 }
 
@@ -213,25 +273,7 @@ void Autopilot::SweepGround(Vec3 from, bool lit, double now) {
         const float dz = gz[i] - from.z;
         swept[i] = std::sqrt(dx * dx + dz * dz) < kGroundAround ? 1 : 0;
     }
-    if (lit) {
-        for (int k = 1; k + 1 < kFanPoints; ++k) {
-            const Vec3 a = cone_[0];
-            const Vec3 b = cone_[k];
-            const Vec3 c = cone_[k + 1];
-            const float abx = b.x - a.x, abz = b.z - a.z;
-            const float bcx = c.x - b.x, bcz = c.z - b.z;
-            const float cax = a.x - c.x, caz = a.z - c.z;
-            for (size_t i = 0; i < n; ++i) {
-                const float px = gx[i], pz = gz[i];
-                const float d1 = abx * (pz - a.z) - abz * (px - a.x);
-                const float d2 = bcx * (pz - b.z) - bcz * (px - b.x);
-                const float d3 = cax * (pz - c.z) - caz * (px - c.x);
-                const int32_t negative = int32_t{d1 < 0} | int32_t{d2 < 0} | int32_t{d3 < 0};
-                const int32_t positive = int32_t{d1 > 0} | int32_t{d2 > 0} | int32_t{d3 > 0};
-                swept[i] |= 1 ^ (negative & positive);
-            }
-        }
-    }
+    if (lit) SweepFan(cone_.data(), kFanPoints, gx, gz, swept, n);
     for (size_t i = 0; i < n; ++i) {
         if (swept[i] != 0) ground_[i].seen = now;
     }

@@ -28,6 +28,7 @@ class Engine;
 class InputEvents;
 class SceneObject;
 class Animator;
+class RadarView;
 struct Liveness;
 
 class Autopilot {
@@ -83,11 +84,18 @@ private:
     std::vector<RaycastHit> sightHits_;
     std::vector<char> covered_;
     struct KnownAnimator {
-        std::weak_ptr<Liveness> life;
+        std::weak_ptr<Liveness> life;  // the animator's, or the object's when it has none
         Animator* animator = nullptr;
+        size_t components = 0;  // the object's count when it had none
     };
     std::unordered_map<const SceneObject*, KnownAnimator> animators_;
     double nextPlan_ = 0;
+
+    // The player's cone, as found under the player at a structure epoch.
+    const SceneObject* radarOf_ = nullptr;
+    uint64_t radarEpoch_ = 0;
+    const RadarView* radar_ = nullptr;
+    std::weak_ptr<Liveness> radarLife_;
 
     static constexpr int kFanPoints = 10;
     std::array<Vec3, kFanPoints> cone_{};

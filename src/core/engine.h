@@ -2,6 +2,7 @@
 // What the game sees of the engine: time, objects, scenes, templates, sequences, timers,
 // the seeded generator, the log, the clock and the app. The host implements it; the game
 // reaches it through Engine::Get() and the helpers on Component.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -109,7 +110,11 @@ public:
     // to a back end once and must not bind to the null one.
     template <class S>
     S* Installed() const {
-        return static_cast<S*>(FindService(typeid(S)));
+        if constexpr (GameService<S>) {
+            return static_cast<S*>(game_services_[GameServices::IndexOf<S>]);
+        } else {
+            return static_cast<S*>(FindService(typeid(S)));
+        }
     }
     virtual void* FindService(std::type_index type) const = 0;
 
@@ -127,6 +132,9 @@ public:
 
 protected:
     static void SetCurrent(Engine* engine);
+    // What the host installed for each game service, by its place in GameServices; the host
+    // keeps it equal to what FindService answers for those types.
+    std::array<void*, GameServices::kCount> game_services_{};
 };
 
 // Shorthands for the game's log lines.

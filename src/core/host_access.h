@@ -31,6 +31,18 @@ public:
     static void MarkSettled(SceneObject& o, Settled what) {
         o.settled_ = static_cast<uint8_t>(o.settled_ | what);
     }
+
+    // The host's bookkeeping of its per-frame lists: the object's place in the host's order,
+    // who hears of its wakes, and which lists (bits of the host's choosing) hold it.
+    static void Adopt(SceneObject& o, ObjectWatcher* watcher, uint64_t order) {
+        o.watcher_ = watcher;
+        o.order_ = order;
+    }
+    static uint64_t Order(const SceneObject& o) { return o.order_; }
+    static bool Listed(const SceneObject& o, uint8_t list) { return (o.listed_ & list) != 0; }
+    static void SetListed(SceneObject& o, uint8_t list, bool listed) {
+        o.listed_ = static_cast<uint8_t>(listed ? o.listed_ | list : o.listed_ & ~list);
+    }
 };
 
 class ComponentHost {

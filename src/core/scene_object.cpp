@@ -69,7 +69,9 @@ void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& ac
     bool now = parentActive && active_self_;
     if (now && !active_in_hierarchy_) activated.push_back(this);
     if (now != active_in_hierarchy_) Restructured();
+    const bool woke = now && !active_in_hierarchy_;
     active_in_hierarchy_ = now;
+    if (woke && watcher_ != nullptr) watcher_->Wakes(*this);
     for (SceneObject* child : children_)
         child->RefreshActive(now, activated);
 }
@@ -124,6 +126,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     }
     parent_ = parent;
     Moved();
+    Restructured();
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);
         // A subtree belongs to its parent's scene and goes when that scene unloads.
@@ -172,6 +175,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, bool runCallbacks
     components_.push_back(std::move(component));
     settled_ = 0;
     Restructured();
+    if (watcher_ != nullptr) watcher_->Wakes(*this);
     if (runCallbacks) {
         c->created_ = true;
         c->OnCreate();

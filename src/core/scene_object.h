@@ -16,6 +16,18 @@
 namespace vorla {
 
 class Scene;
+class SceneObject;
+
+// Told by an object when the frame may have something new to do with it: it turned active
+// in the tree, or it gained a component. The host keeps its per-frame lists from this, so
+// that objects with nothing to run cost a frame nothing.
+class ObjectWatcher {
+public:
+    virtual void Wakes(SceneObject& object) = 0;
+
+protected:
+    ~ObjectWatcher() = default;
+};
 
 class SceneObject {
 public:
@@ -108,8 +120,8 @@ public:
     bool IsDestroyed() const { return !life_->alive; }
     const std::shared_ptr<Liveness>& Life() const { return life_; }
 
-    // Goes up whenever any object dies, gains a component or turns active or inactive in the
-    // tree, in any scene: a search over objects and their components answered at one epoch
+    // Goes up whenever any object dies, gains a component, changes parent or turns active or
+    // inactive in the tree, in any scene: a search over objects and their components answered at one epoch
     // still holds while the epoch stays (and the searched list of objects is the same).
     static uint64_t StructureEpoch() { return structure_epoch_.load(std::memory_order_relaxed); }
 
@@ -137,6 +149,11 @@ private:
     // What the host found true of every component so far (ObjectHost's kSettled bits); a new
     // component clears it.
     uint8_t settled_ = 0;
+    // Which of the host's frame lists hold the object (ObjectHost's bits).
+    uint8_t listed_ = 0;
+    // The host's order of objects, and who hears of the object's wakes; set when adopted.
+    uint64_t order_ = 0;
+    ObjectWatcher* watcher_ = nullptr;
     std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 

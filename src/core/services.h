@@ -6,6 +6,7 @@
 //
 // A new service joins by its interface going into the list and its null back end into
 // core/null_services.cpp.
+#include <cstddef>
 #include <type_traits>
 
 namespace vorla {
@@ -29,6 +30,16 @@ template <class... S>
 struct ServiceList {
     template <class T>
     static constexpr bool Has = (std::is_same_v<T, S> || ...);
+    static constexpr size_t kCount = sizeof...(S);
+    // The service's place in the list: the engine keeps the installed ones in a plain array,
+    // so a lookup in the middle of a frame is one load.
+    template <class T>
+        requires Has<T>
+    static constexpr size_t IndexOf = [] {
+        size_t i = 0;
+        ((std::is_same_v<T, S> ? false : (++i, true)) && ...);
+        return i;
+    }();
 };
 
 // One a line, so that a service joins with a line of its own.

@@ -43,11 +43,19 @@ Runtime::Runtime(const ContentLibrary& content, Trace& trace, Clock& clock, Inpu
       random_(options.seed) {
     scenes_.push_back(std::make_unique<Scene>("KeptAcrossLoads", /*persistent=*/true));
     found_first_.reserve(16);  // the kinds the game looks for, so no match frame adds one
+    const uint8_t settled[] = {ObjectHost::kAllStarted, ObjectHost::kNoTick,
+                               ObjectHost::kNoLateTick, 0};
+    for (size_t i = 0; i < lists_.size(); ++i) {
+        lists_[i].bit = static_cast<uint8_t>(1u << i);
+        lists_[i].settled = settled[i];
+    }
     SetCurrent(this);
 }
 
 Runtime::~Runtime() {
     // Components may read the engine while they are torn down.
+    for (auto& list : lists_)
+        list.entries.clear();
     objects_.clear();
     ++objects_epoch_;
     SetCurrent(nullptr);
@@ -174,9 +182,14 @@ std::vector<SceneObject*> Runtime::Adopt(BuiltObjects& built, Scene& scene) {
     order.reserve(built.owned.size());
     for (auto& obj : built.owned) {
         order.push_back(obj.get());
+        ObjectHost::Adopt(*obj, this, next_order_++);
         objects_.push_back(std::move(obj));
     }
     ++objects_epoch_;
+    // Built objects had no watcher yet: each joins the lists now, in the host's order.
+    for (SceneObject* obj : order) {
+        if (obj->ActiveInHierarchy()) Wakes(*obj);
+    }
     for (SceneObject* root : built.roots) {
         ObjectHost::SetScene(*root, &scene);
         SceneHost::Roots(scene).push_back(root);
@@ -193,16 +206,77 @@ std::vector<SceneObject*> Runtime::Adopt(BuiltObjects& built, Scene& scene) {
     return order;
 }
 
+void Runtime::Wakes(SceneObject& object) {
+    if (object.IsDestroyed() || object.Components().empty()) return;
+    for (FrameList& list : lists_) {
+        if (!ObjectHost::Listed(object, list.bit) &&
+            (list.settled == 0 || !ObjectHost::IsSettled(object, static_cast<ObjectHost::Settled>(
+                                                                    list.settled))))
+            Enlist(list, object);
+    }
+}
+
+void Runtime::Enlist(FrameList& list, SceneObject& object) {
+    const uint64_t order = ObjectHost::Order(object);
+    ObjectHost::SetListed(object, list.bit, true);
+    auto& entries = list.entries;
+    // Nearly always the newest object, or one woken that sits near the end.
+    if (entries.empty() || entries.back().order < order) {
+        entries.push_back({order, &object});
+    } else {
+        auto at = std::upper_bound(entries.begin(), entries.end(), order,
+                                   [](uint64_t o, const FrameList::Entry& e) { return o < e.order; });
+        entries.insert(at, {order, &object});
+    }
+    ++list.insertions;
+}
+
+template <class Visit>
+void Runtime::Walk(FrameList& list, Visit visit) {
+    // Objects born during the walk wait for the next one, as they would in a snapshot.
+    const uint64_t end = next_order_;
+    ++list.walking;
+    uint64_t after = 0;
+    size_t i = 0;
+    uint64_t insertions = list.insertions;
+    for (;;) {
+        auto& entries = list.entries;
+        if (list.insertions != insertions) {
+            // Something woke during a visit: find the walk's place again.
+            insertions = list.insertions;
+            i = static_cast<size_t>(
+                std::upper_bound(entries.begin(), entries.end(), after,
+                                 [](uint64_t o, const FrameList::Entry& e) { return o < e.order; }) -
+                entries.begin());
+        }
+        if (i >= entries.size() || entries[i].order >= end) break;
+        FrameList::Entry& entry = entries[i];
+        after = entry.order;
+        SceneObject* obj = entry.object;
+        ++i;
+        if (obj == nullptr) continue;
+        if (!visit(*obj) && ObjectHost::Listed(*obj, list.bit)) {
+            ObjectHost::SetListed(*obj, list.bit, false);
+            // A visit may have moved the entries (a wake) or left one behind (a walk inside it).
+            auto at = std::lower_bound(
+                list.entries.begin(), list.entries.end(), after,
+                [](const FrameList::Entry& e, uint64_t o) { return e.order < o; });
+            while (at->object != obj)
+                ++at;
+            at->object = nullptr;
+        }
+    }
+    if (--list.walking == 0)
+        std::erase_if(list.entries, [](const FrameList::Entry& e) { return e.object == nullptr; });
+}
+
 void Runtime::StartNewComponents() {
-    frame_list_.clear();
-    for (auto& obj : objects_)
-        frame_list_.push_back(obj.get());
-    for (SceneObject* obj : frame_list_) {
-        if (ObjectHost::IsSettled(*obj, ObjectHost::kAllStarted)) continue;
-        if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) continue;
+    Walk(ListFor(kStartList), [](SceneObject& obj) {
+        if (ObjectHost::IsSettled(obj, ObjectHost::kAllStarted)) return false;
+        if (obj.IsDestroyed() || !obj.ActiveInHierarchy()) return false;
         bool allStarted = true;
-        for (size_t i = 0; i < obj->Components().size(); ++i) {
-            Component& c = *obj->Components()[i];
+        for (size_t i = 0; i < obj.Components().size(); ++i) {
+            Component& c = *obj.Components()[i];
             if (ComponentHost::Created(c) && !ComponentHost::Started(c) && c.IsActiveAndEnabled()) {
                 ComponentHost::MarkStarted(c);
                 c.OnFirstFrame();
@@ -210,28 +284,26 @@ void Runtime::StartNewComponents() {
             if (!ComponentHost::Started(c)) allStarted = false;
         }
         // Components an OnFirstFrame added were in the loop too.
-        if (allStarted) ObjectHost::MarkSettled(*obj, ObjectHost::kAllStarted);
-    }
+        if (allStarted) ObjectHost::MarkSettled(obj, ObjectHost::kAllStarted);
+        return !allStarted && !obj.IsDestroyed() && obj.ActiveInHierarchy();
+    });
 }
 
 void Runtime::TickAll(bool late) {
-    // A snapshot: objects made during this pass start next frame, after their OnFirstFrame.
-    frame_list_.clear();
-    for (auto& obj : objects_)
-        frame_list_.push_back(obj.get());
+    // Objects made during this pass start next frame, after their OnFirstFrame.
     const auto none = late ? ObjectHost::kNoLateTick : ObjectHost::kNoTick;
-    for (SceneObject* obj : frame_list_) {
+    Walk(ListFor(late ? kLateTickList : kTickList), [late, none](SceneObject& obj) {
         // Most objects (walls, widgets) have nothing to run in a frame: found so once, they
-        // are passed over without a look at their components.
-        if (ObjectHost::IsSettled(*obj, none)) continue;
+        // leave the list and cost the frame nothing.
+        if (ObjectHost::IsSettled(obj, none)) return false;
         bool quiet = true;
         bool whole = true;
-        for (size_t i = 0; i < obj->Components().size(); ++i) {
-            if (obj->IsDestroyed() || !obj->ActiveInHierarchy()) {
+        for (size_t i = 0; i < obj.Components().size(); ++i) {
+            if (obj.IsDestroyed() || !obj.ActiveInHierarchy()) {
                 whole = false;
                 break;
             }
-            Component& c = *obj->Components()[i];
+            Component& c = *obj.Components()[i];
             if (!ComponentHost::Ticks(c, late)) continue;
             if (!ComponentHost::Started(c) || !c.enabled || !c.Life()->alive) {
                 quiet = false;
@@ -244,8 +316,12 @@ void Runtime::TickAll(bool late) {
             }
             if (ComponentHost::Ticks(c, late)) quiet = false;
         }
-        if (whole && quiet) ObjectHost::MarkSettled(*obj, none);
-    }
+        if (whole && quiet) {
+            ObjectHost::MarkSettled(obj, none);
+            return false;
+        }
+        return !obj.IsDestroyed() && obj.ActiveInHierarchy();
+    });
 }
 
 void Runtime::RemoveDestroyed() {
@@ -260,6 +336,13 @@ void Runtime::RemoveDestroyed() {
             auto& roots = SceneHost::Roots(*scene);
             std::erase(roots, obj.get());
         }
+    }
+    for (FrameList& list : lists_) {
+        for (FrameList::Entry& e : list.entries) {
+            if (e.object != nullptr && e.object->IsDestroyed()) e.object = nullptr;
+        }
+        if (list.walking == 0)
+            std::erase_if(list.entries, [](const FrameList::Entry& e) { return e.object == nullptr; });
     }
     // Children die with their parents, so freeing every dead object at once leaves no
     // dangling child or parent pointer among the living.
@@ -341,8 +424,18 @@ Component* Runtime::FindFirstMatching(const std::function<bool(Component&)>& mat
 
 void Runtime::ForEachObject(const std::function<void(SceneObject&)>& visit,
                             bool includeInactive) {
+    if (!includeInactive) {
+        // The autopilot looks over the active objects every frame: pools' sleeping objects
+        // and a hidden screen's widgets are not among them.
+        Walk(ListFor(kObservedList), [&visit](SceneObject& obj) {
+            if (obj.IsDestroyed() || !obj.ActiveInHierarchy()) return false;
+            visit(obj);
+            return true;
+        });
+        return;
+    }
     for (auto& obj : objects_) {
-        if (obj->IsDestroyed() || (!includeInactive && !obj->ActiveInHierarchy())) continue;
+        if (obj->IsDestroyed()) continue;
         if (!obj->Components().empty()) visit(*obj);
     }
 }

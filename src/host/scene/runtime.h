@@ -16,6 +16,7 @@
 #include "core/input.h"
 #include "core/random.h"
 #include "core/scene.h"
+#include "core/scene_object.h"
 #include "core/trace.h"
 #include "host/scene/content.h"
 #include "host/scene/scheduler.h"
@@ -39,24 +40,39 @@ class FrameHooks {
 public:
     void Add(FramePhase phase, std::function<void()> step) {
         steps_[static_cast<size_t>(phase)].push_back(
-            std::make_shared<std::function<void()>>(std::move(step)));
+            std::make_unique<std::function<void()>>(std::move(step)));
     }
     // A step may add or clear steps while its phase runs; the phase runs the list it began
-    // with, as the component walk does. The snapshot keeps its storage between frames.
+    // with, as the component walk does. The snapshot keeps its storage between frames, and
+    // steps cleared meanwhile live until the phase is over.
     void Run(FramePhase phase) {
         const auto index = static_cast<size_t>(phase);
         auto& snapshot = running_[index];
-        snapshot.assign(steps_[index].begin(), steps_[index].end());
-        for (const auto& step : snapshot)
-            (*step)();
-        snapshot.clear();
+        const size_t from = snapshot.size();  // a phase run from inside itself stacks its own
+        for (const auto& step : steps_[index])
+            snapshot.push_back(step.get());
+        ++depth_[index];
+        for (size_t i = from; i < snapshot.size(); ++i)
+            (*snapshot[i])();
+        snapshot.resize(from);
+        if (--depth_[index] == 0) retired_[index].clear();
     }
-    void Clear(FramePhase phase) { steps_[static_cast<size_t>(phase)].clear(); }
+    void Clear(FramePhase phase) {
+        const auto index = static_cast<size_t>(phase);
+        auto& steps = steps_[index];
+        if (depth_[index] > 0) {
+            for (auto& step : steps)
+                retired_[index].push_back(std::move(step));
+        }
+        steps.clear();
+    }
 
 private:
-    using Step = std::shared_ptr<std::function<void()>>;
+    using Step = std::unique_ptr<std::function<void()>>;
     std::array<std::vector<Step>, kFramePhaseCount> steps_;
-    std::array<std::vector<Step>, kFramePhaseCount> running_;
+    std::array<std::vector<std::function<void()>*>, kFramePhaseCount> running_;
+    std::array<std::vector<Step>, kFramePhaseCount> retired_;
+    std::array<int, kFramePhaseCount> depth_{};
 };
 
 struct RuntimeOptions {
@@ -65,7 +81,7 @@ struct RuntimeOptions {
     uint64_t seed = 0;
 };
 
-class Runtime final : public Engine {
+class Runtime final : public Engine, private ObjectWatcher {
 public:
     Runtime(const ContentLibrary& content, Trace& trace, Clock& clock, Input& input,
             RuntimeOptions options);
@@ -97,6 +113,8 @@ public:
     // host tools that look over the whole scene each frame.
     const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
     const Scheduler& GetScheduler() const { return scheduler_; }
+    // Goes up whenever objects join the host or leave it.
+    uint64_t ObjectsEpoch() const { return objects_epoch_; }
 
     // Engine
     double Time() const override { return time_; }
@@ -130,6 +148,7 @@ public:
     template <class S>
     void AddService(S* service) {
         services_[typeid(S)] = service;
+        if constexpr (GameService<S>) game_services_[GameServices::IndexOf<S>] = service;
     }
     Random& Rng() override { return random_; }
     Clock& GetClock() override { return clock_; }
@@ -157,6 +176,36 @@ private:
     std::vector<SceneObject*> Adopt(BuiltObjects& built, Scene& scene);
     void StartNewComponents();
     void TickAll(bool late);
+    // ObjectWatcher: an object that woke joins every frame list it is not settled out of.
+    void Wakes(SceneObject& object) override;
+
+    // The objects a frame walk may have work on, in the host's order: every live, active
+    // object not yet settled out of the walk is in its list (an object found asleep, dead or
+    // settled on its turn leaves it, and waking puts it back). An entry left during a walk
+    // keeps its place with a null object until the walk ends.
+    struct FrameList {
+        struct Entry {
+            uint64_t order;
+            SceneObject* object;
+        };
+        std::vector<Entry> entries;
+        uint64_t insertions = 0;  // tells a walk that the entries moved
+        uint8_t bit = 0;          // the list's bit in ObjectHost::Listed
+        uint8_t settled = 0;      // the ObjectHost::Settled fact that keeps an object out
+        int walking = 0;
+    };
+    void Enlist(FrameList& list, SceneObject& object);
+    // Visits the listed objects that existed when the walk began, in order, including those
+    // that wake during it ahead of the walk; `keep` false takes the object off the list.
+    template <class Visit>
+    void Walk(FrameList& list, Visit visit);
+    FrameList& ListFor(int index) { return lists_[static_cast<size_t>(index)]; }
+    static constexpr int kStartList = 0;
+    static constexpr int kTickList = 1;
+    static constexpr int kLateTickList = 2;
+    static constexpr int kObservedList = 3;  // ForEachObject over the active ones
+    std::array<FrameList, 4> lists_;
+    uint64_t next_order_ = 1;
     void RemoveDestroyed();
     void Fatal(std::string line);
 
@@ -185,7 +234,7 @@ private:
         Component* found = nullptr;
     };
     std::vector<FoundFirst> found_first_;
-    std::vector<SceneObject*> frame_list_;               // reused snapshot for Tick passes
+    std::vector<SceneObject*> frame_list_;               // reused snapshot for app pauses
     std::vector<std::unique_ptr<Scene>> scenes_;         // [0] holds the survivors of loads
     Scene* active_scene_ = nullptr;
     std::vector<PendingLoad> pending_;

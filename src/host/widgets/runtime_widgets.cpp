@@ -184,6 +184,14 @@ bool RuntimeWidgets::ScriptTap(std::string_view target, std::string* problem) {
 }
 
 void RuntimeWidgets::TrackScreens() {
+    // A screen shows or hides, comes or goes only with a change of some object's activation,
+    // components, parent or life, or with new objects: most frames have none.
+    const uint64_t structure = SceneObject::StructureEpoch();
+    const uint64_t objects = runtime_.ObjectsEpoch();
+    if (tracked_ && structure == trackedStructure_ && objects == trackedObjects_) return;
+    tracked_ = true;
+    trackedStructure_ = structure;
+    trackedObjects_ = objects;
     for (auto& s : screens_)
         s.seen = false;
     Trace& trace = runtime_.GetTrace();

@@ -89,6 +89,10 @@ private:
         bool seen = false;
     };
     std::vector<ScreenState> screens_;
+    // The epochs the screens were last looked over at.
+    bool tracked_ = false;
+    uint64_t trackedStructure_ = 0;
+    uint64_t trackedObjects_ = 0;
 
     // The joystick's own rect as the scene set it, to go back to at rest.
     struct JoystickLook {
