@@ -511,6 +511,77 @@ TEST_F(RuntimeTest, AComponentWithoutTicksLeavesItsNeighboursTicking) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "A.LateTick"), 3);
 }
 
+// The frame passes over objects with nothing to run, yet every change made during a pass
+// reaches it as a walk over all objects would see it: an object switched on ahead of the walk
+// ticks in the same pass, one behind it waits for the next frame, as does an object made
+// during the pass; an object switched off ahead is passed over, and one that had gone quiet
+// ticks again once it gains a component.
+TEST_F(RuntimeTest, ChangesDuringATickPassReachItAsAWalkOverEveryObjectWould) {
+    struct Plain : Component {};
+    struct Switcher : Component {
+        SceneObject* behind = nullptr;
+        SceneObject* ahead = nullptr;
+        SceneObject* offAhead = nullptr;
+        SceneObject* quiet = nullptr;
+        bool armed = false;
+        void Tick() override {
+            Note(Object().name + ".Tick");
+            if (!armed) return;
+            armed = false;
+            behind->SetActive(true);
+            ahead->SetActive(true);
+            offAhead->SetActive(false);
+            quiet->AddComponent<Recorder>();
+            Engine::Get().CreateObject("Born")->AddComponent<Recorder>();
+        }
+    };
+    f.Make({{"S", kEmpty}});
+    SceneObject* behind = f.rt->CreateObject("Behind");
+    SceneObject* a = f.rt->CreateObject("A");
+    SceneObject* offAhead = f.rt->CreateObject("OffAhead");
+    SceneObject* ahead = f.rt->CreateObject("Ahead");
+    SceneObject* quiet = f.rt->CreateObject("Quiet");
+    behind->AddComponent<Recorder>();
+    auto* sw = a->AddComponent<Switcher>();
+    offAhead->AddComponent<Recorder>();
+    ahead->AddComponent<Recorder>();
+    quiet->AddComponent<Plain>();
+    sw->behind = behind;
+    sw->ahead = ahead;
+    sw->offAhead = offAhead;
+    sw->quiet = quiet;
+    f.Frames(2);  // everything started, Quiet found to have nothing to run
+    log.clear();
+    behind->SetActive(false);
+    ahead->SetActive(false);
+    f.Frames(1);
+    auto ticks = [&] {
+        std::vector<std::string> out;
+        for (const auto& line : log) {
+            if (line.ends_with(".Tick") || line.ends_with(".OnFirstFrame")) out.push_back(line);
+        }
+        log.clear();
+        return out;
+    };
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"A.Tick", "OffAhead.Tick"}));
+    sw->armed = true;
+    f.Frames(1);
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"A.Tick", "Ahead.Tick"}));
+    f.Frames(1);
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"Quiet.OnFirstFrame", "Born.OnFirstFrame",
+                                                 "Behind.Tick", "A.Tick", "Ahead.Tick",
+                                                 "Quiet.Tick", "Born.Tick"}));
+    // The autopilot's look over the active objects follows the same changes.
+    std::vector<std::string> seen;
+    f.rt->ForEachObject([&seen](SceneObject& o) { seen.push_back(o.name); }, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Behind", "A", "Ahead", "Quiet", "Born"}));
+    f.rt->Destroy(quiet);
+    offAhead->SetActive(true);
+    seen.clear();
+    f.rt->ForEachObject([&seen](SceneObject& o) { seen.push_back(o.name); }, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Behind", "A", "OffAhead", "Ahead", "Born"}));
+}
+
 TEST_F(RuntimeTest, SameInputsGiveTheSameTraceBytes) {
     auto run = [&] {
         RuntimeFixture rf;
