@@ -78,6 +78,21 @@ static_assert(RadarView::kVertexCount == 10, "the cone's fan has ten points");
 #define VORLA_WIDE_LOOP
 #endif
 
+// Marks the places nearer than kGroundAround to `from`, as Flat would measure them. The
+// squared distance is compared with the squared reach, which runs without a square root per
+// place and decides every float alike: sqrt is correctly rounded, and no float lies between
+// (1.5 - 2^-24)^2 and 2.25, where a rounded root below 1.5 and a square below 2.25 could part.
+static_assert(kGroundAround == 1.5f, "the reasoning above is for a reach of 1.5");
+VORLA_WIDE_LOOP void SweepAround(Vec3 from, const float* gx, const float* gz, int32_t* swept,
+                                 size_t n) {
+    constexpr float kReach2 = kGroundAround * kGroundAround;
+    for (size_t i = 0; i < n; ++i) {
+        const float dx = gx[i] - from.x;
+        const float dz = gz[i] - from.z;
+        swept[i] = dx * dx + dz * dz < kReach2 ? 1 : 0;
+    }
+}
+
 // Marks the places inside any triangle of the fan (apex cone[0], rim cone[1..count-1]).
 VORLA_WIDE_LOOP void SweepFan(const Vec3* cone, int count, const float* gx, const float* gz,
                               int32_t* swept, size_t n) {
@@ -117,8 +132,9 @@ const Autopilot::View& Autopilot::Look() {
 }
 
 void Autopilot::ObserveAll(int enemy, int playerLayer) {
-    rt_.ForEachObject([this, enemy, playerLayer](SceneObject& o) { Observe(o, enemy, playerLayer); },
-                      false);
+    rt_.ActiveObjects(observed_);
+    for (SceneObject* o : observed_)
+        Observe(*o, enemy, playerLayer);
 }
 
 Animator* Autopilot::AnimatorOf(const SceneObject& o) {
@@ -268,11 +284,7 @@ void Autopilot::SweepGround(Vec3 from, bool lit, double now) {
     const float* gx = groundX_.data();
     const float* gz = groundZ_.data();
     int32_t* swept = swept_.data();
-    for (size_t i = 0; i < n; ++i) {
-        const float dx = gx[i] - from.x;
-        const float dz = gz[i] - from.z;
-        swept[i] = std::sqrt(dx * dx + dz * dz) < kGroundAround ? 1 : 0;
-    }
+    SweepAround(from, gx, gz, swept, n);
     if (lit) SweepFan(cone_.data(), kFanPoints, gx, gz, swept, n);
     for (size_t i = 0; i < n; ++i) {
         if (swept[i] != 0) ground_[i].seen = now;

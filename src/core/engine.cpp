@@ -41,6 +41,11 @@ void Engine::ForEachObject(const std::function<void(SceneObject&)>& visit, bool 
         includeInactive);
 }
 
+void Engine::ActiveObjects(std::vector<SceneObject*>& out) {
+    out.clear();
+    ForEachObject([&out](SceneObject& o) { out.push_back(&o); }, false);
+}
+
 void Log(std::string_view text) {
     Engine::Get().Log(text);
 }

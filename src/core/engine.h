@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "core/math.h"
 #include "core/sequence.h"
@@ -76,6 +77,9 @@ public:
     // the order FindFirstMatching meets them.
     virtual void ForEachObject(const std::function<void(SceneObject&)>& visit,
                                bool includeInactive);
+    // The active ones of those, in the same order, into `out` (emptied first): for a look
+    // over the scene every frame, without a call through a std::function for each object.
+    virtual void ActiveObjects(std::vector<SceneObject*>& out);
     // FindFirstMatching for a test that depends on nothing but the component, named by
     // `kind`, so that a host may keep the answer while no object changed.
     virtual Component* FindFirstOfKind(const void* kind, bool (*match)(Component&),

@@ -135,16 +135,22 @@ void ChaseAlerts::LateTick() {
     SceneObject* arrows = Arrows.get();
     if (arrows == nullptr) return;
     // Kept from frame to frame, so that a frame of the match allocates nothing here.
-    std::vector<const SeekBot*>& bots = bots_;
-    bots.clear();
-    if (watching) {
+    // The search looks at every component of the scene, so its answer is kept while no object
+    // died, turned on or off, changed parent or gained a component, which is what could change
+    // it.
+    if (watching && (!botsFound_ || botsEpoch_ != SceneObject::StructureEpoch())) {
+        bots_.clear();
         Engine::Get().FindFirstMatching(
-            [&bots](Component& c) {
-                if (const auto* bot = dynamic_cast<const SeekBot*>(&c)) bots.push_back(bot);
+            [this](Component& c) {
+                if (const auto* bot = dynamic_cast<const SeekBot*>(&c)) bots_.push_back(bot);
                 return false;
             },
             false);
+        botsFound_ = true;
+        botsEpoch_ = SceneObject::StructureEpoch();
     }
+    static const std::vector<const SeekBot*> kNone;
+    const std::vector<const SeekBot*>& bots = watching ? bots_ : kNone;
     const Vec2 screen = Engine::Get().Service<Widgets>().ScreenSize();
     // Inset by a little more than half an arrow (96 units of a 540-unit short side), so the
     // whole arrow stays on screen.

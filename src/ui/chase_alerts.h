@@ -3,6 +3,7 @@
 // that has just started after the player, and a small arrow at the edge toward each seeker
 // bot off screen. Both follow the player's Alerts switch; the pulse also keeps still under
 // Reduced motion.
+#include <cstdint>
 #include <vector>
 
 #include "core/camera.h"
@@ -67,6 +68,8 @@ private:
     float pulseLeft_ = 0;
     float quietLeft_ = 0;
     std::vector<const SeekBot*> bots_;
+    bool botsFound_ = false;
+    uint64_t botsEpoch_ = 0;  // the structure epoch bots_ was found at
     int raised_ = 0;
 };
 

@@ -440,6 +440,15 @@ void Runtime::ForEachObject(const std::function<void(SceneObject&)>& visit,
     }
 }
 
+void Runtime::ActiveObjects(std::vector<SceneObject*>& out) {
+    out.clear();
+    Walk(ListFor(kObservedList), [&out](SceneObject& obj) {
+        if (obj.IsDestroyed() || !obj.ActiveInHierarchy()) return false;
+        out.push_back(&obj);
+        return true;
+    });
+}
+
 Component* Runtime::FindFirstOfKind(const void* kind, bool (*match)(Component&),
                                     bool includeInactive) {
     const uint64_t structure = SceneObject::StructureEpoch();

@@ -131,6 +131,7 @@ public:
                                bool includeInactive) override;
     void ForEachObject(const std::function<void(SceneObject&)>& visit,
                        bool includeInactive) override;
+    void ActiveObjects(std::vector<SceneObject*>& out) override;
     void LoadScene(std::string_view name, LoadMode mode) override;
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(std::string_view name, LoadMode mode) override;
     bool SceneExists(std::string_view name) const override;
