@@ -132,8 +132,7 @@ const Autopilot::View& Autopilot::Look() {
 }
 
 void Autopilot::ObserveAll(int enemy, int playerLayer) {
-    rt_.ActiveObjects(observed_);
-    for (SceneObject* o : observed_)
+    for (SceneObject* o : rt_.ActiveObjects())
         Observe(*o, enemy, playerLayer);
 }
 

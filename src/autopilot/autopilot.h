@@ -78,7 +78,6 @@ private:
     std::set<const SceneObject*> dead_;
     std::vector<Vec3> path_;
     View view_;
-    std::vector<SceneObject*> observed_;  // this frame's active objects
     std::vector<std::pair<Vec3, float>> candidates_;
     std::vector<std::pair<Vec3, float>> points_;
     std::vector<Vec3> eyeLines_;

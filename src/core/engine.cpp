@@ -41,9 +41,10 @@ void Engine::ForEachObject(const std::function<void(SceneObject&)>& visit, bool 
         includeInactive);
 }
 
-void Engine::ActiveObjects(std::vector<SceneObject*>& out) {
-    out.clear();
-    ForEachObject([&out](SceneObject& o) { out.push_back(&o); }, false);
+const std::vector<SceneObject*>& Engine::ActiveObjects() {
+    active_objects_.clear();
+    ForEachObject([this](SceneObject& o) { active_objects_.push_back(&o); }, false);
+    return active_objects_;
 }
 
 void Log(std::string_view text) {

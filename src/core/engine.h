@@ -77,9 +77,10 @@ public:
     // the order FindFirstMatching meets them.
     virtual void ForEachObject(const std::function<void(SceneObject&)>& visit,
                                bool includeInactive);
-    // The active ones of those, in the same order, into `out` (emptied first): for a look
-    // over the scene every frame, without a call through a std::function for each object.
-    virtual void ActiveObjects(std::vector<SceneObject*>& out);
+    // The active ones of those, in the same order: for a look over the scene every frame,
+    // without a call through a std::function for each object. Good until the next call, and
+    // to be read before anything is made, switched on or off, or destroyed.
+    virtual const std::vector<SceneObject*>& ActiveObjects();
     // FindFirstMatching for a test that depends on nothing but the component, named by
     // `kind`, so that a host may keep the answer while no object changed.
     virtual Component* FindFirstOfKind(const void* kind, bool (*match)(Component&),
@@ -139,6 +140,7 @@ protected:
     // What the host installed for each game service, by its place in GameServices; the host
     // keeps it equal to what FindService answers for those types.
     std::array<void*, GameServices::kCount> game_services_{};
+    std::vector<SceneObject*> active_objects_;  // ActiveObjects' answer
 };
 
 // Shorthands for the game's log lines.

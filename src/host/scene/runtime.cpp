@@ -11,6 +11,11 @@ namespace {
 const char* ModeName(LoadMode mode) {
     return mode == LoadMode::Replace ? "replace" : "additive";
 }
+// Grows by doubling, as push_back would, so that many small adoptions stay cheap.
+template <class T>
+void RoomFor(std::vector<T>& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+}
 }  // namespace
 
 // Progress is simulated on game frames rather than measured on a loader thread: content is
@@ -186,7 +191,10 @@ std::vector<SceneObject*> Runtime::Adopt(BuiltObjects& built, Scene& scene) {
         objects_.push_back(std::move(obj));
     }
     ++objects_epoch_;
-    // Built objects had no watcher yet: each joins the lists now, in the host's order.
+    // Built objects had no watcher yet: each joins the lists now, in the host's order. The
+    // lists get room for every object, so that waking one in a match frame allocates nothing.
+    for (FrameList& list : lists_)
+        RoomFor(list.entries, objects_.size() + 16);
     for (SceneObject* obj : order) {
         if (obj->ActiveInHierarchy()) Wakes(*obj);
     }
@@ -440,13 +448,22 @@ void Runtime::ForEachObject(const std::function<void(SceneObject&)>& visit,
     }
 }
 
-void Runtime::ActiveObjects(std::vector<SceneObject*>& out) {
+const std::vector<SceneObject*>& Runtime::ActiveObjects() {
+    const uint64_t structure = SceneObject::StructureEpoch();
+    if (active_known_ && active_structure_ == structure && active_objects_epoch_ == objects_epoch_)
+        return active_objects_;
+    std::vector<SceneObject*>& out = active_objects_;
     out.clear();
+    RoomFor(out, objects_.size());
     Walk(ListFor(kObservedList), [&out](SceneObject& obj) {
         if (obj.IsDestroyed() || !obj.ActiveInHierarchy()) return false;
         out.push_back(&obj);
         return true;
     });
+    active_known_ = true;
+    active_structure_ = structure;
+    active_objects_epoch_ = objects_epoch_;
+    return out;
 }
 
 Component* Runtime::FindFirstOfKind(const void* kind, bool (*match)(Component&),

@@ -131,7 +131,7 @@ public:
                                bool includeInactive) override;
     void ForEachObject(const std::function<void(SceneObject&)>& visit,
                        bool includeInactive) override;
-    void ActiveObjects(std::vector<SceneObject*>& out) override;
+    const std::vector<SceneObject*>& ActiveObjects() override;
     void LoadScene(std::string_view name, LoadMode mode) override;
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(std::string_view name, LoadMode mode) override;
     bool SceneExists(std::string_view name) const override;
@@ -206,6 +206,11 @@ private:
     static constexpr int kLateTickList = 2;
     static constexpr int kObservedList = 3;  // ForEachObject over the active ones
     std::array<FrameList, 4> lists_;
+    // The epochs ActiveObjects' answer was gathered at: the active objects and their order
+    // change only with the objects or the scene's make-up.
+    bool active_known_ = false;
+    uint64_t active_structure_ = 0;
+    uint64_t active_objects_epoch_ = 0;
     uint64_t next_order_ = 1;
     void RemoveDestroyed();
     void Fatal(std::string line);
