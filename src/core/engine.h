@@ -68,8 +68,7 @@ public:
     T* FindFirst(bool includeInactive = false) {
         static constexpr char kind = 0;  // one address per type
         return dynamic_cast<T*>(FindFirstOfKind(
-            &kind, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
-            includeInactive));
+            &kind, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }, includeInactive));
     }
     virtual Component* FindFirstMatching(const std::function<bool(Component&)>& match,
                                          bool includeInactive) = 0;

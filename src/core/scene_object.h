@@ -121,8 +121,8 @@ public:
     const std::shared_ptr<Liveness>& Life() const { return life_; }
 
     // Goes up whenever any object dies, gains a component, changes parent or turns active or
-    // inactive in the tree, in any scene: a search over objects and their components answered at one epoch
-    // still holds while the epoch stays (and the searched list of objects is the same).
+    // inactive in the tree, in any scene: a search over objects and their components answered at
+    // one epoch still holds while the epoch stays (and the searched list of objects is the same).
     static uint64_t StructureEpoch() { return structure_epoch_.load(std::memory_order_relaxed); }
 
 private:

@@ -34,7 +34,7 @@ struct ServiceList {
     // The service's place in the list: the engine keeps the installed ones in a plain array,
     // so a lookup in the middle of a frame is one load.
     template <class T>
-        requires Has<T>
+    requires Has<T>
     static constexpr size_t IndexOf = [] {
         size_t i = 0;
         ((std::is_same_v<T, S> ? false : (++i, true)) && ...);

@@ -7,11 +7,11 @@
 #include "actors/camera_follow.h"
 #include "actors/seek_bot.h"
 #include "core/controls.h"
-#include "entity/base_entity.h"
 #include "core/engine.h"
 #include "core/scene_object.h"
 #include "core/widget_rect.h"
 #include "core/widget_service.h"
+#include "entity/base_entity.h"
 #include "flow/game_manager.h"
 
 namespace vorla {

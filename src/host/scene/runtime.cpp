@@ -218,8 +218,8 @@ void Runtime::Wakes(SceneObject& object) {
     if (object.IsDestroyed() || object.Components().empty()) return;
     for (FrameList& list : lists_) {
         if (!ObjectHost::Listed(object, list.bit) &&
-            (list.settled == 0 || !ObjectHost::IsSettled(object, static_cast<ObjectHost::Settled>(
-                                                                    list.settled))))
+            (list.settled == 0 ||
+             !ObjectHost::IsSettled(object, static_cast<ObjectHost::Settled>(list.settled))))
             Enlist(list, object);
     }
 }
@@ -232,8 +232,9 @@ void Runtime::Enlist(FrameList& list, SceneObject& object) {
     if (entries.empty() || entries.back().order < order) {
         entries.push_back({order, &object});
     } else {
-        auto at = std::upper_bound(entries.begin(), entries.end(), order,
-                                   [](uint64_t o, const FrameList::Entry& e) { return o < e.order; });
+        auto at =
+            std::upper_bound(entries.begin(), entries.end(), order,
+                             [](uint64_t o, const FrameList::Entry& e) { return o < e.order; });
         entries.insert(at, {order, &object});
     }
     ++list.insertions;
@@ -252,10 +253,11 @@ void Runtime::Walk(FrameList& list, Visit visit) {
         if (list.insertions != insertions) {
             // Something woke during a visit: find the walk's place again.
             insertions = list.insertions;
-            i = static_cast<size_t>(
-                std::upper_bound(entries.begin(), entries.end(), after,
-                                 [](uint64_t o, const FrameList::Entry& e) { return o < e.order; }) -
-                entries.begin());
+            i = static_cast<size_t>(std::upper_bound(entries.begin(), entries.end(), after,
+                                                     [](uint64_t o, const FrameList::Entry& e) {
+                                                         return o < e.order;
+                                                     }) -
+                                    entries.begin());
         }
         if (i >= entries.size() || entries[i].order >= end) break;
         FrameList::Entry& entry = entries[i];
@@ -266,9 +268,9 @@ void Runtime::Walk(FrameList& list, Visit visit) {
         if (!visit(*obj) && ObjectHost::Listed(*obj, list.bit)) {
             ObjectHost::SetListed(*obj, list.bit, false);
             // A visit may have moved the entries (a wake) or left one behind (a walk inside it).
-            auto at = std::lower_bound(
-                list.entries.begin(), list.entries.end(), after,
-                [](const FrameList::Entry& e, uint64_t o) { return e.order < o; });
+            auto at =
+                std::lower_bound(list.entries.begin(), list.entries.end(), after,
+                                 [](const FrameList::Entry& e, uint64_t o) { return e.order < o; });
             while (at->object != obj)
                 ++at;
             at->object = nullptr;
@@ -350,7 +352,8 @@ void Runtime::RemoveDestroyed() {
             if (e.object != nullptr && e.object->IsDestroyed()) e.object = nullptr;
         }
         if (list.walking == 0)
-            std::erase_if(list.entries, [](const FrameList::Entry& e) { return e.object == nullptr; });
+            std::erase_if(list.entries,
+                          [](const FrameList::Entry& e) { return e.object == nullptr; });
     }
     // Children die with their parents, so freeing every dead object at once leaves no
     // dangling child or parent pointer among the living.
@@ -430,8 +433,7 @@ Component* Runtime::FindFirstMatching(const std::function<bool(Component&)>& mat
     return nullptr;
 }
 
-void Runtime::ForEachObject(const std::function<void(SceneObject&)>& visit,
-                            bool includeInactive) {
+void Runtime::ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive) {
     if (!includeInactive) {
         // The autopilot looks over the active objects every frame: pools' sleeping objects
         // and a hidden screen's widgets are not among them.

@@ -240,8 +240,8 @@ private:
         Component* found = nullptr;
     };
     std::vector<FoundFirst> found_first_;
-    std::vector<SceneObject*> frame_list_;               // reused snapshot for app pauses
-    std::vector<std::unique_ptr<Scene>> scenes_;         // [0] holds the survivors of loads
+    std::vector<SceneObject*> frame_list_;        // reused snapshot for app pauses
+    std::vector<std::unique_ptr<Scene>> scenes_;  // [0] holds the survivors of loads
     Scene* active_scene_ = nullptr;
     std::vector<PendingLoad> pending_;
     bool has_destroyed_ = false;

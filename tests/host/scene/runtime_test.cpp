@@ -482,8 +482,8 @@ TEST_F(RuntimeTest, FindFirstFollowsEveryChangeThatCanMoveItsAnswer) {
         {"taken from under the parent that is off", [&] { inner->SetParent(nullptr); }, "Inner",
          "Inner"},
         {"back under it", [&] { inner->SetParent(holder); }, "Last", "Inner"},
-        {"a new object", [&] { f.rt->CreateObject("Late")->AddComponent<Recorder>(); },
-         "Last", "Inner"},
+        {"a new object", [&] { f.rt->CreateObject("Late")->AddComponent<Recorder>(); }, "Last",
+         "Inner"},
         {"the parent on again", [&] { holder->SetActive(true); }, "Inner", "Inner"},
         {"the first dies with its parent", [&] { f.rt->Destroy(holder); }, "Last", "Last"},
         {"and the next", [&] { f.rt->Destroy(last); }, "Late", "Late"},
@@ -568,9 +568,9 @@ TEST_F(RuntimeTest, ChangesDuringATickPassReachItAsAWalkOverEveryObjectWould) {
     f.Frames(1);
     EXPECT_EQ(ticks(), (std::vector<std::string>{"A.Tick", "Ahead.Tick"}));
     f.Frames(1);
-    EXPECT_EQ(ticks(), (std::vector<std::string>{"Quiet.OnFirstFrame", "Born.OnFirstFrame",
-                                                 "Behind.Tick", "A.Tick", "Ahead.Tick",
-                                                 "Quiet.Tick", "Born.Tick"}));
+    EXPECT_EQ(ticks(),
+              (std::vector<std::string>{"Quiet.OnFirstFrame", "Born.OnFirstFrame", "Behind.Tick",
+                                        "A.Tick", "Ahead.Tick", "Quiet.Tick", "Born.Tick"}));
     // The autopilot's look over the active objects follows the same changes.
     std::vector<std::string> seen;
     f.rt->ForEachObject([&seen](SceneObject& o) { seen.push_back(o.name); }, false);
