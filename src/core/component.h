@@ -8,6 +8,7 @@
 
 #include "core/ref.h"
 #include "core/sequence.h"
+#include "core/tracked.h"
 
 namespace vorla {
 
@@ -38,7 +39,8 @@ public:
     virtual void OnAppPause(bool /*paused*/) {}
 
     SceneObject& Object() const { return *object_; }
-    bool enabled = true;
+    // Tracked, so that the collision world hears when a collider is turned on or off.
+    Tracked<bool> enabled = true;
     // Enabled, and its object is active in the scene tree.
     bool IsActiveAndEnabled() const;
     bool Started() const { return started_; }

@@ -372,6 +372,9 @@ void BulletPhysics::Impl::Forget(Body& b) {
     if (b.isMover) std::erase(movers, &b);
     if (b.inWorld) RemoveFromWorld(b);
     std::erase(changed, &b);
+    Unwatch(b);
+    SetUnwatched(b, false);
+    if (b.onDue) std::erase(dueBodies, &b);
     for (auto& other : bodies)
         std::erase(other->neighbours, &b);
     byCollider.erase(b.collider);
