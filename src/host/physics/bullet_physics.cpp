@@ -551,12 +551,19 @@ bool BulletPhysics::Impl::FewUnder(LayerMask mask, std::vector<Body*>& out) {
             if (b->inWorld && b->layer >= 0 && b->layer < 32) byLayer[b->layer].push_back(b.get());
         }
         byLayerStale = false;
+        countedValid = false;
     }
-    size_t count = 0;
-    for (int layer = 0; layer < 32; ++layer) {
-        if ((mask >> layer) & 1u) count += byLayer[layer].size();
+    // Most queries ask with the mask of the one before.
+    if (!countedValid || countedMask != mask) {
+        size_t count = 0;
+        for (int layer = 0; layer < 32; ++layer) {
+            if ((mask >> layer) & 1u) count += byLayer[layer].size();
+        }
+        countedMask = mask;
+        countedBodies = count;
+        countedValid = true;
     }
-    if (count > kFewBodies) return false;
+    if (countedBodies > kFewBodies) return false;
     out.clear();
     for (int layer = 0; layer < 32; ++layer) {
         if ((mask >> layer) & 1u)

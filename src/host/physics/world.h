@@ -299,6 +299,10 @@ struct BulletPhysics::Impl {
     static constexpr size_t kFewBodies = 24;
     std::array<std::vector<Body*>, 32> byLayer;
     bool byLayerStale = true;
+    // How many bodies the last mask asked about picks out, while the lists stay.
+    LayerMask countedMask = 0;
+    size_t countedBodies = 0;
+    bool countedValid = false;
     std::vector<Body*> few;
     // The bodies on the mask's layers, when there are at most kFewBodies of them.
     bool FewUnder(LayerMask mask, std::vector<Body*>& out);
