@@ -94,6 +94,10 @@ std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w) {
 BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::move(layerNames)) {
     // Moves are seen by the next query anyway; Bullet need not look for pairs on every move.
     broadphase.m_deferedcollide = true;
+    // A moving collider's leaf reaches ahead of it by half its size, so that a walking hider is
+    // put back in the tree every few frames instead of on every move. The tree only proposes
+    // what a query may meet; every answer is still worked out exactly.
+    broadphase.m_prediction = 1;
     // The step's and the queries' working lists get room for a level's worth up front, so that
     // a match does not grow them one allocation at a time in its first minutes.
     constexpr size_t kRoom = 64;
