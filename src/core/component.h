@@ -34,7 +34,8 @@ public:
     virtual void Tick() { ticks_ = false; }
     virtual void LateTick() { late_ticks_ = false; }
     virtual void OnTouchBegin(Collider& /*other*/) {}
-    virtual void OnTouchStay(Collider& /*other*/) {}
+    // Doing nothing, the default says so, and the contacts stop calling it (as with Tick).
+    virtual void OnTouchStay(Collider& /*other*/) { touch_stays_ = false; }
     virtual void OnTouchEnd(Collider& /*other*/) {}
     virtual void OnAppPause(bool /*paused*/) {}
 
@@ -63,6 +64,7 @@ private:
     bool created_ = false;
     bool ticks_ = true;
     bool late_ticks_ = true;
+    bool touch_stays_ = true;
     std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 

@@ -110,6 +110,7 @@ BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::mov
     rayHits.reserve(kRoom);
     inBounds.reserve(kRoom);
     few.reserve(kFewBodies);
+    triggerBodies.reserve(kRoom);
     boxFound.reserve(kRoom);
     flushEnded.reserve(kRoom);
     contactsTaken.reserve(kRoom);
@@ -376,13 +377,18 @@ void BulletPhysics::Impl::Sync() {
     dueBodies.clear();
     for (Body* b : unwatched)
         add(b);
-    if (quiet) {
+    if (quiet && toCheck.size() * 8 < watches.size()) {
         // In registration order, as a look at every collider would place them: Bullet's tree
         // is then built by the same steps.
         std::sort(toCheck.begin(), toCheck.end(),
                   [](const Body* x, const Body* y) { return x->slot < y->slot; });
         for (Body* b : toCheck)
             SyncAt(watches[b->slot]);
+    } else if (quiet) {
+        // A crowd moved: a pass in order over the marks costs less than sorting them.
+        for (Watch& w : watches) {
+            if (w.body->dueIn == round) SyncAt(w);
+        }
     } else {
         // Some field or activation changed somewhere: every collider is looked at for what it
         // can change in place, and the ones that moved in full.
@@ -400,7 +406,9 @@ void BulletPhysics::Impl::Sync() {
 void BulletPhysics::Impl::Place(Body& b) {
     Watch& w = watches[b.slot];
     const SceneObject& o = b.collider->Object();
+    const bool wasTrigger = b.params.trigger;
     b.params = b.collider->Params();
+    if (b.params.trigger != wasTrigger) triggersStale = true;
     if (b.layer != o.layer) byLayerStale = true;
     b.layer = o.layer;
     w.layer = b.layer;
@@ -449,6 +457,7 @@ void BulletPhysics::Impl::AddToWorld(Body& b) {
     world.addCollisionObject(&b.object);
     ++addedSinceOptimize;
     byLayerStale = true;
+    triggersStale = true;
     Changed(b);
     b.inWorld = true;
     watches[b.slot].inWorld = true;
@@ -457,6 +466,7 @@ void BulletPhysics::Impl::AddToWorld(Body& b) {
 void BulletPhysics::Impl::RemoveFromWorld(Body& b) {
     world.removeCollisionObject(&b.object);
     byLayerStale = true;
+    triggersStale = true;
     Changed(b);
     b.inWorld = false;
     watches[b.slot].inWorld = false;

@@ -127,6 +127,9 @@ void BulletPhysics::Impl::Send(SceneObject& target, Collider& other, TouchEvent 
     for (size_t i = 0; i < target.Components().size(); ++i) {
         if (target.IsDestroyed()) return;
         Component& c = *target.Components()[i];
+        // Most components have nothing to do while a touch lasts, and with a crowd standing on
+        // the floor that is a thousand pairs a frame.
+        if (event == TouchEvent::Stay && !ComponentHost::TouchStays(c)) continue;
         if (!c.Life()->alive || !ComponentHost::Created(c)) continue;
         switch (event) {
             case TouchEvent::Begin:
@@ -173,9 +176,15 @@ void BulletPhysics::Impl::Step() {
         const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
         if (o->inWorld && p != nullptr) changedBounds.push_back({p->m_aabbMin, p->m_aabbMax, o});
     }
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        Body& t = *bodies[i];
-        if (!t.inWorld || !t.params.trigger) continue;
+    if (triggersStale) {
+        triggerBodies.clear();
+        for (const auto& b : bodies) {
+            if (b->inWorld && b->params.trigger) triggerBodies.push_back(b.get());
+        }
+        triggersStale = false;
+    }
+    for (Body* trigger : triggerBodies) {
+        Body& t = *trigger;
         btVector3 lo, hi;
         t.object.getCollisionShape()->getAabb(t.object.getWorldTransform(), lo, hi);
         // A trigger that lies still keeps the neighbours it had, but for those that changed
@@ -372,6 +381,7 @@ void BulletPhysics::Impl::Forget(Body& b) {
     if (b.isMover) std::erase(movers, &b);
     if (b.inWorld) RemoveFromWorld(b);
     std::erase(changed, &b);
+    triggersStale = true;
     Unwatch(b);
     SetUnwatched(b, false);
     if (b.onDue) std::erase(dueBodies, &b);

@@ -299,6 +299,10 @@ struct BulletPhysics::Impl {
     static constexpr size_t kFewBodies = 24;
     std::array<std::vector<Body*>, 32> byLayer;
     bool byLayerStale = true;
+    // The triggers in the world, in registration order; rebuilt when bodies come, go or turn
+    // into or out of triggers, so that a step does not walk a crowd to find them.
+    std::vector<Body*> triggerBodies;
+    bool triggersStale = true;
     // How many bodies the last mask asked about picks out, while the lists stay.
     LayerMask countedMask = 0;
     size_t countedBodies = 0;
