@@ -107,6 +107,8 @@ BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::mov
     pairTests.reserve(kRoom);
     changed.reserve(kRoom);
     changedBounds.reserve(kRoom);
+    changedByX.reserve(kRoom);
+    changedFound.reserve(kRoom);
     rayHits.reserve(kRoom);
     inBounds.reserve(kRoom);
     few.reserve(kFewBodies);

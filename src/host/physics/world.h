@@ -285,6 +285,10 @@ struct BulletPhysics::Impl {
         Body* body;
     };
     std::vector<ChangedBounds> changedBounds;
+    // The changed bodies by the low x of their bounds, once there are more than this many.
+    static constexpr size_t kSortChangedAbove = 32;
+    std::vector<std::pair<btScalar, uint32_t>> changedByX;
+    std::vector<uint32_t> changedFound;
     std::vector<PairTest> pairTests;
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
     std::vector<Body*> inBounds;
