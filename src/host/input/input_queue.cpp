@@ -120,7 +120,9 @@ void InputQueue::ApplyButton(const InputEvent& e, bool afterNav) {
     using Device = InputEvent::Device;
     if (e.device != Device::Keyboard && e.device != Device::Gamepad) return;
     HostControls& c = Settings();
-    if (c.TakeForRebind(e)) return;
+    // A key whose walking step pressed a binding's button on the Controls page began that
+    // rebinding: it is not also the key the rebinding waits for.
+    if (!afterNav && c.TakeForRebind(e)) return;
     auto& held = e.device == Device::Keyboard ? heldKeys_ : heldButtons_;
     if (e.down) {
         if (!held.insert(e.name).second) return;  // a repeat
