@@ -88,6 +88,7 @@ void InputQueue::Apply() {
                 if (!Settings().Rebinding()) navTaken_ = ScreensTake(e);
                 break;
             case Kind::Resize:
+            case Kind::Wheel:
                 ScreensTake(e);
                 break;
             case Kind::GamepadAdded:

@@ -137,6 +137,10 @@ TEST_F(ScreensProgram, KeysFromAScriptWalkAndPressTheScreens) {
     auto bad = Play(1, R"({"t": 3, "kind": "nav", "key": "Sideways"})", 4);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("unknown nav key \"Sideways\""), std::string::npos) << bad.err;
+    auto noTurn = Play(1, R"({"t": 3, "kind": "wheel", "x": 10, "y": 20})", 4);
+    EXPECT_EQ(noTurn.status, 1);
+    EXPECT_NE(noTurn.err.find("\"wheel\" needs a number \"notches\""), std::string::npos)
+        << noTurn.err;
 }
 
 TEST_F(ScreensProgram, AHeadlessRunLaysOutForTheSizeItIsGiven) {
