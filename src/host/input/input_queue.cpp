@@ -4,6 +4,24 @@
 
 namespace vorla {
 
+namespace {
+
+// Whether a key or pad button is the one whose walking step `step` the translator sends just
+// before it. A step without its key (an arrow held down repeats its step alone, a script's
+// nav line) is followed by some other key, which must not be taken for it.
+bool WalksAs(const InputEvent& e, std::string_view step) {
+    const std::string_view code = e.name;
+    if (e.device == InputEvent::Device::Gamepad) {
+        return (step == "Up" && code == "dpup") || (step == "Down" && code == "dpdown") ||
+               (step == "Left" && code == "dpleft") || (step == "Right" && code == "dpright");
+    }
+    if (step == "Press") return code == "Return" || code == "Keypad Enter";
+    if (step == "Back") return code == "AC Back";
+    return code == step;  // the arrows and Backspace go by the same names
+}
+
+}  // namespace
+
 bool InputQueue::Owned(int id) const {
     return std::find(owned_.begin(), owned_.end(), id) != owned_.end();
 }
@@ -28,7 +46,10 @@ void InputQueue::Apply() {
         const InputEvent* applied = &event;
         InputEvent rest;
         if (capture && capture(event)) {
-            if (event.kind == Kind::Nav) navTaken_ = true;
+            if (event.kind == Kind::Nav) {
+                navTaken_ = true;
+                navStep_ = event.name;
+            }
             if (event.kind != Kind::Stick) continue;
             rest = event;
             rest.x = 0;
@@ -50,7 +71,7 @@ void InputQueue::Apply() {
                 if (!ScreensTake(e)) state_.PressKey(e.key);
                 break;
             case Kind::Button:
-                ApplyButton(e, afterNav);
+                ApplyButton(e, afterNav && WalksAs(e, navStep_));
                 break;
             case Kind::PointerDown:
                 // A press that lands on a button is the button's; anywhere else it steers.
@@ -86,6 +107,7 @@ void InputQueue::Apply() {
             case Kind::Nav:
                 // A key pressed for a rebinding is the binding's alone.
                 if (!Settings().Rebinding()) navTaken_ = ScreensTake(e);
+                navStep_ = e.name;
                 break;
             case Kind::Resize:
             case Kind::Wheel:

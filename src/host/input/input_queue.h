@@ -60,6 +60,7 @@ private:
     std::set<std::string> heldKeys_;
     std::set<std::string> heldButtons_;
     bool navTaken_ = false;  // the event before was a walking step the screens used
+    std::string navStep_;    // which step it was
     std::vector<InputEvent> pending_;
     std::vector<InputEvent> applying_;  // kept, so a frame's events reuse the last one's storage
     std::vector<int> owned_;            // pointers pressed on the screens, still down
