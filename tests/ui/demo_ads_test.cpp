@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/widget_image.h"
+#include "host/input/input_queue.h"
 #include "host/widgets/demo_ads.h"
 #include "services/ads_controller.h"
 #include "ui/popup_lose.h"
@@ -60,6 +61,15 @@ struct DemoAdsFixture : UiFixture {
         e.kind = InputEvent::Kind::Key;
         e.key = key;
         return demo->Capture(e);
+    }
+    // A key or pad button by name, as the window sends it, through the input queue and the
+    // default bindings.
+    void PressByName(InputEvent::Device device, const char* code) {
+        InputQueue queue{input};
+        queue.capture = [this](const InputEvent& e) { return demo->Capture(e); };
+        queue.Push(InputEvent::ButtonOf(device, code, true));
+        queue.Push(InputEvent::ButtonOf(device, code, false));
+        queue.Apply();
     }
 };
 
@@ -119,6 +129,26 @@ TEST(DemoAds, TheInterstitialCanBeClosedOnlyFromThreeSecondsOnByEveryMeans) {
         {"click", [](DemoAdsFixture& f) { return f.Click(f.demo->Layout().close.Center()); }},
         {"Escape or pad B", [](DemoAdsFixture& f) { return f.Press(Key::Escape); }},
         {"Space or pad A", [](DemoAdsFixture& f) { return f.Press(Key::Space); }},
+        {"the Escape key",
+         [](DemoAdsFixture& f) {
+             f.PressByName(InputEvent::Device::Keyboard, "Escape");
+             return true;
+         }},
+        {"the Space key",
+         [](DemoAdsFixture& f) {
+             f.PressByName(InputEvent::Device::Keyboard, "Space");
+             return true;
+         }},
+        {"pad A",
+         [](DemoAdsFixture& f) {
+             f.PressByName(InputEvent::Device::Gamepad, "a");
+             return true;
+         }},
+        {"pad B",
+         [](DemoAdsFixture& f) {
+             f.PressByName(InputEvent::Device::Gamepad, "b");
+             return true;
+         }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);

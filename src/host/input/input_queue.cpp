@@ -50,6 +50,10 @@ void InputQueue::Apply() {
                 navTaken_ = true;
                 navStep_ = event.name;
             }
+            // A game key by its bindings (Space, Escape, pad A and B) is the cover's as the
+            // game key it is, so that it may close the ad; its walking step already went.
+            if (event.kind == Kind::Button && event.down && !(afterNav && WalksAs(event, navStep_)))
+                if (auto key = GameKeyOf(event)) capture(*key);
             if (event.kind != Kind::Stick) continue;
             rest = event;
             rest.x = 0;
@@ -139,6 +143,15 @@ void InputQueue::Apply() {
     devices_.Resolve(state_);
 }
 
+std::optional<InputEvent> InputQueue::GameKeyOf(const InputEvent& button) {
+    auto action = Settings().Current().Find(button.device, button.name);
+    if (!action || (*action != Action::Space && *action != Action::Escape)) return std::nullopt;
+    InputEvent key;
+    key.kind = InputEvent::Kind::Key;
+    key.key = *action == Action::Space ? Key::Space : Key::Escape;
+    return key;
+}
+
 void InputQueue::ApplyButton(const InputEvent& e, bool afterNav) {
     using Device = InputEvent::Device;
     if (e.device != Device::Keyboard && e.device != Device::Gamepad) return;
@@ -149,13 +162,9 @@ void InputQueue::ApplyButton(const InputEvent& e, bool afterNav) {
     auto& held = e.device == Device::Keyboard ? heldKeys_ : heldButtons_;
     if (e.down) {
         if (!held.insert(e.name).second) return;  // a repeat
-        auto action = c.Current().Find(e.device, e.name);
-        if (action && (*action == Action::Space || *action == Action::Escape) && !afterNav) {
+        if (auto key = GameKeyOf(e); key && !afterNav) {
             // A game key, offered to the screens first as the game's own keys are.
-            InputEvent key;
-            key.kind = InputEvent::Kind::Key;
-            key.key = *action == Action::Space ? Key::Space : Key::Escape;
-            if (!ScreensTake(key)) state_.PressKey(key.key);
+            if (!ScreensTake(*key)) state_.PressKey(key->key);
         }
     } else if (held.erase(e.name) == 0) {
         return;

@@ -5,6 +5,7 @@
 // Device sticks and pointer drags become the "Movement" joystick through DeviceInput; pause
 // and quit go to the run's lifecycle.
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
 
 private:
     void ApplyButton(const InputEvent& e, bool afterNav);
+    // The game key a key or pad button is by the bindings (Space or Escape), if any.
+    std::optional<InputEvent> GameKeyOf(const InputEvent& button);
     HostControls& Settings() { return controls != nullptr ? *controls : defaults_; }
     // Lets go of every key and button held (the app went to the background, a pad left).
     void ReleaseHeld(InputEvent::Device device);
