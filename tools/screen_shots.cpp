@@ -181,12 +181,16 @@ const std::vector<Shot> kShots = {
          Home(c);
          Show(c, "PopupSpin");
          if (SceneObject* w = At(c, "PopupSpin/Wheel")) w->GetComponent<WidgetRect>()->angle = 20;
+         // A new player's wheel: the three lowest hats not owned yet sit in the skin slots.
          const char* golds[] = {"", "200", "300", "", "400", "450", "", "600"};
+         int hat = 1;
          for (int i = 0; i < 8; ++i) {
              const std::string slot = "PopupSpin/Wheel/Slot" + std::to_string(i);
              Say(c, (slot + "/Value").c_str(), golds[i]);
              if (golds[i][0] == 0) {
-                 c.FindChild(slot + "/Icon")->GetComponent<Image>()->sprite = "tab_hat";
+                 SceneObject* icon = c.FindChild(slot + "/Icon");
+                 icon->GetComponent<Image>()->sprite = "skin_hat_" + std::to_string(hat++);
+                 icon->GetComponent<WidgetRect>()->size = {200, 200};  // as the wheel sets it
                  c.FindChild(slot + "/Value")->SetActive(false);
              }
          }

@@ -37,6 +37,9 @@ struct InputEvent {
         // A key of the keyboard or a button of a gamepad went down or up. The host's
         // bindings decide what it does; `Key` is a game key already decided.
         Button,
+        // The mouse wheel turned `notches` with the pointer at (x, y) pixels: it scrolls the
+        // list under the pointer.
+        Wheel,
     };
     // A device's stick (the keyboard's arrows, a gamepad's left stick) is not a joystick of
     // its own: the host decides which device steers "Movement".
@@ -51,6 +54,9 @@ struct InputEvent {
     Key key = Key::Space;
     bool paused = true;  // Pause: to the background (true) or back
     bool down = true;    // Button: pressed (true) or let go
+    // Wheel: how far it turned, positive away from the player (back up a list), negative
+    // toward them; a touchpad gives fractions.
+    float notches = 0;
 
     static InputEvent Stick(std::string joystick, float x, float y) {
         InputEvent e;

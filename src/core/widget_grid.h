@@ -15,6 +15,8 @@ public:
     Vec2 padding{12, 12};
     // Cells per row; 0 fits as many as the width allows.
     int columns = 0;
+    // The same on a landscape canvas; below 0, as `columns`.
+    int wideColumns = -1;
     // How far the content is scrolled up, in reference units; the host keeps it in range.
     float scroll = 0;
 
@@ -23,6 +25,7 @@ public:
         f.Add("spacing", &ScrollGrid::spacing);
         f.Add("padding", &ScrollGrid::padding);
         f.Add("columns", &ScrollGrid::columns);
+        f.Add("wideColumns", &ScrollGrid::wideColumns);
         f.Add("scroll", &ScrollGrid::scroll);
     }
 };

@@ -23,6 +23,15 @@ public:
     // Degrees, clockwise on screen, about the pivot; children turn with it.
     float angle = 0;
     float scale = 1;
+    // With `wide` set, a landscape canvas places the widget by these instead, so that a
+    // screen may set side by side what a portrait window stacks.
+    bool wide = false;
+    Vec2 wideAnchorMin{0.5f, 0.5f};
+    Vec2 wideAnchorMax{0.5f, 0.5f};
+    Vec2 widePivot{0.5f, 0.5f};
+    Vec2 wideSize{100, 100};
+    Vec2 wideOffset{0, 0};
+    float wideScale = 1;
 
     static void Describe(Fields<WidgetRect>& f) {
         f.Add("anchorMin", &WidgetRect::anchorMin);
@@ -32,6 +41,13 @@ public:
         f.Add("offset", &WidgetRect::offset);
         f.Add("angle", &WidgetRect::angle);
         f.Add("scale", &WidgetRect::scale);
+        f.Add("wide", &WidgetRect::wide);
+        f.Add("wideAnchorMin", &WidgetRect::wideAnchorMin);
+        f.Add("wideAnchorMax", &WidgetRect::wideAnchorMax);
+        f.Add("widePivot", &WidgetRect::widePivot);
+        f.Add("wideSize", &WidgetRect::wideSize);
+        f.Add("wideOffset", &WidgetRect::wideOffset);
+        f.Add("wideScale", &WidgetRect::wideScale);
     }
 };
 

@@ -207,7 +207,7 @@ TEST(KeyBoxes, AHatPrizeIsOwnedAndShowsOne) {
     EXPECT_EQ(GameData::instance->GetGold(), gold);
     EXPECT_EQ(f.Text("PopupBox/Reward/Card/Value"), "1");
     Image* icon = f.Find("PopupBox/Reward/Card/Icon")->GetComponent<Image>();
-    EXPECT_EQ(icon->sprite, "tab_hat");
+    EXPECT_EQ(icon->sprite, "skin_hat_3") << "the hat's own picture, as the shop shows it";
     EXPECT_EQ(icon->Object().GetComponent<WidgetRect>()->size, (Vec2{200, 200}));
     // The last key is gone: the video is offered now.
     EXPECT_TRUE(f.Shown("PopupBox/Card/GetKey"));

@@ -2,8 +2,11 @@
 // player does to them reaches the game as a network's notices would.
 #include <gtest/gtest.h>
 
+#include "core/widget_image.h"
+#include "host/input/input_queue.h"
 #include "host/widgets/demo_ads.h"
 #include "services/ads_controller.h"
+#include "ui/popup_lose.h"
 #include "ui/ui_fixture.h"
 
 namespace vorla::testing {
@@ -14,8 +17,9 @@ struct DemoAdsFixture : UiFixture {
     DemoAdsFixture() {
         options.ads = AdProviderChoice::Ready;
         options.readyProvider = [this](const ReadyAdSettings& s) {
-            auto ads = std::make_unique<DemoAds>(s, [this] { return rt->Time(); });
-            ads->onCover = [this](bool paused) { rt->SetAppPaused(paused); };
+            auto ads = std::make_unique<DemoAds>(s, [this] { return rt->HostTime(); });
+            ads->onCover = [this](bool paused) { rt->NotifyAppPause(paused); };
+            rt->holdGame = [raw = ads.get()] { return raw->HoldsGame(); };
             demo = ads.get();
             return std::unique_ptr<AdProvider>(std::move(ads));
         };
@@ -58,6 +62,15 @@ struct DemoAdsFixture : UiFixture {
         e.key = key;
         return demo->Capture(e);
     }
+    // A key or pad button by name, as the window sends it, through the input queue and the
+    // default bindings.
+    void PressByName(InputEvent::Device device, const char* code) {
+        InputQueue queue{input};
+        queue.capture = [this](const InputEvent& e) { return demo->Capture(e); };
+        queue.Push(InputEvent::ButtonOf(device, code, true));
+        queue.Push(InputEvent::ButtonOf(device, code, false));
+        queue.Apply();
+    }
 };
 
 TEST(DemoAds, AVideoWatchedToTheEndGrantsOnceAndOneClosedEarlyGrantsNothing) {
@@ -68,7 +81,7 @@ TEST(DemoAds, AVideoWatchedToTheEndGrantsOnceAndOneClosedEarlyGrantsNothing) {
         int rewards = 0;
         int closes = 0;
         AdsController::instance->ShowRewardedAd([&] { ++rewards; }, [&] { ++closes; });
-        const double shown = f.rt->Time();
+        const double shown = f.rt->HostTime();
         f.Frames(1);
         EXPECT_TRUE(f.demo->Covering());
         if (early) {
@@ -116,13 +129,33 @@ TEST(DemoAds, TheInterstitialCanBeClosedOnlyFromThreeSecondsOnByEveryMeans) {
         {"click", [](DemoAdsFixture& f) { return f.Click(f.demo->Layout().close.Center()); }},
         {"Escape or pad B", [](DemoAdsFixture& f) { return f.Press(Key::Escape); }},
         {"Space or pad A", [](DemoAdsFixture& f) { return f.Press(Key::Space); }},
+        {"the Escape key",
+         [](DemoAdsFixture& f) {
+             f.PressByName(InputEvent::Device::Keyboard, "Escape");
+             return true;
+         }},
+        {"the Space key",
+         [](DemoAdsFixture& f) {
+             f.PressByName(InputEvent::Device::Keyboard, "Space");
+             return true;
+         }},
+        {"pad A",
+         [](DemoAdsFixture& f) {
+             f.PressByName(InputEvent::Device::Gamepad, "a");
+             return true;
+         }},
+        {"pad B",
+         [](DemoAdsFixture& f) {
+             f.PressByName(InputEvent::Device::Gamepad, "b");
+             return true;
+         }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);
         DemoAdsFixture f;
         f.Begin();
         AdsController::instance->ShowInterstitial(false);
-        const double shown = f.rt->Time();
+        const double shown = f.rt->HostTime();
         f.RunUntil(shown + 2.9);
         EXPECT_FALSE(f.demo->Layout().closeShown);
         way.close(f);
@@ -179,10 +212,50 @@ TEST(DemoAds, ACoveringAdKeepsTheInputFromTheGame) {
     // A video asked for meanwhile fails to display instead of hiding the ad that is up.
     int rewards = 0;
     AdsController::instance->ShowRewardedAd([&] { ++rewards; }, {});
-    f.RunUntil(f.rt->Time() + 6);
+    f.RunUntil(f.rt->HostTime() + 6);
     EXPECT_EQ(f.Outcomes("display_failed", "rewarded"), 1u);
     EXPECT_EQ(f.demo->Layout().screen, DemoAdView::Screen::Interstitial);
     EXPECT_EQ(rewards, 0);
+}
+
+// A player who taps the revive and watches the video comes back to the popup as they left
+// it: under the video the game waits, so the ring does not run on behind it. With four
+// seconds left a five-second video still revives; one closed early leaves the ring where
+// it stood, and it runs on once the app is back.
+TEST(DemoAds, TheReviveRingWaitsUnderTheVideo) {
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "closed early" : "watched");
+        DemoAdsFixture f;
+        f.Begin();
+        f.Ui().OnShowPopupLose(true);
+        f.RunUntil(f.rt->HostTime() + 2);
+        auto* popup = f.Find("PopupLose")->GetComponent<PopupLose>();
+        Image* ring = f.Find("PopupLose/Card/Revive/Ring")->GetComponent<Image>();
+        ASSERT_TRUE(f.Tap("PopupLose/Card/Revive"));
+        ASSERT_TRUE(f.demo->Covering());
+        const float left = popup->RemainingTime();
+        const float fill = ring->fillAmount;
+        const double gameTime = f.rt->Time();
+        EXPECT_NEAR(left, 4.0f, 0.02f);
+        const double shown = f.rt->HostTime();
+        if (early) {
+            f.RunUntil(shown + 3);
+            ASSERT_TRUE(f.demo->Tap("DemoAd.Close"));
+        } else {
+            f.RunUntil(shown + 5.05);
+        }
+        EXPECT_FALSE(f.demo->Covering());
+        EXPECT_EQ(popup->RemainingTime(), left);
+        EXPECT_EQ(ring->fillAmount, fill);
+        EXPECT_LT(f.rt->Time() - gameTime, 0.05) << "game time stood still under the video";
+        EXPECT_EQ(f.Shown("PopupLose"), early) << "a watched video revives";
+        f.RunUntil(f.rt->HostTime() + 1);
+        if (early) {
+            EXPECT_NEAR(popup->RemainingTime(), left - 1, 0.05f) << "the ring runs on";
+            EXPECT_TRUE(f.Shown("PopupLose/Card/Revive"));
+        }
+        EXPECT_GT(f.rt->Time(), gameTime);
+    }
 }
 
 // The banner's strip is the screens' to keep clear of: laid out with its insets, nothing of

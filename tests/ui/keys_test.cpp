@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input/host_controls.h"
 #include "host/input/input_queue.h"
 #include "ui/ui_fixture.h"
 
@@ -63,6 +64,63 @@ TEST(Keys, ArrowsWalkTheSettingsPopupInReadingOrderAndBackClosesIt) {
     EXPECT_FALSE(f.Shown("PopupSetting"));
     // With no popup and no back button on the home panel, Escape is the game's again.
     EXPECT_FALSE(f.widgets->Take(GameKey(Key::Escape)));
+}
+
+// Enter on a binding's button of the Controls page is one press: it starts that rebinding,
+// which then waits for the next key. It is neither taken as the new key itself nor, when
+// Enter is the game's Space, a second press; and the bindings stay as they were.
+TEST(Keys, EnterOnABindingStartsItsRebindingAndNothingElse) {
+    using Device = InputEvent::Device;
+    for (const bool enterIsSpace : {false, true}) {
+        SCOPED_TRACE(enterIsSpace ? "Space rebound to Enter" : "default bindings");
+        UiFixture f;
+        f.Start();
+        HostControls controls;
+        InputQueue queue{f.input};
+        queue.controls = &controls;
+        queue.screens = [&f](const InputEvent& e) { return f.widgets->Take(e); };
+        f.rt->AddService<Controls>(&controls);
+        // A key as the window sends it: its walking step, if it has one, then the key by name.
+        auto press = [&](const char* code, const char* step) {
+            if (step != nullptr) queue.Push(Nav(step));
+            queue.Push(InputEvent::ButtonOf(Device::Keyboard, code, true));
+            queue.Apply();
+            queue.Push(InputEvent::ButtonOf(Device::Keyboard, code, false));
+            queue.Apply();
+        };
+        if (enterIsSpace) {
+            controls.BeginRebind(Device::Keyboard, Action::Space, 0);
+            press("Return", nullptr);
+            ASSERT_EQ(controls.Binding(Device::Keyboard, Action::Space, 0), "Return");
+        }
+        const std::string before = ControlsJson(controls.Current());
+        ASSERT_TRUE(f.Tap("PanelStart/Setting"));
+        f.Frames(1);
+        ASSERT_TRUE(f.Tap("PopupSetting/Card/Controls"));
+        f.Frames(1);
+        for (int i = 0; i < 12 && FocusedName(f) != "Key0"; ++i) {
+            queue.Push(Nav("Right"));
+            queue.Apply();
+        }
+        ASSERT_EQ(FocusedName(f), "Key0");
+        ASSERT_EQ(f.widgets->Layer().Focused()->Object().Parent()->name, "Up");
+        const int touches = f.clicks.touches;
+
+        press("Return", "Press");
+        f.Frames(1);
+        EXPECT_EQ(f.clicks.touches, touches + 1);
+        EXPECT_TRUE(controls.Rebinding());
+        EXPECT_EQ(ControlsJson(controls.Current()), before);
+        EXPECT_EQ(f.Text("PopupSetting/Controls/Title"), "PRESS A KEY (ESC CANCELS)");
+
+        press("K", nullptr);
+        f.Frames(1);
+        EXPECT_FALSE(controls.Rebinding());
+        EXPECT_EQ(controls.Binding(Device::Keyboard, Action::Up, 0), "K");
+        EXPECT_EQ(controls.Binding(Device::Keyboard, Action::Space, 0),
+                  enterIsSpace ? "Return" : "Space");
+        EXPECT_EQ(f.clicks.touches, touches + 1);
+    }
 }
 
 TEST(Keys, TheArrowsSteerOnlyWhileNoPopupCoversTheMatch) {

@@ -3,6 +3,7 @@
 #include "actors/hide_skin.h"
 #include "core/widget_grid.h"
 #include "core/widget_image.h"
+#include "host/input/input_queue.h"
 #include "progress/game_data.h"
 #include "progress/pref_keys.h"
 #include "services/ads_controller.h"
@@ -265,6 +266,92 @@ TEST(SkinShop, TheHomePanelsShopButtonOpensIt) {
     f.Frames(1);
     EXPECT_TRUE(f.Shown("PopupSkin"));
     EXPECT_EQ(f.clicks.touches, 1);
+}
+
+// A landscape window sets the preview beside the list, so the list has the card's height and
+// four columns: two whole rows of cards are in sight, where a portrait window stacks them.
+TEST(SkinShop, ALandscapeWindowShowsTwoWholeRowsOfFourCards) {
+    struct Case {
+        Vec2 window;
+        int whole;
+        bool beside;  // the preview left of the list, not above it
+    };
+    for (const Case& c :
+         {Case{{960, 540}, 8, true}, Case{{1280, 720}, 8, true}, Case{{540, 960}, 6, false}}) {
+        SCOPED_TRACE(std::to_string(c.window.x) + "x" + std::to_string(c.window.y));
+        UiFixture f;
+        f.Start();
+        InputEvent size;
+        size.kind = InputEvent::Kind::Resize;
+        size.x = c.window.x;
+        size.y = c.window.y;
+        f.widgets->Take(size);
+        OpenShop(f).OnSelectTabHat();
+        f.Frames(1);
+        const WidgetTree& tree = f.widgets->Layer().Refresh();
+        SceneObject* list = f.Find("PopupSkin/Card/List");
+        const WidgetNode& grid = tree.Nodes()[static_cast<size_t>(tree.Find(list))];
+        int whole = 0;
+        for (SceneObject* card : list->Children()) {
+            const int i = tree.Find(card);
+            if (i < 0) continue;
+            const Box& b = tree.Nodes()[static_cast<size_t>(i)].bounds;
+            whole += b.min.x >= grid.bounds.min.x && b.max.x <= grid.bounds.max.x &&
+                     b.min.y >= grid.bounds.min.y && b.max.y <= grid.bounds.max.y;
+        }
+        EXPECT_EQ(whole, c.whole);
+        ScreenBox preview;
+        ASSERT_TRUE(f.widgets->Layer().BoxOf(*f.Find("PopupSkin/Card/Preview"), preview));
+        EXPECT_EQ(preview.max.x <= grid.bounds.min.x, c.beside);
+    }
+}
+
+// The mouse wheel scrolls the list under the pointer through the input queue, as the
+// window hands it over: toward the player down the list, half a row of cards a notch, and
+// no further than the list goes. Over the rest of the popup, or with the list hidden under
+// another popup's backdrop, it moves nothing.
+TEST(SkinShop, TheMouseWheelScrollsTheGridUnderThePointer) {
+    UiFixture f;
+    f.Start();
+    OpenShop(f);
+    InputQueue queue{f.input};
+    queue.screens = [&f](const InputEvent& e) { return f.widgets->Take(e); };
+    auto wheel = [&](Vec2 at, float notches) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Wheel;
+        e.x = at.x;
+        e.y = at.y;
+        e.notches = notches;
+        queue.Push(e);
+        queue.Apply();
+    };
+    SceneObject* list = f.Find("PopupSkin/Card/List");
+    auto& grid = *list->GetComponent<ScrollGrid>();
+    ScreenBox box;
+    f.widgets->Layer().Refresh();
+    ASSERT_TRUE(f.widgets->Layer().BoxOf(*list, box));
+    const Vec2 inside{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};
+    const float scale = f.widgets->Layer().Tree().GetCanvas().scale;
+    ASSERT_EQ(grid.scroll, 0.0f);
+
+    wheel(inside, -1);
+    EXPECT_FLOAT_EQ(grid.scroll, RuntimeWidgets::kWheelNotchUnits);
+    wheel(inside, 0.5f);  // a touchpad's half turn back
+    EXPECT_FLOAT_EQ(grid.scroll, RuntimeWidgets::kWheelNotchUnits / 2);
+    wheel(inside, -100);
+    const float end = grid.scroll;
+    EXPECT_GT(end, RuntimeWidgets::kWheelNotchUnits);
+    wheel(inside, -1);
+    EXPECT_FLOAT_EQ(grid.scroll, end) << "the last row stays at the bottom";
+    wheel(inside, 100);
+    EXPECT_FLOAT_EQ(grid.scroll, 0.0f);
+
+    wheel({inside.x, box.min.y - 40 * scale}, -1);  // the tabs above the list
+    EXPECT_FLOAT_EQ(grid.scroll, 0.0f);
+    f.Ui().OnShowPopupSetting();
+    f.Frames(1);
+    wheel(inside, -1);
+    EXPECT_FLOAT_EQ(grid.scroll, 0.0f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/random.h"
+#include "core/widget_image.h"
 #include "progress/game_data.h"
 #include "progress/pref_keys.h"
 #include "ui/popup_spin.h"
@@ -52,6 +53,13 @@ TEST(LuckySpin, SlotsTakeTheLowestLockedHatsAndTheWeightsFollow) {
     EXPECT_EQ(spin.chanceTable.m_DropItem[3].value, 350);
     EXPECT_EQ(spin.chanceTable.m_DropItem[6].value, 500);
     EXPECT_FALSE(f.Shown("PopupSpin/Wheel/Slot0/Value")) << "a skin shows no number";
+    auto icon = [&f](int slot) {
+        return f.Find("PopupSpin/Wheel/Slot" + std::to_string(slot) + "/Icon")
+            ->GetComponent<Image>()
+            ->sprite;
+    };
+    EXPECT_EQ(icon(0), "skin_hat_4") << "the hat's own picture, as the shop shows it";
+    EXPECT_EQ(icon(1), spin.SprGoldItem);
     EXPECT_EQ(f.Text("PopupSpin/Wheel/Slot6/Value"), "500");
 }
 

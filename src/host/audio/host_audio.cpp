@@ -152,7 +152,7 @@ std::unique_ptr<HostAudio> InstallAudio(Runtime& rt, const SoundBank& bank, Audi
                                         uint64_t seed) {
     auto audio = std::make_unique<HostAudio>(
         bank, std::vector<std::vector<float>>{},
-        std::make_unique<SilentBackend>([&rt] { return rt.Time(); }), rt.GetTrace(), seed);
+        std::make_unique<SilentBackend>([&rt] { return rt.HostTime(); }), rt.GetTrace(), seed);
     rt.AddService<Audio>(audio.get());
     HostAudio* raw = audio.get();
     rt.onAppPause.push_back([raw](bool paused) { raw->SetMuted(paused); });

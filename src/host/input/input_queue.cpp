@@ -4,6 +4,24 @@
 
 namespace vorla {
 
+namespace {
+
+// Whether a key or pad button is the one whose walking step `step` the translator sends just
+// before it. A step without its key (an arrow held down repeats its step alone, a script's
+// nav line) is followed by some other key, which must not be taken for it.
+bool WalksAs(const InputEvent& e, std::string_view step) {
+    const std::string_view code = e.name;
+    if (e.device == InputEvent::Device::Gamepad) {
+        return (step == "Up" && code == "dpup") || (step == "Down" && code == "dpdown") ||
+               (step == "Left" && code == "dpleft") || (step == "Right" && code == "dpright");
+    }
+    if (step == "Press") return code == "Return" || code == "Keypad Enter";
+    if (step == "Back") return code == "AC Back";
+    return code == step;  // the arrows and Backspace go by the same names
+}
+
+}  // namespace
+
 bool InputQueue::Owned(int id) const {
     return std::find(owned_.begin(), owned_.end(), id) != owned_.end();
 }
@@ -28,7 +46,14 @@ void InputQueue::Apply() {
         const InputEvent* applied = &event;
         InputEvent rest;
         if (capture && capture(event)) {
-            if (event.kind == Kind::Nav) navTaken_ = true;
+            if (event.kind == Kind::Nav) {
+                navTaken_ = true;
+                navStep_ = event.name;
+            }
+            // A game key by its bindings (Space, Escape, pad A and B) is the cover's as the
+            // game key it is, so that it may close the ad; its walking step already went.
+            if (event.kind == Kind::Button && event.down && !(afterNav && WalksAs(event, navStep_)))
+                if (auto key = GameKeyOf(event)) capture(*key);
             if (event.kind != Kind::Stick) continue;
             rest = event;
             rest.x = 0;
@@ -50,7 +75,7 @@ void InputQueue::Apply() {
                 if (!ScreensTake(e)) state_.PressKey(e.key);
                 break;
             case Kind::Button:
-                ApplyButton(e, afterNav);
+                ApplyButton(e, afterNav && WalksAs(e, navStep_));
                 break;
             case Kind::PointerDown:
                 // A press that lands on a button is the button's; anywhere else it steers.
@@ -86,8 +111,10 @@ void InputQueue::Apply() {
             case Kind::Nav:
                 // A key pressed for a rebinding is the binding's alone.
                 if (!Settings().Rebinding()) navTaken_ = ScreensTake(e);
+                navStep_ = e.name;
                 break;
             case Kind::Resize:
+            case Kind::Wheel:
                 ScreensTake(e);
                 break;
             case Kind::GamepadAdded:
@@ -116,21 +143,28 @@ void InputQueue::Apply() {
     devices_.Resolve(state_);
 }
 
+std::optional<InputEvent> InputQueue::GameKeyOf(const InputEvent& button) {
+    auto action = Settings().Current().Find(button.device, button.name);
+    if (!action || (*action != Action::Space && *action != Action::Escape)) return std::nullopt;
+    InputEvent key;
+    key.kind = InputEvent::Kind::Key;
+    key.key = *action == Action::Space ? Key::Space : Key::Escape;
+    return key;
+}
+
 void InputQueue::ApplyButton(const InputEvent& e, bool afterNav) {
     using Device = InputEvent::Device;
     if (e.device != Device::Keyboard && e.device != Device::Gamepad) return;
     HostControls& c = Settings();
-    if (c.TakeForRebind(e)) return;
+    // A key whose walking step pressed a binding's button on the Controls page began that
+    // rebinding: it is not also the key the rebinding waits for.
+    if (!afterNav && c.TakeForRebind(e)) return;
     auto& held = e.device == Device::Keyboard ? heldKeys_ : heldButtons_;
     if (e.down) {
         if (!held.insert(e.name).second) return;  // a repeat
-        auto action = c.Current().Find(e.device, e.name);
-        if (action && (*action == Action::Space || *action == Action::Escape) && !afterNav) {
+        if (auto key = GameKeyOf(e); key && !afterNav) {
             // A game key, offered to the screens first as the game's own keys are.
-            InputEvent key;
-            key.kind = InputEvent::Kind::Key;
-            key.key = *action == Action::Space ? Key::Space : Key::Escape;
-            if (!ScreensTake(key)) state_.PressKey(key.key);
+            if (!ScreensTake(*key)) state_.PressKey(key->key);
         }
     } else if (held.erase(e.name) == 0) {
         return;

@@ -5,6 +5,7 @@
 // Device sticks and pointer drags become the "Movement" joystick through DeviceInput; pause
 // and quit go to the run's lifecycle.
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
 
 private:
     void ApplyButton(const InputEvent& e, bool afterNav);
+    // The game key a key or pad button is by the bindings (Space or Escape), if any.
+    std::optional<InputEvent> GameKeyOf(const InputEvent& button);
     HostControls& Settings() { return controls != nullptr ? *controls : defaults_; }
     // Lets go of every key and button held (the app went to the background, a pad left).
     void ReleaseHeld(InputEvent::Device device);
@@ -60,6 +63,7 @@ private:
     std::set<std::string> heldKeys_;
     std::set<std::string> heldButtons_;
     bool navTaken_ = false;  // the event before was a walking step the screens used
+    std::string navStep_;    // which step it was
     std::vector<InputEvent> pending_;
     std::vector<InputEvent> applying_;  // kept, so a frame's events reuse the last one's storage
     std::vector<int> owned_;            // pointers pressed on the screens, still down

@@ -146,7 +146,7 @@ void CommitPrefs(Session& s) {
 
 void Record(Session& s, ScriptEvent ev) {
     if (!s.recorder) return;
-    ev.t = s.runtime->Time();
+    ev.t = s.runtime->HostTime();
     ev.frame = s.runtime->FrameCount();
     s.recorder->Write(ev);
 }
@@ -414,7 +414,7 @@ void InstallInput(const RunConfig& config, Session& s) {
             Record(s, frame);
         }
         s.input.NewFrame();
-        s.script->Advance(rt.FrameCount(), rt.Time(),
+        s.script->Advance(rt.FrameCount(), rt.HostTime(),
                           [&s](const ScriptEvent& ev) { ApplyScriptEvent(s, ev); });
     });
     if (config.drive) config.drive(rt, s.queue);
@@ -467,7 +467,7 @@ void InstallClock(const RunConfig& config, const RunSetup& run, Session& s) {
     if (config.headless || run.intoDay) {
         Session* session = &s;
         s.clock = std::make_unique<GameTimeClock>(
-            run.date, [session] { return session->runtime ? session->runtime->Time() : 0.0; },
+            run.date, [session] { return session->runtime ? session->runtime->HostTime() : 0.0; },
             run.intoDay.value_or(0.0));
     } else {
         s.clock = std::make_unique<SystemClock>(config.date ? &*config.date : nullptr);
@@ -538,8 +538,9 @@ void OpenProgress(const RunConfig& config, const RunSetup& run, Session& s) {
 void InstallDemoAds(Session& s, SdkOptions& sdk) {
     Runtime* rt = s.runtime.get();
     sdk.readyProvider = [&s, rt](const ReadyAdSettings& settings) {
-        auto ads = std::make_unique<DemoAds>(settings, [rt] { return rt->Time(); });
-        ads->onCover = [rt](bool paused) { rt->SetAppPaused(paused); };
+        auto ads = std::make_unique<DemoAds>(settings, [rt] { return rt->HostTime(); });
+        ads->onCover = [rt](bool paused) { rt->NotifyAppPause(paused); };
+        rt->holdGame = [raw = ads.get()] { return raw->HoldsGame(); };
         s.demoAds = ads.get();
         return std::unique_ptr<AdProvider>(std::move(ads));
     };

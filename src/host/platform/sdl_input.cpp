@@ -139,6 +139,18 @@ void SdlInput::Translate(const SDL_Event& ev, int width, int height, InputEvents
                              static_cast<float>(ev.motion.x) * pixelScale_.x,
                              static_cast<float>(ev.motion.y) * pixelScale_.y));
             break;
+        case SDL_MOUSEWHEEL: {
+            // Only the vertical turn scrolls; a touchpad's sideways swipe has no list to move.
+            const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            const float notches = ev.wheel.preciseY * flip;
+            if (ev.wheel.which == SDL_TOUCH_MOUSEID || notches == 0) break;
+            e.kind = Kind::Wheel;
+            e.x = static_cast<float>(ev.wheel.mouseX) * pixelScale_.x;
+            e.y = static_cast<float>(ev.wheel.mouseY) * pixelScale_.y;
+            e.notches = notches;
+            out.Push(e);
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/engine.h"
+#include "host/scene/runtime.h"
 
 namespace vorla {
 
@@ -87,8 +88,8 @@ void AppendValue(std::string& line, const TraceValue& value) {
 void JsonlTrace::Emit(std::string_view kind, const TraceFields& fields) {
     const bool keep = Keeps(kind);
     if (out_ == nullptr && !keep) return;
-    double t = engine_ != nullptr ? std::round(engine_->Time() * 1e6) / 1e6 : 0.0;
-    int64_t frame = engine_ != nullptr ? engine_->FrameCount() : 0;
+    double t = runtime_ != nullptr ? std::round(runtime_->HostTime() * 1e6) / 1e6 : 0.0;
+    int64_t frame = runtime_ != nullptr ? runtime_->FrameCount() : 0;
     // Most lines fit, so a line costs one allocation.
     std::string line;
     line.reserve(256);

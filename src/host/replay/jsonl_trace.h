@@ -11,7 +11,7 @@
 
 namespace vorla {
 
-class Engine;
+class Runtime;
 
 class JsonlTrace final : public Trace {
 public:
@@ -20,7 +20,9 @@ public:
     explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false,
                         std::vector<std::string> keepKinds = {})
         : out_(out), keep_(keepLines), keepKinds_(std::move(keepKinds)) {}
-    void Bind(const Engine* engine) { engine_ = engine; }
+    // Lines carry the run's clock and frame (Runtime::HostTime), which keep going while
+    // the game waits.
+    void Bind(const Runtime* runtime) { runtime_ = runtime; }
     void Emit(std::string_view kind, const TraceFields& fields) override;
     bool Wants(std::string_view kind) const override { return out_ != nullptr || Keeps(kind); }
 
@@ -40,7 +42,7 @@ private:
     bool keep_;
     std::vector<std::string> keepKinds_;
     bool failed_ = false;
-    const Engine* engine_ = nullptr;
+    const Runtime* runtime_ = nullptr;
     std::vector<std::string> lines_;
     std::vector<const std::pair<std::string, TraceValue>*> sorted_;
 };

@@ -21,8 +21,8 @@ namespace {
 
 constexpr const char* kKinds =
     "tap, stick, key, nav, ad, pause, call, quit, pointer_down, pointer_move, pointer_up, "
-    "text, resize, gamepad_added, gamepad_removed, key_down, key_up, run, prefs, controls, "
-    "frame, end";
+    "text, resize, gamepad_added, gamepad_removed, key_down, key_up, wheel, run, prefs, "
+    "controls, frame, end";
 
 constexpr const char* kNavKeys[] = {"Up", "Down", "Left", "Right", "Press", "Back", "Backspace"};
 
@@ -163,6 +163,11 @@ std::optional<std::string> ParseInput(const std::string& kind, LineReader& r, Sc
             error = "\"width\" and \"height\" must be at most 16384";
         in.x = static_cast<float>(width);
         in.y = static_cast<float>(height);
+    } else if (kind == "wheel") {
+        in.kind = Kind::Wheel;
+        error = r.Num("x", true, in.x);
+        if (!error) error = r.Num("y", true, in.y);
+        if (!error) error = r.Num("notches", true, in.notches);
     } else if (kind == "pause") {
         in.kind = Kind::Pause;
         error = r.Bool("paused", in.paused);
@@ -472,6 +477,12 @@ std::string ScriptLine(const ScriptEvent& ev) {
                     case Kind::Nav:
                         kind = "nav";
                         fields["key"] = in.name;
+                        break;
+                    case Kind::Wheel:
+                        kind = "wheel";
+                        fields["x"] = in.x;
+                        fields["y"] = in.y;
+                        fields["notches"] = in.notches;
                         break;
                     case Kind::Resize:
                         kind = "resize";

@@ -74,10 +74,27 @@ void Runtime::Start() {
 bool Runtime::RunFrame(double dt) {
     if (quit_ || fatal_) return false;
     ++frame_;
-    time_ = options_.fixedStep ? static_cast<double>(frame_ - 1) * options_.dt : time_ + dt_;
+    if (options_.fixedStep) {
+        host_time_ = static_cast<double>(frame_ - 1) * options_.dt;
+        time_ = static_cast<double>(game_frames_) * options_.dt;
+    } else {
+        host_time_ += host_dt_;
+        time_ += dt_;
+    }
+    host_dt_ = dt;
     dt_ = dt;
     scheduler_.BeginFrame(frame_, time_);
     hooks.Run(FramePhase::Input);
+    if (GameWaits()) {
+        dt_ = 0;
+        hooks.Run(FramePhase::Render);
+        hooks.Run(FramePhase::Release);
+        RemoveDestroyed();
+        scheduler_.DropDead();
+        hooks.Run(FramePhase::Commit);
+        return !quit_ && !fatal_;
+    }
+    ++game_frames_;
 
     // 1. Pending scene loads finish; new components get OnFirstFrame before their first Tick.
     FinishPendingLoads();
@@ -560,6 +577,11 @@ void Runtime::OpenURL(std::string_view url) {
 }
 
 void Runtime::SetAppPaused(bool paused) {
+    away_ = paused;
+    NotifyAppPause(paused);
+}
+
+void Runtime::NotifyAppPause(bool paused) {
     trace_.Emit("app_pause", {{"paused", paused}});
     for (const auto& step : onAppPause)
         step(paused);

@@ -94,7 +94,24 @@ public:
     bool RunFrame() { return RunFrame(options_.dt); }
     const std::optional<std::string>& FatalError() const { return fatal_; }
     bool QuitRequested() const { return quit_; }
+    // The app went to the background (`paused`) or came back: the window, a script. While
+    // it is away the game waits, as a phone app does: see GameWaits.
     void SetAppPaused(bool paused);
+    // Only the telling of it (the trace, the services, every component's OnAppPause), for a
+    // pause that is not the app's own going away: a full-screen ad over it.
+    void NotifyAppPause(bool paused);
+    // Something other than the app's going away that holds the game, such as a full-screen
+    // ad: asked after each frame's inputs.
+    std::function<bool()> holdGame;
+    // A frame in which the game waits runs its inputs, the services' notices, the drawing and
+    // the commit, and nothing of the game's own steps: no loads finish, nothing ticks, no
+    // timer or sequence comes due, and game time and frame time stand still. So a popup's
+    // countdown, the match clock and the bots are where they were when it comes back.
+    bool GameWaits() const { return away_ || (holdGame && holdGame()); }
+    // The run's own clock: frame × dt headless, the measured frames in a window. It keeps
+    // running while the game waits, so it times the script, the trace, the outside services
+    // and the ads themselves; Time() is the game's.
+    double HostTime() const { return host_time_; }
 
     FrameHooks hooks;
     // Called with a scene's name just before its objects are built (after a replace load has
@@ -224,8 +241,12 @@ private:
     Scheduler scheduler_;
 
     int64_t frame_ = 0;
-    double time_ = 0;
-    double dt_ = 0;
+    double time_ = 0;          // game time
+    double dt_ = 0;            // game frame time: 0 in a frame the game waits
+    int64_t game_frames_ = 0;  // frames the game did not wait in
+    double host_time_ = 0;
+    double host_dt_ = 0;
+    bool away_ = false;
     bool quit_ = false;
     std::optional<std::string> fatal_;
 

@@ -6,6 +6,7 @@
 #include "core/component.h"
 #include "core/engine.h"
 #include "core/trace.h"
+#include "host/scene/runtime.h"
 
 namespace vorla {
 
@@ -119,7 +120,8 @@ private:
     std::vector<Entry> handlers_;
 };
 
-LocalAds::LocalAds(const AdSettings& settings, std::unique_ptr<AdProvider> provider, Engine& engine)
+LocalAds::LocalAds(const AdSettings& settings, std::unique_ptr<AdProvider> provider,
+                   Runtime& engine)
     : settings_(settings), provider_(std::move(provider)), engine_(engine) {
     provider_->Bind(*this);
 }
@@ -149,7 +151,7 @@ void LocalAds::Request(const char* action, std::optional<AdKind> kind) {
 
 void LocalAds::Enqueue(NoticeType type, AdResult result, double delay, std::string unitId) {
     Notice n;
-    n.due = engine_.Time() + delay;
+    n.due = engine_.HostTime() + delay;
     n.order = next_order_++;
     n.pass = pass_;
     n.type = type;
@@ -277,7 +279,7 @@ void LocalAds::ShowAppOpen(LoadedAppOpenAd& ad) {
 
 void LocalAds::Deliver() {
     provider_->Tick();
-    const double now = engine_.Time();
+    const double now = engine_.HostTime();
     const uint64_t pass = pass_++;
     // Kept between frames, so that delivering allocates nothing once it has its size.
     std::vector<Notice>& due = due_;

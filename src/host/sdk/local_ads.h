@@ -15,11 +15,11 @@
 
 namespace vorla {
 
-class Engine;
+class Runtime;
 
 class LocalAds final : public AdMediation, public AppOpenAds, public AdOutcomes {
 public:
-    LocalAds(const AdSettings& settings, std::unique_ptr<AdProvider> provider, Engine& engine);
+    LocalAds(const AdSettings& settings, std::unique_ptr<AdProvider> provider, Runtime& engine);
     ~LocalAds() override;
     LocalAds(const LocalAds&) = delete;
     LocalAds& operator=(const LocalAds&) = delete;
@@ -93,7 +93,7 @@ private:
 
     AdSettings settings_;
     std::unique_ptr<AdProvider> provider_;
-    Engine& engine_;
+    Runtime& engine_;
     // Ads handed to the game check this before calling back in, in case they outlive us.
     std::shared_ptr<int> token_ = std::make_shared<int>(0);
 

@@ -23,7 +23,7 @@ LocalSdk::LocalSdk(const SdkSettings& settings, const SdkOptions& options, Runti
     : settings_(settings) {
     if (!options.remoteConfigFile.empty()) settings_.remoteConfig.server = options.remoteConfigFile;
     Runtime* rt = &runtime;
-    work_ = std::make_unique<DeferredWork>([rt] { return rt->Time(); });
+    work_ = std::make_unique<DeferredWork>([rt] { return rt->HostTime(); });
     events_ = std::make_unique<EventLog>(options.eventFile, runtime);
     analytics_ = std::make_unique<LocalAnalytics>(settings_.analytics, *work_, *events_);
     attribution_ = std::make_unique<LocalAttribution>(*events_);

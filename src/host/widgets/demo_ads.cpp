@@ -216,6 +216,7 @@ bool DemoAds::Capture(const InputEvent& e) {
         case Kind::Stick:
         case Kind::Text:
         case Kind::Button:
+        case Kind::Wheel:
             return Covering();
         case Kind::Resize:
             SetWindow(at);

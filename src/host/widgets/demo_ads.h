@@ -69,6 +69,10 @@ public:
     // A full-screen ad sends the app to the background, as it does on a phone, and brings
     // it back after the close has been delivered; called from Tick.
     std::function<void(bool paused)> onCover;
+    // The game under the ad waits from the moment the ad is shown until the app is back
+    // (the frame after its close was delivered), as a phone app is paused under an ad's
+    // own screen: a popup's ring, the match clock and the bots stand still meanwhile.
+    bool HoldsGame() const { return Covering() || resumeIn_ > 0; }
 
     // A full-screen ad is up: nothing of the game below may be touched.
     bool Covering() const { return screen_.kind != Screen::None; }

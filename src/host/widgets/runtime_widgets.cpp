@@ -101,6 +101,9 @@ bool RuntimeWidgets::Take(const InputEvent& e) {
         case Kind::Resize:
             SetWindow(at);
             return true;
+        case Kind::Wheel:
+            layer_.Wheel(at, -e.notches * kWheelNotchUnits);
+            return true;
         default:
             return false;
     }

@@ -48,6 +48,9 @@ public:
 
     // The input queue's hand-over: true when the screens took the event.
     bool Take(const InputEvent& event);
+    // Reference units a list scrolls for one notch of the wheel: half a row of the shop's
+    // cards, so a row never jumps out of sight at one turn.
+    static constexpr float kWheelNotchUnits = 116;
 
     // What of a window of a given size the screens must keep clear of (an ad's banner
     // strip). Asked whenever the window changes size; SafeAreaChanged() when it changes

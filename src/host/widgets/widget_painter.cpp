@@ -199,8 +199,7 @@ void WidgetPainter::Paint(const WidgetTree& tree, ImDrawList& dl, const FontFace
 
         // The widget upright at its pixel size; turned afterwards about its pivot.
         const float s = n.place.scale;
-        const Vec2 pivotLocal{n.local.min.x + n.local.Size().x * n.rect->pivot.x,
-                              n.local.min.y + n.local.Size().y * n.rect->pivot.y};
+        const Vec2 pivotLocal = n.pivot;
         const Vec2 pivot = n.place.Apply(pivotLocal) + Vec2{0, st.sink};
         Box box{pivot + (n.local.min - pivotLocal) * s, pivot + (n.local.max - pivotLocal) * s};
 

@@ -9,6 +9,23 @@
 
 namespace vorla {
 
+namespace {
+
+// The rect a widget is placed by on this canvas: its own, or its landscape one.
+struct Chosen {
+    RectSpec spec;
+    float scale = 1;
+};
+
+Chosen Choose(const WidgetRect& r, bool landscape) {
+    if (landscape && r.wide)
+        return {{r.wideAnchorMin, r.wideAnchorMax, r.widePivot, r.wideSize, r.wideOffset},
+                r.wideScale};
+    return {{r.anchorMin, r.anchorMax, r.pivot, r.size, r.offset}, r.scale};
+}
+
+}  // namespace
+
 void WidgetTree::SetWindow(Vec2 pixels, SafeInsets safe) {
     window_ = pixels;
     safe_ = safe;
@@ -74,11 +91,11 @@ void WidgetTree::Visit(SceneObject& object, int parent) {
         parentPlace = p.place;
         parentClip = p.mask ? Intersect(p.clip, p.bounds) : p.clip;
     }
-    const RectSpec spec{rect->anchorMin, rect->anchorMax, rect->pivot, rect->size, rect->offset};
-    n.local = PlaceRect(parentBox, spec);
-    const Vec2 pivot{n.local.min.x + n.local.Size().x * rect->pivot.x,
-                     n.local.min.y + n.local.Size().y * rect->pivot.y};
-    n.place = PlaceAbout(parentPlace, pivot, rect->angle, rect->scale);
+    const Chosen chosen = Choose(*rect, canvas_.landscape);
+    n.local = PlaceRect(parentBox, chosen.spec);
+    n.pivot = {n.local.min.x + n.local.Size().x * chosen.spec.pivot.x,
+               n.local.min.y + n.local.Size().y * chosen.spec.pivot.y};
+    n.place = PlaceAbout(parentPlace, n.pivot, rect->angle, chosen.scale);
     n.bounds = ScreenBounds(n.place, n.local);
     n.clip = parentClip;
 
@@ -98,7 +115,7 @@ void WidgetTree::PlaceGridCells(int gridNode, int firstChild) {
     const Vec2 area = g.local.Size();
     const float stepX = grid.cellSize.x + grid.spacing.x;
     const float stepY = grid.cellSize.y + grid.spacing.y;
-    int columns = grid.columns;
+    int columns = canvas_.landscape && grid.wideColumns >= 0 ? grid.wideColumns : grid.columns;
     if (columns <= 0) {
         const float room = area.x - 2 * grid.padding.x + grid.spacing.x;
         columns = stepX > 0 ? static_cast<int>(std::floor(room / stepX)) : 1;
@@ -127,22 +144,22 @@ void WidgetTree::PlaceGridCells(int gridNode, int firstChild) {
                           g.local.min.y + grid.padding.y + (cell / columns) * stepY - grid.scroll};
             // The cell's rect keeps its pivot and turn; only its box is the cell.
             const Box cellBox{at, at + grid.cellSize};
+            const Chosen chosen = Choose(*n.rect, canvas_.landscape);
             n.local = cellBox;
-            const Vec2 pivot{cellBox.min.x + grid.cellSize.x * n.rect->pivot.x,
-                             cellBox.min.y + grid.cellSize.y * n.rect->pivot.y};
-            n.place = PlaceAbout(gridPlace, pivot, n.rect->angle, n.rect->scale);
+            n.pivot = {cellBox.min.x + grid.cellSize.x * chosen.spec.pivot.x,
+                       cellBox.min.y + grid.cellSize.y * chosen.spec.pivot.y};
+            n.place = PlaceAbout(gridPlace, n.pivot, n.rect->angle, chosen.scale);
             n.bounds = ScreenBounds(n.place, n.local);
             n.clip = gridClip;
             continue;
         }
         // A descendant of a cell: relaid within its parent, whose box has already moved.
         const WidgetNode& p = nodes_[static_cast<size_t>(n.parent)];
-        const RectSpec spec{n.rect->anchorMin, n.rect->anchorMax, n.rect->pivot, n.rect->size,
-                            n.rect->offset};
-        n.local = PlaceRect(p.local, spec);
-        const Vec2 pivot{n.local.min.x + n.local.Size().x * n.rect->pivot.x,
-                         n.local.min.y + n.local.Size().y * n.rect->pivot.y};
-        n.place = PlaceAbout(p.place, pivot, n.rect->angle, n.rect->scale);
+        const Chosen chosen = Choose(*n.rect, canvas_.landscape);
+        n.local = PlaceRect(p.local, chosen.spec);
+        n.pivot = {n.local.min.x + n.local.Size().x * chosen.spec.pivot.x,
+                   n.local.min.y + n.local.Size().y * chosen.spec.pivot.y};
+        n.place = PlaceAbout(p.place, n.pivot, n.rect->angle, chosen.scale);
         n.bounds = ScreenBounds(n.place, n.local);
         n.clip = p.mask ? Intersect(p.clip, p.bounds) : p.clip;
     }

@@ -29,6 +29,7 @@ struct WidgetNode {
     bool mask = false;
     int parent = -1;
     Box local;        // in the frame `place` maps to pixels
+    Vec2 pivot;       // in local units: what the widget turns and scales about
     Placement place;  // local units -> pixels
     Box bounds;       // pixels
     Box clip;         // pixels: the part of the screen this node may draw on and be hit in

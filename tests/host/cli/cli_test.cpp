@@ -103,8 +103,8 @@ TEST_F(CliTest, BadScriptNamesFileAndLine) {
     EXPECT_EQ(r.err, script.string() +
                          ":3: unknown kind \"jump\" (tap, stick, key, nav, ad, pause, call, quit, "
                          "pointer_down, pointer_move, pointer_up, text, resize, gamepad_added, "
-                         "gamepad_removed, key_down, key_up, run, prefs, controls, frame, "
-                         "end)\n");
+                         "gamepad_removed, key_down, key_up, wheel, run, prefs, controls, "
+                         "frame, end)\n");
 }
 
 TEST_F(CliTest, BadContentFileStopsBeforeAnythingRuns) {

@@ -116,6 +116,40 @@ TEST(Bindings, RebindingTakesTheNextKeyAndSwapsOnAConflict) {
     EXPECT_EQ(k.controls.Current(), Bindings());
 }
 
+// The translator sends a key's walking step just before the key itself: when the screens
+// used the step, that key is theirs and is no second press. A step alone (an arrow held
+// down repeats it) leaves the next key as it is: a game key pressed meanwhile counts.
+TEST(Bindings, AWalkingStepTakesItsOwnKeyAndNoOther) {
+    Keys k;
+    int pressed = 0;
+    k.queue.screens = [&pressed](const InputEvent& e) {
+        if (e.kind == InputEvent::Kind::Key) ++pressed;
+        return e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Nav;
+    };
+    k.controls.BeginRebind(Device::Keyboard, Action::Space, 1);
+    k.Press("Return");
+    k.Press("Return", false);
+    ASSERT_EQ(k.controls.Binding(Device::Keyboard, Action::Space, 1), "Return");
+    auto step = [&k](const char* name) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Nav;
+        e.name = name;
+        k.queue.Push(e);
+    };
+    step("Press");
+    k.Press("Return");  // Enter pressed the focused button through its step
+    k.Press("Return", false);
+    EXPECT_EQ(pressed, 0);
+    step("Down");
+    step("Down");  // held
+    k.Press("Space");
+    EXPECT_EQ(pressed, 1);
+    k.Press("Space", false);
+    step("Up");
+    k.Press("a", true, Device::Gamepad);
+    EXPECT_EQ(pressed, 2);
+}
+
 TEST(Bindings, ASwapThatWouldLeaveAnActionWithoutAKeyIsRefused) {
     Bindings b;
     // Escape's empty second slot may not take Space's only key.

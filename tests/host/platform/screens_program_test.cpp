@@ -98,21 +98,27 @@ TEST_F(ScreensProgram, ACoveredOrHiddenButtonIsNotPressed) {
         << run.err;
 }
 
-// The app-open ad the loading screen brings up covers the home panel: a tap at its button
-// is not pressed until Enter has closed the ad.
+// The app-open ad the loading screen brings up holds the game under it: the home panel
+// comes only once Enter has closed the ad. The interstitial that opening the settings
+// brings covers the popup: a tap at its close is not pressed until Enter has closed the ad.
 TEST_F(ScreensProgram, ADemoAdCoversTheScreensUntilItIsClosed) {
-    auto run = Play(6, R"({"t": 2.9, "kind": "tap", "target": "PanelStart.BtnTapToStart"}
-{"t": 3, "kind": "nav", "key": "Press"}
-{"t": 3.5, "kind": "tap", "target": "PanelStart.BtnTapToStart"}
+    auto run = Play(6, R"({"t": 2.5, "kind": "nav", "key": "Press"}
+{"t": 3, "kind": "tap", "target": "PanelStart.BtnSetting"}
+{"t": 4, "kind": "tap", "target": "PopupSetting.BtnClose"}
+{"t": 6.1, "kind": "nav", "key": "Press"}
+{"t": 6.5, "kind": "tap", "target": "PopupSetting.BtnClose"}
 )",
-                    4, "--ads ready");
+                    7, "--ads ready");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto at =
         Where(run.out, {R"("event":"displayed","unit":"appopen")",
-                        R"("kind":"tap","handled":false,"target":"Canvas/PanelStart/TapToStart")",
                         R"("event":"hidden","unit":"appopen")",
-                        R"("kind":"tap","handled":true,"target":"Canvas/PanelStart/TapToStart")",
-                        R"("name":"PopupSelectMode","shown":true)"});
+                        R"("kind":"screen","name":"PanelStart","shown":true)",
+                        R"("event":"displayed","unit":"interstitial")",
+                        R"("kind":"tap","handled":false,"target":"Canvas/PopupSetting/Card/Close")",
+                        R"("event":"hidden","unit":"interstitial")",
+                        R"("kind":"tap","handled":true,"target":"Canvas/PopupSetting/Card/Close")",
+                        R"("name":"PopupSetting","shown":false)"});
     EXPECT_NE(at.back(), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(R"("kind":"error")"), std::string::npos) << run.out;
 }
@@ -131,6 +137,10 @@ TEST_F(ScreensProgram, KeysFromAScriptWalkAndPressTheScreens) {
     auto bad = Play(1, R"({"t": 3, "kind": "nav", "key": "Sideways"})", 4);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("unknown nav key \"Sideways\""), std::string::npos) << bad.err;
+    auto noTurn = Play(1, R"({"t": 3, "kind": "wheel", "x": 10, "y": 20})", 4);
+    EXPECT_EQ(noTurn.status, 1);
+    EXPECT_NE(noTurn.err.find("\"wheel\" needs a number \"notches\""), std::string::npos)
+        << noTurn.err;
 }
 
 TEST_F(ScreensProgram, AHeadlessRunLaysOutForTheSizeItIsGiven) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,13 @@ struct Collected final : InputEvents {
             case Kind::Nav:
                 s = "nav " + e.name;
                 break;
+            case Kind::Wheel: {
+                char text[64];
+                std::snprintf(text, sizeof text, "wheel %g at %d %d", e.notches,
+                              static_cast<int>(e.x), static_cast<int>(e.y));
+                s = text;
+                break;
+            }
             default:
                 s = "other";
                 break;
@@ -115,6 +124,17 @@ SDL_Event PadRemoved(SDL_JoystickID pad) {
     return e;
 }
 
+SDL_Event Wheel(float notches, int x, int y, bool flipped = false) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = notches;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    return e;
+}
+
 SDL_Event Window(Uint8 event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -162,6 +182,12 @@ TEST(SdlInput, EachDeviceEventBecomesOneGameEventOrNone) {
         {"restored", Window(SDL_WINDOWEVENT_RESTORED), {"resume"}},
         {"moved", Window(SDL_WINDOWEVENT_MOVED), {}},
         {"closed", SDL_Event{SDL_QUIT}, {"quit"}},
+        // The wheel where the pointer is; a touchpad's fractions pass, a flipped one turns
+        // back the right way round, a sideways swipe is nothing.
+        {"wheel", Wheel(-1, 100, 200), {"wheel -1 at 100 200"}},
+        {"touchpad", Wheel(0.25f, 5, 6), {"wheel 0.25 at 5 6"}},
+        {"natural scrolling", Wheel(2, 5, 6, true), {"wheel -2 at 5 6"}},
+        {"sideways", Wheel(0, 5, 6), {}},
     };
     for (const Case& c : cases) {
         SdlInput input;
@@ -244,7 +270,9 @@ TEST(SdlInput, AHiDpiWindowMeasuresPointersInDrawablePixels) {
     Collected out;
     input.Translate(Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), 1080, 1920, out);
     input.Translate(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f), 1080, 1920, out);
-    EXPECT_EQ(out.seen, (std::vector<std::string>{"down 0 20 40", "down 4 540 480"}));
+    input.Translate(Wheel(1, 10, 20), 1080, 1920, out);
+    EXPECT_EQ(out.seen,
+              (std::vector<std::string>{"down 0 20 40", "down 4 540 480", "wheel 1 at 20 40"}));
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ InputEvent Pointer(InputEvent::Kind kind, int id, float x, float y) {
 }
 
 // A person at the window: a drag with a second finger that must not steer, the keyboard,
-// a key, keys and pad buttons through the bindings, a trip to the background, and the
-// window closed before the frames run out.
+// a key, keys and pad buttons through the bindings, a turn of the wheel, a trip to the
+// background, and the window closed before the frames run out.
 void Devices(int64_t frame, InputEvents& in) {
     using Kind = InputEvent::Kind;
     InputEvent e;
@@ -88,6 +88,13 @@ void Devices(int64_t frame, InputEvents& in) {
             in.Push(e);
             e = InputEvent::Stick({}, 0, 0);
             e.device = InputEvent::Device::Keyboard;
+            in.Push(e);
+            break;
+        case 6:
+            e.kind = Kind::Wheel;
+            e.x = 120.5f;
+            e.y = 700;
+            e.notches = -1.25f;
             in.Push(e);
             break;
         case 5:
@@ -168,6 +175,8 @@ TEST_F(RecordReplayTest, AWindowRunReplaysToTheSameTrace) {
     replay.recordFile = (dir_ / "again.jsonl").string();
     ASSERT_EQ(RunGame(replay, RegisterProbe), 0);
     EXPECT_EQ(Slurp(dir_ / "again.jsonl"), Slurp(window.recordFile));
+    EXPECT_NE(Slurp(window.recordFile).find(R"("kind":"wheel","notches":-1.25,"x":120.5,"y":700)"),
+              std::string::npos);
 
     std::string recorded = Slurp(dir_ / "window.jsonl");
     const std::string replayed = Slurp(dir_ / "replay.jsonl");

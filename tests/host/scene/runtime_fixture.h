@@ -21,11 +21,12 @@
 
 namespace vorla::testing {
 
-// The host's clock: `date`, and `now` plus, when following, the game time.
+// The host's clock: `date`, and `now` plus, when following, the run's clock (which goes on
+// while the game waits).
 class TestClock final : public Clock {
 public:
     Date LocalDate() const override { return date; }
-    double NowSeconds() const override { return now + (follow && rt ? rt->Time() : 0.0); }
+    double NowSeconds() const override { return now + (follow && rt ? rt->HostTime() : 0.0); }
     Date date{2026, 1, 1};
     double now = 0;
     bool follow = false;
@@ -81,9 +82,10 @@ struct RuntimeFixture {
         for (int i = 0; i < n; ++i)
             rt->RunFrame();
     }
-    // Runs frames until game time reaches `t` (the frame at t included).
+    // Runs frames until the run's clock reaches `t` (the frame at t included); without a
+    // pause that is game time.
     void RunUntil(double t) {
-        while (rt->FrameCount() == 0 || rt->Time() < t - 1e-9)
+        while (rt->FrameCount() == 0 || rt->HostTime() < t - 1e-9)
             rt->RunFrame();
     }
 

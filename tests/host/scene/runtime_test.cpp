@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -193,6 +194,67 @@ TEST_F(RuntimeTest, RepeatingTimerKeepsItsCadenceUntilCancelled) {
     EXPECT_FALSE(b->IsInvoking("Beep"));
     f.Frames(10);
     EXPECT_EQ(b->beeps.size(), 5u);
+}
+
+// The app away in the background, or held under a full-screen ad: the frames go on with their
+// inputs, their drawing and their commit, but nothing of the game's own runs and its clock
+// stands still, so that it comes back exactly as it was left. The run's clock goes on.
+TEST_F(RuntimeTest, WhileTheGameWaitsNothingOfItsOwnRunsAndItsClockStandsStill) {
+    for (const bool byHold : {false, true}) {
+        SCOPED_TRACE(byHold ? "held by an ad" : "the app in the background");
+        RuntimeFixture rf;
+        rf.registry.Register<PhaseProbe>("PhaseProbe");
+        RuntimeOptions o;
+        o.dt = 0.25;
+        rf.Make({{"S", R"({"objects": [{"name": "P", "components": [{"type": "PhaseProbe"}]}]})"},
+                 {"Map 1", kEmpty}},
+                {}, o);
+        bool held = false;
+        rf.rt->holdGame = [&held] { return held; };
+        auto wait = [&](bool on) {
+            if (byHold) {
+                held = on;
+            } else {
+                rf.rt->SetAppPaused(on);
+            }
+        };
+        for (auto [phase, name] : {std::pair{FramePhase::Input, "input"},
+                                   {FramePhase::Physics, "physics"},
+                                   {FramePhase::Render, "render"},
+                                   {FramePhase::Commit, "commit"}}) {
+            rf.rt->hooks.Add(phase, [name = std::string(name)] { Note(name); });
+        }
+        rf.Frames(2);
+        auto* b = rf.rt->CreateObject("b")->AddComponent<Beeper>();
+        b->Invoke("Once", 0.5, [b] { b->Beep(); });  // due at game time 0.75
+        rf.rt->LoadScene("Map 1", LoadMode::Additive);
+        const double left = rf.rt->Time();
+        wait(true);
+        log.clear();
+        rf.Frames(4);
+        EXPECT_EQ(log, (std::vector<std::string>{"input", "render", "commit", "input", "render",
+                                                 "commit", "input", "render", "commit", "input",
+                                                 "render", "commit"}));
+        EXPECT_EQ(rf.rt->FindScene("Map 1"), nullptr);
+        EXPECT_EQ(rf.rt->DeltaTime(), 0.0f);
+        EXPECT_DOUBLE_EQ(rf.rt->Time(), left + 0.25);  // the frame that began before the wait
+        EXPECT_DOUBLE_EQ(rf.rt->HostTime(), left + 4 * 0.25);
+
+        wait(false);
+        log.clear();
+        rf.Frames(1);
+        EXPECT_EQ(log.front(), "input");
+        EXPECT_NE(std::find(log.begin(), log.end(), "tick"), log.end());
+        EXPECT_NE(rf.rt->FindScene("Map 1"), nullptr);
+        EXPECT_DOUBLE_EQ(rf.rt->Time(), left + 0.25);
+        EXPECT_EQ(rf.rt->DeltaTime(), 0.25f);
+        EXPECT_TRUE(b->beeps.empty());
+        rf.Frames(2);
+        EXPECT_EQ(b->beeps, (std::vector<double>{0.75}));
+        // Each frame's trace line still carries the run's own clock.
+        EXPECT_EQ(rf.Events("scene_load", {{"name", "Map 1"}})[0]["t"].get<double>(),
+                  left + 5 * 0.25);
+    }
 }
 
 TEST_F(RuntimeTest, CancellingByNameLeavesOtherTimersAndOwners) {

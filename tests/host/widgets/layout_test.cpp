@@ -147,5 +147,40 @@ TEST(Layout, GridPlacesCellsInReadingOrderAndKeepsScrollInRange) {
     EXPECT_FLOAT_EQ(grid->scroll, 0);
 }
 
+// A rect with a landscape alternative is placed by it only on a landscape canvas, turning
+// and scaling about its own pivot there; a grid takes its landscape column count with it.
+TEST(Layout, ALandscapeCanvasPlacesByTheWideRectAndColumns) {
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        testing::WidgetFixture f(landscape ? Vec2{960, 540} : Vec2{540, 960});
+        SceneObject* g = f.Add("Grid", nullptr, {20, 100}, {500, 400});
+        auto* r = g->GetComponent<WidgetRect>();
+        r->wide = true;
+        r->wideAnchorMin = r->wideAnchorMax = {1, 1};
+        r->widePivot = {1, 1};
+        r->wideSize = {800, 400};
+        r->wideOffset = {-20, -20};
+        r->wideScale = 0.5f;
+        auto* grid = f.With<ScrollGrid>(g);
+        grid->cellSize = {150, 180};
+        grid->spacing = {10, 10};
+        grid->padding = {10, 10};
+        grid->wideColumns = 2;
+        std::vector<SceneObject*> items;
+        for (int i = 0; i < 3; ++i)
+            items.push_back(f.Add("Item" + std::to_string(i), g, {999, 999}, {1, 1}));
+        const Box box = f.BoxOf(g);
+        if (landscape) {
+            // 800 x 400 hung from the bottom-right corner, halved about that corner.
+            ExpectNear(box.min, {540, 320}, "wide rect");
+            ExpectNear(box.max, {940, 520}, "wide rect");
+            ExpectNear(f.BoxOf(items[2]).min, {540 + 5, 320 + 5 + 95}, "third cell, second row");
+        } else {
+            ExpectNear(box.min, {20, 100}, "own rect");
+            ExpectNear(f.BoxOf(items[2]).min, {350, 110}, "third cell, first row");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorla
