@@ -3,6 +3,7 @@
 // fields sorted by name) and times rounded to microseconds, so that two runs with the same
 // inputs give the same bytes.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,16 +19,22 @@ public:
     // Writes to `out` when given (not owned); keeps nothing in memory unless asked, and then
     // every line or, with `keepKinds`, only the lines of those kinds.
     explicit JsonlTrace(std::FILE* out = nullptr, bool keepLines = false,
-                        std::vector<std::string> keepKinds = {})
-        : out_(out), keep_(keepLines), keepKinds_(std::move(keepKinds)) {}
+                        std::vector<std::string> keepKinds = {});
+    ~JsonlTrace() override;
+    JsonlTrace(JsonlTrace&&) noexcept;
+    JsonlTrace& operator=(JsonlTrace&&) noexcept;
     void Bind(const Engine* engine) { engine_ = engine; }
     void Emit(std::string_view kind, const TraceFields& fields) override;
     bool Wants(std::string_view kind) const override { return out_ != nullptr || Keeps(kind); }
 
     const std::vector<std::string>& Lines() const { return lines_; }
+    // Drops the kept lines for a reader that has read them; their memory goes to the next
+    // lines, so a reader that forgets what it read keeps a long run from allocating.
+    void ForgetLines();
     bool WriteFailed() const { return failed_; }
 
 private:
+    void AppendValue(std::string& line, const TraceValue& value);
     bool Keeps(std::string_view kind) const {
         if (!keep_) return false;
         if (keepKinds_.empty()) return true;
@@ -42,7 +49,11 @@ private:
     bool failed_ = false;
     const Engine* engine_ = nullptr;
     std::vector<std::string> lines_;
+    std::vector<std::string> spare_;  // forgotten lines, cleared, for the next ones
+    std::string written_;             // a line only written, never kept
     std::vector<const std::pair<std::string, TraceValue>*> sorted_;
+    struct Numbers;
+    std::unique_ptr<Numbers> numbers_;
 };
 
 }  // namespace vorla
