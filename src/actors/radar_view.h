@@ -27,6 +27,11 @@ namespace vorla {
 
 class RadarView : public Component {
 public:
+    RadarView() {
+        _rayHits.reserve(16);
+        _boxHits.reserve(16);
+    }
+
     static constexpr int kVertexCount = 10;
     static constexpr int kIndexCount = 24;
     // The middle lines of the fan, the only ones that see.

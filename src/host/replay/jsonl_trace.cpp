@@ -27,7 +27,10 @@ JsonlTrace::JsonlTrace(std::FILE* out, bool keepLines, std::vector<std::string> 
     : out_(out),
       keep_(keepLines),
       keepKinds_(std::move(keepKinds)),
-      numbers_(std::make_unique<Numbers>()) {}
+      numbers_(std::make_unique<Numbers>()) {
+    lines_.reserve(16);
+    spare_.reserve(16);
+}
 
 JsonlTrace::~JsonlTrace() = default;
 JsonlTrace::JsonlTrace(JsonlTrace&&) noexcept = default;
