@@ -238,6 +238,10 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
     // line is an allocation.
     config.keepTrace = true;
     config.keepTraceKinds = {"match", "catch", "kill"};
+    if (probe.allocations != nullptr) {
+        config.keepTraceKinds.push_back("pref");
+        config.keepTraceKinds.push_back("analytics");
+    }
 
     double started = -1;
     bool measuring = false;
@@ -249,15 +253,19 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
         auto* trace = dynamic_cast<JsonlTrace*>(&rt.GetTrace());
         rt.hooks.Add(FramePhase::Input, [&, trace, rtp = &rt] {
             Runtime& r = *rtp;
+            bool allocated = false;
             if (measuring) {
                 ++out->frames;
                 // Once a frame, from here to here: what the last frame allocated.
                 const long now = allocations();
-                if (now != allocationsSeen) ++out->allocatingFrames;
+                allocated = now != allocationsSeen;
+                if (allocated) ++out->allocatingFrames;
                 allocationsSeen = now;
             }
             player->Step(input);
             if (trace == nullptr) return;
+            // The lines read here are the last frame's, as the allocations counted above.
+            if (allocated && trace->Lines().empty()) ++out->quietAllocatingFrames;
             for (const std::string& text : trace->Lines()) {
                 const bool kill = text.find("\"kind\":\"kill\"") != std::string::npos;
                 if (kill || text.find("\"kind\":\"catch\"") != std::string::npos) {
@@ -267,6 +275,7 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
                     Judge(r, text, out);
                     continue;
                 }
+                if (!Has(text, "\"kind\":\"match\"")) continue;
                 const double t = TimeOf(text);
                 if (Has(text, "\"event\":\"start\"") && started < 0) {
                     started = t;
