@@ -238,10 +238,6 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
     // line is an allocation.
     config.keepTrace = true;
     config.keepTraceKinds = {"match", "catch", "kill"};
-    if (probe.allocations != nullptr) {
-        config.keepTraceKinds.push_back("pref");
-        config.keepTraceKinds.push_back("analytics");
-    }
 
     double started = -1;
     bool measuring = false;
@@ -249,8 +245,11 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
     long allocationsAtStart = 0;
     long allocationsSeen = 0;  // at the last frame's input step
     auto allocations = [&probe] { return probe.allocations != nullptr ? probe.allocations() : 0; };
+    uint64_t noticedSeen = 0;  // preference writes and events asked for, at the last frame
     config.drive = [&](Runtime& rt, InputEvents& input) {
         auto* trace = dynamic_cast<JsonlTrace*>(&rt.GetTrace());
+        if (trace != nullptr && probe.allocations != nullptr)
+            trace->NoticeKinds({"pref", "analytics"});
         rt.hooks.Add(FramePhase::Input, [&, trace, rtp = &rt] {
             Runtime& r = *rtp;
             bool allocated = false;
@@ -265,7 +264,10 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
             player->Step(input);
             if (trace == nullptr) return;
             // The lines read here are the last frame's, as the allocations counted above.
-            if (allocated && trace->Lines().empty()) ++out->quietAllocatingFrames;
+            const uint64_t noticed = trace->Noticed();
+            if (allocated && trace->Lines().empty() && noticed == noticedSeen)
+                ++out->quietAllocatingFrames;
+            noticedSeen = noticed;
             for (const std::string& text : trace->Lines()) {
                 const bool kill = text.find("\"kind\":\"kill\"") != std::string::npos;
                 if (kill || text.find("\"kind\":\"catch\"") != std::string::npos) {

@@ -39,8 +39,8 @@ struct SimMatch {
 
 // What a benchmark wants to see of a match besides its outcome.
 struct SimProbe {
-    // A running count of heap allocations. With it, the trace also keeps the preference and
-    // analytics lines, to tell the frames that write or log from the quiet ones.
+    // A running count of heap allocations. With it, the trace also counts the preference
+    // writes and analytics events, to tell the frames that write or log from the quiet ones.
     long (*allocations)() = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // The trace as JSON lines. Keys come out in a fixed order (t, frame, kind, then the event's
 // fields sorted by name) and times rounded to microseconds, so that two runs with the same
 // inputs give the same bytes.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,7 +26,15 @@ public:
     JsonlTrace& operator=(JsonlTrace&&) noexcept;
     void Bind(const Engine* engine) { engine_ = engine; }
     void Emit(std::string_view kind, const TraceFields& fields) override;
-    bool Wants(std::string_view kind) const override { return out_ != nullptr || Keeps(kind); }
+    bool Wants(std::string_view kind) const override {
+        if (Notices(kind)) ++noticed_;
+        return out_ != nullptr || Keeps(kind);
+    }
+    // Counts the lines of these kinds that callers were about to write, kept or not: a
+    // benchmark tells the frames that wrote a preference or logged an event from the others
+    // without the cost of keeping their lines.
+    void NoticeKinds(std::vector<std::string> kinds) { noticeKinds_ = std::move(kinds); }
+    uint64_t Noticed() const { return noticed_; }
 
     const std::vector<std::string>& Lines() const { return lines_; }
     // Drops the kept lines for a reader that has read them; their memory goes to the next
@@ -35,6 +44,11 @@ public:
 
 private:
     void AppendValue(std::string& line, const TraceValue& value);
+    bool Notices(std::string_view kind) const {
+        for (const auto& k : noticeKinds_)
+            if (k == kind) return true;
+        return false;
+    }
     bool Keeps(std::string_view kind) const {
         if (!keep_) return false;
         if (keepKinds_.empty()) return true;
@@ -46,6 +60,8 @@ private:
     std::FILE* out_;
     bool keep_;
     std::vector<std::string> keepKinds_;
+    std::vector<std::string> noticeKinds_;
+    mutable uint64_t noticed_ = 0;
     bool failed_ = false;
     const Engine* engine_ = nullptr;
     std::vector<std::string> lines_;
