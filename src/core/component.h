@@ -8,6 +8,7 @@
 
 #include "core/ref.h"
 #include "core/sequence.h"
+#include "core/tracked.h"
 
 namespace vorla {
 
@@ -33,12 +34,14 @@ public:
     virtual void Tick() { ticks_ = false; }
     virtual void LateTick() { late_ticks_ = false; }
     virtual void OnTouchBegin(Collider& /*other*/) {}
-    virtual void OnTouchStay(Collider& /*other*/) {}
+    // Doing nothing, the default says so, and the contacts stop calling it (as with Tick).
+    virtual void OnTouchStay(Collider& /*other*/) { touch_stays_ = false; }
     virtual void OnTouchEnd(Collider& /*other*/) {}
     virtual void OnAppPause(bool /*paused*/) {}
 
     SceneObject& Object() const { return *object_; }
-    bool enabled = true;
+    // Tracked, so that the collision world hears when a collider is turned on or off.
+    Tracked<bool> enabled = true;
     // Enabled, and its object is active in the scene tree.
     bool IsActiveAndEnabled() const;
     bool Started() const { return started_; }
@@ -61,6 +64,7 @@ private:
     bool created_ = false;
     bool ticks_ = true;
     bool late_ticks_ = true;
+    bool touch_stays_ = true;
     std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
 };
 

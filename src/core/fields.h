@@ -20,6 +20,7 @@
 #include "core/ref.h"
 #include "core/scene_object.h"
 #include "core/template_ref.h"
+#include "core/tracked.h"
 
 namespace vorla {
 
@@ -130,8 +131,10 @@ public:
     void Add(std::string name, T Owner::*member) {
         FieldInfo info;
         info.name = std::move(name);
-        using Item = typename detail::IsVector<T>::Item;
-        info.array = detail::IsVector<T>::value;
+        // A tracked field binds as the value it holds.
+        using Plain = typename IsTracked<T>::Value;
+        using Item = typename detail::IsVector<Plain>::Item;
+        info.array = detail::IsVector<Plain>::value;
         info.kind = detail::KindOf<Item>();
         if constexpr (detail::KindOf<Item>() == FieldKind::Int) {
             using Number =
@@ -147,14 +150,14 @@ public:
         }
         info.assign = [member](Component& c, const std::vector<FieldScalar>& values) {
             auto& self = static_cast<C&>(c);
-            if constexpr (detail::IsVector<T>::value) {
-                T out;
+            if constexpr (detail::IsVector<Plain>::value) {
+                Plain out;
                 out.reserve(values.size());
                 for (const auto& v : values)
                     out.push_back(detail::Convert<Item>(v));
                 self.*member = std::move(out);
             } else {
-                self.*member = detail::Convert<T>(values.front());
+                self.*member = detail::Convert<Plain>(values.front());
             }
         };
         if constexpr (!detail::IsVector<T>::value && detail::IsRef<T>::value) {

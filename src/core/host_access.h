@@ -36,6 +36,8 @@ public:
 class ComponentHost {
 public:
     static bool Created(const Component& c) { return c.created_; }
+    // False once the component's OnTouchStay turned out to be the one that does nothing.
+    static bool TouchStays(const Component& c) { return c.touch_stays_; }
     static void MarkCreated(Component& c) { c.created_ = true; }
     static bool Started(const Component& c) { return c.started_; }
     static void MarkStarted(Component& c) { c.started_ = true; }

@@ -14,6 +14,7 @@
 #include "core/component.h"
 #include "core/fields.h"
 #include "core/math.h"
+#include "core/tracked.h"
 
 namespace vorla {
 
@@ -72,8 +73,10 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool isTrigger = false;
-    Vec3 center;  // offset from the object's origin, in its local space
+    // The fields that shape a collider are tracked, so that the collision world moves only
+    // what changed instead of comparing every collider before every query.
+    Tracked<bool> isTrigger = false;
+    Tracked<Vec3> center;  // offset from the object's origin, in its local space
 
     virtual ShapeParams Params() const = 0;
     Bounds GetBounds() const;
@@ -92,14 +95,14 @@ private:
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1, 1, 1};
+    Tracked<Vec3> size = Vec3{1, 1, 1};
     ShapeParams Params() const override { return {ShapeKind::Box, center, size, isTrigger}; }
     static void Describe(Fields<BoxCollider>& f);
 };
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    Tracked<float> radius = 0.5f;
     ShapeParams Params() const override {
         return {ShapeKind::Sphere, center, {radius, 0, 0}, isTrigger};
     }
@@ -110,8 +113,8 @@ public:
 // height below twice the radius leaves a sphere.
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2;
+    Tracked<float> radius = 0.5f;
+    Tracked<float> height = 2.0f;
     ShapeParams Params() const override {
         return {ShapeKind::Capsule, center, {radius, height, 0}, isTrigger};
     }
@@ -126,8 +129,8 @@ class CharacterMover : public Collider {
 public:
     CharacterMover() { center = {0, 1, 0}; }
 
-    float radius = 0.5f;
-    float height = 2;
+    Tracked<float> radius = 0.5f;
+    Tracked<float> height = 2.0f;
     float skinWidth = 0.02f;  // the gap kept to what it slides along
 
     // Moves the object by displacement, stopping at and sliding along solid colliders of any

@@ -36,6 +36,7 @@ private:
 SceneObject::SceneObject(std::string n) : name(std::move(n)) {}
 
 SceneObject::~SceneObject() {
+    if (move_watcher_ != nullptr) move_watcher_->ObjectGone(*this);
     MarkDead();
 }
 

@@ -16,6 +16,19 @@
 namespace vorla {
 
 class Scene;
+class SceneObject;
+
+// What keeps something derived from an object's place (the collision world keeps its
+// colliders' shapes) hears of each change of the object's transform or parent, and of its end,
+// so that it looks again at what changed instead of comparing everything it keeps.
+class MoveWatcher {
+public:
+    virtual void ObjectMoved(SceneObject& object) = 0;
+    virtual void ObjectGone(SceneObject& object) = 0;
+
+protected:
+    ~MoveWatcher() = default;
+};
 
 class SceneObject {
 public:
@@ -26,7 +39,8 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    // Tracked, so that the collision world hears when an object changes layer.
+    Tracked<int> layer = 0;
 
     // Activation. OnActivated runs on every component of each object that becomes
     // active in the tree because of this call.
@@ -58,6 +72,10 @@ public:
     // The epoch this object's own transform or parent last changed in: one that has not moved
     // since a cache was taken need not be compared with it.
     uint64_t MovedAt() const { return moved_at_; }
+    // One watcher at a time (null: none). Ancestors' moves are not passed down: a watcher
+    // that cares about them watches the ancestors too.
+    MoveWatcher* GetMoveWatcher() const { return move_watcher_; }
+    void SetMoveWatcher(MoveWatcher* watcher) { move_watcher_ = watcher; }
     Vec3 Position() const;
     Quat Rotation() const;
     Vec3 LossyScale() const;
@@ -119,7 +137,10 @@ private:
     static void NotifyActivated(const std::vector<SceneObject*>& activated);
     void MarkDead();
 
-    void Moved() { moved_at_ = transform_epoch_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    void Moved() {
+        moved_at_ = transform_epoch_.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (move_watcher_ != nullptr) move_watcher_->ObjectMoved(*this);
+    }
     static inline std::atomic<uint64_t> transform_epoch_{0};
     static void Restructured() { structure_epoch_.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<uint64_t> structure_epoch_{0};
@@ -128,6 +149,7 @@ private:
     Quat local_rotation_;
     Vec3 local_scale_ = Vec3::One();
     uint64_t moved_at_ = 0;
+    MoveWatcher* move_watcher_ = nullptr;
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     SceneObject* parent_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/engine.h"
+#include "core/tracked.h"
 #include "host/physics/box_overlap.h"
 #include "host/physics/world.h"
 #include "host/scene/content.h"
@@ -93,6 +94,10 @@ std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w) {
 BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::move(layerNames)) {
     // Moves are seen by the next query anyway; Bullet need not look for pairs on every move.
     broadphase.m_deferedcollide = true;
+    // A moving collider's leaf reaches ahead of it by half its size, so that a walking hider is
+    // put back in the tree every few frames instead of on every move. The tree only proposes
+    // what a query may meet; every answer is still worked out exactly.
+    broadphase.m_prediction = 1;
     // The step's and the queries' working lists get room for a level's worth up front, so that
     // a match does not grow them one allocation at a time in its first minutes.
     constexpr size_t kRoom = 64;
@@ -102,16 +107,25 @@ BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::mov
     pairTests.reserve(kRoom);
     changed.reserve(kRoom);
     changedBounds.reserve(kRoom);
+    changedByX.reserve(kRoom);
+    changedFound.reserve(kRoom);
     rayHits.reserve(kRoom);
     inBounds.reserve(kRoom);
     few.reserve(kFewBodies);
+    triggerBodies.reserve(kRoom);
     boxFound.reserve(kRoom);
     sweptTriggers.reserve(kRoom);
     flushEnded.reserve(kRoom);
     contactsTaken.reserve(kRoom);
+    movedNodes.reserve(kRoom);
+    dueBodies.reserve(kRoom);
+    toCheck.reserve(kRoom);
 }
 
 BulletPhysics::Impl::~Impl() {
+    for (auto& [object, node] : nodes) {
+        if (node->object != nullptr) node->object->SetMoveWatcher(nullptr);
+    }
     for (auto& b : bodies) {
         if (b->inWorld) world.removeCollisionObject(&b->object);
     }
@@ -243,56 +257,161 @@ namespace {
 
 }  // namespace
 
-namespace {
+void MoveNode::ObjectMoved(SceneObject& /*object*/) {
+    if (queued) return;
+    queued = true;
+    world->movedNodes.push_back(this);
+}
 
-// Neither the object nor any ancestor kept in its chain has moved since `since`. Each link is
-// looked at only once the one below it is known to have kept its parent, as in SameAncestors.
-[[gnu::noinline]] bool AncestorsUnmoved(const Body& b, uint64_t since) {
-    if (b.ancestorCount < 0) return false;
-    for (int i = 0; i < b.ancestorCount; ++i) {
-        if (b.ancestors[i].object->MovedAt() > since) return false;
+void MoveNode::ObjectGone(SceneObject& o) {
+    // Its colliders are looked at once more (a collider still listed here was moved away from
+    // it but not placed since); the node lives on until none of them holds it.
+    ObjectMoved(o);
+    object = nullptr;
+    auto it = world->nodes.find(&o);
+    if (it != world->nodes.end()) {
+        world->goneNodes.push_back(std::move(it->second));
+        world->nodes.erase(it);
     }
-    return true;
 }
 
-[[gnu::always_inline]] inline bool UnmovedSince(const Watch& w, uint64_t since) {
-    return w.object->MovedAt() <= since &&
-           (w.parent == nullptr || AncestorsUnmoved(*w.body, since));
+void BulletPhysics::Impl::Due(Body& b) {
+    if (b.onDue) return;
+    b.onDue = true;
+    dueBodies.push_back(&b);
 }
 
-}  // namespace
+void BulletPhysics::Impl::SetUnwatched(Body& b, bool on) {
+    if (b.unwatched == on) return;
+    b.unwatched = on;
+    if (on) {
+        unwatched.push_back(&b);
+    } else {
+        std::erase(unwatched, &b);
+    }
+}
+
+void BulletPhysics::Impl::Unwatch(Body& b) {
+    for (MoveNode* n : b.watching) {
+        std::erase(n->dependents, &b);
+        if (n->dependents.empty() && !n->idle) {
+            n->idle = true;
+            idleNodes.push_back(n);
+        }
+    }
+    b.watching.clear();
+}
+
+void BulletPhysics::Impl::WatchChain(Body& b, const SceneObject& o) {
+    const SceneObject* chain[Body::kMaxAncestors + 1];
+    int length = 0;
+    bool watchable = b.ancestorCount >= 0;
+    if (watchable) {
+        chain[length++] = &o;
+        for (int i = 0; i < b.ancestorCount; ++i)
+            chain[length++] = b.ancestors[i].object;
+    }
+    bool same = watchable && b.watching.size() == static_cast<size_t>(length);
+    for (int i = 0; same && i < length; ++i)
+        same = b.watching[static_cast<size_t>(i)]->object == chain[i];
+    if (same) return;
+    Unwatch(b);
+    for (int i = 0; watchable && i < length; ++i) {
+        auto* object = const_cast<SceneObject*>(chain[i]);
+        std::unique_ptr<MoveNode>& slot = nodes[object];
+        if (slot == nullptr) {
+            if (object->GetMoveWatcher() != nullptr) {
+                // Another world watches it: this collider is looked at in every query.
+                nodes.erase(object);
+                watchable = false;
+                break;
+            }
+            slot = std::make_unique<MoveNode>();
+            slot->world = this;
+            slot->object = object;
+            object->SetMoveWatcher(slot.get());
+        }
+        slot->dependents.push_back(&b);
+        b.watching.push_back(slot.get());
+    }
+    if (!watchable) Unwatch(b);
+    SetUnwatched(b, b.opaque || !watchable);
+}
+
+void BulletPhysics::Impl::FreeIdleNodes() {
+    for (MoveNode* n : idleNodes) {
+        n->idle = false;
+        if (!n->dependents.empty() || n->object == nullptr) continue;
+        n->object->SetMoveWatcher(nullptr);
+        nodes.erase(n->object);  // n is freed
+    }
+    idleNodes.clear();
+    if (!goneNodes.empty()) {
+        std::erase_if(goneNodes, [](const std::unique_ptr<MoveNode>& n) {
+            return n->dependents.empty() && !n->queued;
+        });
+    }
+}
 
 void BulletPhysics::Impl::Sync() {
-    const uint64_t epoch = SceneObject::TransformEpoch();
-    if (epoch == syncedEpoch) {
-        for (Watch& w : watches) {
-            if (!SettledInPlace(w)) [[unlikely]]
-                Resync(w);
-        }
-        return;
+    const uint64_t fields = FieldEpoch::Now();
+    const uint64_t structure = SceneObject::StructureEpoch();
+    const bool quiet = syncedAll && fields == syncedFields && structure == syncedStructure;
+    if (quiet && movedNodes.empty() && dueBodies.empty() && unwatched.empty()) return;
+    // The colliders whose objects moved, the new ones and the ones we cannot watch are looked
+    // at in full; with no field or activation changed anywhere, nothing else can have changed.
+    const uint64_t round = ++syncRound;
+    toCheck.clear();
+    auto add = [this, round](Body* b) {
+        if (b->dueIn == round) return;
+        b->dueIn = round;
+        toCheck.push_back(b);
+    };
+    for (MoveNode* n : movedNodes) {
+        n->queued = false;
+        for (Body* b : n->dependents)
+            add(b);
     }
-    if (syncedEpoch == ~uint64_t{0}) {
+    movedNodes.clear();
+    for (Body* b : dueBodies) {
+        b->onDue = false;
+        add(b);
+    }
+    dueBodies.clear();
+    for (Body* b : unwatched)
+        add(b);
+    if (quiet && toCheck.size() * 8 < watches.size()) {
+        // In registration order, as a look at every collider would place them: Bullet's tree
+        // is then built by the same steps.
+        std::sort(toCheck.begin(), toCheck.end(),
+                  [](const Body* x, const Body* y) { return x->slot < y->slot; });
+        for (Body* b : toCheck)
+            SyncAt(watches[b->slot]);
+    } else if (quiet) {
+        // A crowd moved: a pass in order over the marks costs less than sorting them.
         for (Watch& w : watches) {
-            if (!Settled(w)) [[unlikely]]
-                Resync(w);
+            if (w.body->dueIn == round) SyncAt(w);
         }
     } else {
-        // After a full look every collider in the world was current, so one whose chain has
-        // not moved since is current but for what it can change in place; only the ones that
-        // moved are compared field by field.
+        // Some field or activation changed somewhere: every collider is looked at for what it
+        // can change in place, and the ones that moved in full.
         for (Watch& w : watches) {
-            if (SettledInPlace(w) && UnmovedSince(w, syncedEpoch)) [[likely]]
-                continue;
-            if (!Settled(w)) Resync(w);
+            if (w.body->dueIn == round ? !Settled(w) : !SettledInPlace(w)) [[unlikely]]
+                Resync(w);
         }
+        syncedAll = true;
+        syncedFields = fields;
+        syncedStructure = structure;
     }
-    syncedEpoch = epoch;
+    FreeIdleNodes();
 }
 
 void BulletPhysics::Impl::Place(Body& b) {
     Watch& w = watches[b.slot];
     const SceneObject& o = b.collider->Object();
+    const bool wasTrigger = b.params.trigger;
     b.params = b.collider->Params();
+    if (b.params.trigger != wasTrigger) triggersStale = true;
     if (b.layer != o.layer) byLayerStale = true;
     b.layer = o.layer;
     w.layer = b.layer;
@@ -311,6 +430,7 @@ void BulletPhysics::Impl::Place(Body& b) {
     }
     // Deeper than we keep: placed afresh every time.
     b.ancestorCount = at == nullptr ? n : -1;
+    WatchChain(b, o);
     w.placed = true;
     ++b.placements;
     Changed(b);
@@ -340,6 +460,7 @@ void BulletPhysics::Impl::AddToWorld(Body& b) {
     world.addCollisionObject(&b.object);
     ++addedSinceOptimize;
     byLayerStale = true;
+    triggersStale = true;
     Changed(b);
     b.inWorld = true;
     watches[b.slot].inWorld = true;
@@ -348,6 +469,7 @@ void BulletPhysics::Impl::AddToWorld(Body& b) {
 void BulletPhysics::Impl::RemoveFromWorld(Body& b) {
     world.removeCollisionObject(&b.object);
     byLayerStale = true;
+    triggersStale = true;
     Changed(b);
     b.inWorld = false;
     watches[b.slot].inWorld = false;
@@ -425,7 +547,9 @@ void BulletPhysics::Register(Collider& c) {
     watch.life = c.Life().get();
     watch.object = &c.Object();
     FindDims(c, watch);
+    body->opaque = watch.dims == nullptr;
     w.watches.push_back(watch);
+    w.Due(*body);
     w.byCollider[&c] = body.get();
     if (body->isMover) w.movers.push_back(body.get());
     w.bodies.push_back(std::move(body));
@@ -451,12 +575,19 @@ bool BulletPhysics::Impl::FewUnder(LayerMask mask, std::vector<Body*>& out) {
             if (b->inWorld && b->layer >= 0 && b->layer < 32) byLayer[b->layer].push_back(b.get());
         }
         byLayerStale = false;
+        countedValid = false;
     }
-    size_t count = 0;
-    for (int layer = 0; layer < 32; ++layer) {
-        if ((mask >> layer) & 1u) count += byLayer[layer].size();
+    // Most queries ask with the mask of the one before.
+    if (!countedValid || countedMask != mask) {
+        size_t count = 0;
+        for (int layer = 0; layer < 32; ++layer) {
+            if ((mask >> layer) & 1u) count += byLayer[layer].size();
+        }
+        countedMask = mask;
+        countedBodies = count;
+        countedValid = true;
     }
-    if (count > kFewBodies) return false;
+    if (countedBodies > kFewBodies) return false;
     out.clear();
     for (int layer = 0; layer < 32; ++layer) {
         if ((mask >> layer) & 1u)

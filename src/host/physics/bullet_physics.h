@@ -6,6 +6,8 @@
 // Colliders follow their objects. Each query, the frame's step and each mover's move first
 // bring the world up to date: a collider whose object (or an ancestor) has not changed its
 // local transform, layer or shape since the last look keeps its collision object as it is.
+// Objects report their moves and the fields that shape a collider count their changes, so a
+// query after k moves looks at the k colliders those moves carry, and one after none at none.
 //
 // Contacts: the step (FramePhase::Physics) finds every trigger collider touching another
 // collider, objects on both sides active and both colliders enabled, and delivers begin,

@@ -5,6 +5,7 @@
 // time. Callbacks may activate, deactivate and destroy objects and add colliders; nothing is
 // freed while calls are being delivered, so every collider passed along stays valid memory.
 #include <algorithm>
+#include <cmath>
 
 #include "core/host_access.h"
 #include "host/physics/box_overlap.h"
@@ -127,6 +128,9 @@ void BulletPhysics::Impl::Send(SceneObject& target, Collider& other, TouchEvent 
     for (size_t i = 0; i < target.Components().size(); ++i) {
         if (target.IsDestroyed()) return;
         Component& c = *target.Components()[i];
+        // Most components have nothing to do while a touch lasts, and with a crowd standing on
+        // the floor that is a thousand pairs a frame.
+        if (event == TouchEvent::Stay && !ComponentHost::TouchStays(c)) continue;
         if (!c.Life()->alive || !ComponentHost::Created(c)) continue;
         switch (event) {
             case TouchEvent::Begin:
@@ -166,16 +170,37 @@ void BulletPhysics::Impl::Step() {
     now.clear();
     std::vector<PairTest>& tested = pairTests;
 
-    // The changed bodies' bounds side by side: every still trigger looks through all of them,
-    // and with a crowd moving that is the step's longest loop.
+    // The changed bodies' bounds side by side: every still trigger looks through them. With a
+    // crowd moving they are also sorted by their low x, so that a trigger looks only at the
+    // stretch that can reach it.
     changedBounds.clear();
     for (Body* o : changed) {
         const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
         if (o->inWorld && p != nullptr) changedBounds.push_back({p->m_aabbMin, p->m_aabbMax, o});
     }
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        Body& t = *bodies[i];
-        if (!t.inWorld || !t.params.trigger) continue;
+    changedByX.clear();
+    btScalar widest = 0;
+    if (changedBounds.size() > kSortChangedAbove) {
+        for (size_t i = 0; i < changedBounds.size(); ++i) {
+            const ChangedBounds& o = changedBounds[i];
+            changedByX.push_back({o.lo.x(), static_cast<uint32_t>(i)});
+            widest = std::max(widest, o.hi.x() - o.lo.x());
+        }
+        if (std::isfinite(widest)) {
+            std::sort(changedByX.begin(), changedByX.end());
+        } else {
+            changedByX.clear();
+        }
+    }
+    if (triggersStale) {
+        triggerBodies.clear();
+        for (const auto& b : bodies) {
+            if (b->inWorld && b->params.trigger) triggerBodies.push_back(b.get());
+        }
+        triggersStale = false;
+    }
+    for (Body* trigger : triggerBodies) {
+        Body& t = *trigger;
         btVector3 lo, hi;
         t.object.getCollisionShape()->getAabb(t.object.getWorldTransform(), lo, hi);
         // A trigger that lies still keeps the neighbours it had, but for those that changed
@@ -191,10 +216,30 @@ void BulletPhysics::Impl::Step() {
         } else {
             std::erase_if(candidates,
                           [this](const Body* o) { return o->changedIn == stepInterval; });
-            for (const ChangedBounds& o : changedBounds) {
-                if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *o.body)) {
-                    candidates.push_back(o.body);
+            if (changedByX.empty()) {
+                for (const ChangedBounds& o : changedBounds) {
+                    if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *o.body)) {
+                        candidates.push_back(o.body);
+                    }
                 }
+            } else {
+                // A body reaching this trigger starts at most `widest` before it (a hair more,
+                // for the rounding of that width); the overlap test itself stays exact, and
+                // the ones found are added in the order a look through all would add them.
+                const btScalar from =
+                    lo.x() - widest - (std::fabs(lo.x()) + widest) * btScalar(1e-6) - 1e-6f;
+                auto at = std::lower_bound(changedByX.begin(), changedByX.end(),
+                                           std::pair<btScalar, uint32_t>{from, 0});
+                changedFound.clear();
+                for (; at != changedByX.end() && at->first <= hi.x(); ++at) {
+                    const ChangedBounds& o = changedBounds[at->second];
+                    if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *o.body)) {
+                        changedFound.push_back(at->second);
+                    }
+                }
+                std::sort(changedFound.begin(), changedFound.end());
+                for (uint32_t i : changedFound)
+                    candidates.push_back(changedBounds[i].body);
             }
         }
         tested.clear();
@@ -372,6 +417,10 @@ void BulletPhysics::Impl::Forget(Body& b) {
     if (b.isMover) std::erase(movers, &b);
     if (b.inWorld) RemoveFromWorld(b);
     std::erase(changed, &b);
+    triggersStale = true;
+    Unwatch(b);
+    SetUnwatched(b, false);
+    if (b.onDue) std::erase(dueBodies, &b);
     for (auto& other : bodies)
         std::erase(other->neighbours, &b);
     byCollider.erase(b.collider);

@@ -199,6 +199,15 @@ void WalkRay(btBroadphaseInterface& broadphase, const btVector3& from, const btV
 template <class Visit>
 void ForEachOnRay(BulletPhysics::Impl& w, const btVector3& from, const btVector3& to,
                   LayerMask mask, QueryTriggers triggers, Visit visit) {
+    // Every collider's bounds lie within the tree's: a ray whose box misses those meets
+    // nothing, and a query into the open (a seeker looking out over the edge) ends here.
+    btVector3 worldLo, worldHi;
+    w.broadphase.getBroadphaseAabb(worldLo, worldHi);
+    btVector3 lo = from;
+    btVector3 hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    if (!BoundsOverlap(lo, hi, worldLo, worldHi)) return;
     if (w.FewUnder(mask, w.few)) {
         RaySlab slab(from, to);
         for (const Body* b : w.few) {

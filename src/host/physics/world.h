@@ -40,6 +40,8 @@ struct PairTest {
     bool touching = false;
 };
 
+struct MoveNode;
+
 struct Body {
     static constexpr int kMaxAncestors = 5;
 
@@ -76,11 +78,32 @@ struct Body {
     // placed since keeps its answer; its own list, so that no step sorts all pairs of a crowd.
     std::vector<PairTest> tests;
     uint64_t changedIn = 0;  // the last step interval in which it was placed, added or removed
+
+    // The objects whose moves it hears of: its own and its kept ancestors', as last placed.
+    std::vector<MoveNode*> watching;
+    // It is looked at in every query: its chain is deeper than we keep, one of its objects has
+    // another watcher, or its shape comes from fields we cannot see change.
+    bool unwatched = false;
+    bool opaque = false;  // the shape comes from fields we cannot see change
+    bool onDue = false;   // on the world's list of colliders to look at
+    uint64_t dueIn = 0;   // the sync round it was last put on the list to look at
 };
 
-// What every query checks of each collider to know that its collision object is current,
-// packed side by side: the check runs over every collider before every query, so it reads
-// as little memory as it can, and nothing it reads depends on another of its reads.
+// An object that colliders' places depend on (their own, or an ancestor's), which reports its
+// moves and its end to the world.
+struct MoveNode final : MoveWatcher {
+    BulletPhysics::Impl* world = nullptr;
+    SceneObject* object = nullptr;  // null once it is gone
+    std::vector<Body*> dependents;
+    bool queued = false;  // on the world's list of moved objects
+    bool idle = false;    // on the world's list of nodes that may have no colliders left
+    void ObjectMoved(SceneObject& object) override;
+    void ObjectGone(SceneObject& object) override;
+};
+
+// What a query checks of a collider to know that its collision object is current, packed side
+// by side: after a field or an activation changed anywhere the check runs over every collider,
+// so it reads as little memory as it can, and nothing it reads depends on another of its reads.
 struct Watch {
     Body* body = nullptr;
     const Collider* collider = nullptr;
@@ -218,8 +241,24 @@ struct BulletPhysics::Impl {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
 
     uint64_t nextOrder = 1;
-    // The transform epoch of the last check of every collider's transform; ~0: none yet.
-    uint64_t syncedEpoch = ~uint64_t{0};
+    // The field and structure epochs at the last look at every collider; while both stay,
+    // only the colliders whose objects moved and the ones on `dueBodies` are looked at. A first
+    // look at everything comes with the first query.
+    uint64_t syncedFields = 0;
+    uint64_t syncedStructure = 0;
+    bool syncedAll = false;
+    // The objects that moved since the last look, the colliders that must be looked at then
+    // (new ones), those looked at every time, and the round of looking.
+    std::vector<MoveNode*> movedNodes;
+    std::vector<Body*> dueBodies;
+    std::vector<Body*> unwatched;
+    std::vector<Body*> toCheck;
+    uint64_t syncRound = 1;
+    // The watched objects, and the nodes whose objects are gone or whose colliders left them,
+    // freed once no list of moved objects can hold them.
+    std::unordered_map<const SceneObject*, std::unique_ptr<MoveNode>> nodes;
+    std::vector<std::unique_ptr<MoveNode>> goneNodes;
+    std::vector<MoveNode*> idleNodes;
     static constexpr int kOptimizeAfterAdds = 8;
     int addedSinceOptimize = 0;
     std::vector<std::unique_ptr<Body>> bodies;  // registration order
@@ -246,6 +285,10 @@ struct BulletPhysics::Impl {
         Body* body;
     };
     std::vector<ChangedBounds> changedBounds;
+    // The changed bodies by the low x of their bounds, once there are more than this many.
+    static constexpr size_t kSortChangedAbove = 32;
+    std::vector<std::pair<btScalar, uint32_t>> changedByX;
+    std::vector<uint32_t> changedFound;
     std::vector<PairTest> pairTests;
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
     std::vector<Body*> inBounds;
@@ -260,6 +303,14 @@ struct BulletPhysics::Impl {
     static constexpr size_t kFewBodies = 24;
     std::array<std::vector<Body*>, 32> byLayer;
     bool byLayerStale = true;
+    // The triggers in the world, in registration order; rebuilt when bodies come, go or turn
+    // into or out of triggers, so that a step does not walk a crowd to find them.
+    std::vector<Body*> triggerBodies;
+    bool triggersStale = true;
+    // How many bodies the last mask asked about picks out, while the lists stay.
+    LayerMask countedMask = 0;
+    size_t countedBodies = 0;
+    bool countedValid = false;
     std::vector<Body*> few;
     // The bodies on the mask's layers, when there are at most kFewBodies of them.
     bool FewUnder(LayerMask mask, std::vector<Body*>& out);
@@ -273,6 +324,12 @@ struct BulletPhysics::Impl {
     Body* Find(const Collider& c) const;
     // Brings every collision object up to date with its collider.
     void Sync();
+    void Due(Body& b);
+    // Watches the objects of the body's chain as last placed.
+    void WatchChain(Body& b, const SceneObject& o);
+    void Unwatch(Body& b);
+    void SetUnwatched(Body& b, bool on);
+    void FreeIdleNodes();
     void SyncBody(Body& b);
     void SyncAt(Watch& w);
     void Resync(Watch& w);

@@ -176,8 +176,8 @@ TEST(MapLoader, BuildsTheLevelFromTheGrid) {
     }
     auto* top = walls[0]->GetComponent<BoxCollider>();
     ASSERT_NE(top, nullptr);
-    EXPECT_FLOAT_EQ(top->size.x, 20);
-    EXPECT_FLOAT_EQ(top->size.z, 2);
+    EXPECT_FLOAT_EQ(top->size->x, 20);
+    EXPECT_FLOAT_EQ(top->size->z, 2);
 
     // The floor is on its own layer.
     int floors = 0;

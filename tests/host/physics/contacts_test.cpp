@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "core/engine.h"
 #include "host/physics/physics_fixture.h"
 
@@ -253,6 +258,48 @@ TEST(Contacts, AStillTriggerHearsOfEveryChangeAroundIt) {
         "Pad stay Crate", "Pad end Crate",                                       // destroyed
         "Pad stay Wall",  "Pad stay Wall"};
     EXPECT_EQ(w.log, expected);
+}
+
+// A crowd walking past a still trigger: with many bodies changed in one step the trigger looks
+// only at those near it along x, and must still hear of each exactly while it touches.
+TEST(Contacts, AStillTriggerAmongACrowdHearsOfEachWhileItTouches) {
+    PhysicsWorld w;
+    BoxCollider* pad = w.Box("Pad", {0, 0, 0}, {2, 2, 2}, 0, /*trigger=*/true);
+    w.Listen(&pad->Object());
+    w.f.Frames(2);
+    constexpr int kCrowd = 48;
+    constexpr float kRadius = 0.25f;
+    std::vector<SphereCollider*> crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+        // Rows across the pad's edge and beyond it; one wide walker stretches the reach.
+        float z = -11.9f + 0.5f * static_cast<float>(i);
+        crowd.push_back(w.Sphere("S" + std::to_string(i), {-5.05f - 0.3f * (i % 3), 0, z},
+                                 i == 0 ? 3.0f : kRadius));
+    }
+    auto touching = [&](const SphereCollider& s) {
+        const Vec3 p = s.Object().Position();
+        const float dx = std::max(std::fabs(p.x) - 1, 0.0f);
+        const float dz = std::max(std::fabs(p.z) - 1, 0.0f);
+        return dx * dx + dz * dz <= s.radius * s.radius;
+    };
+    std::vector<int> inside(kCrowd, 0);
+    int touches = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+        for (SphereCollider* s : crowd)
+            s->Object().SetLocalPosition(s->Object().LocalPosition() + Vec3(0.5f, 0, 0));
+        w.log.clear();
+        w.f.Frames(1);
+        for (int i = 0; i < kCrowd; ++i) {
+            const std::string name = "S" + std::to_string(i);
+            for (const auto& line : w.log) {
+                if (line == "Pad begin " + name) inside[i] = 1;
+                if (line == "Pad end " + name) inside[i] = 0;
+            }
+            EXPECT_EQ(inside[i] == 1, touching(*crowd[i])) << name << " frame " << frame;
+            touches += inside[i];
+        }
+    }
+    EXPECT_GT(touches, 0);
 }
 
 TEST(Contacts, CallbacksMayDestroyDeactivateAndAdd) {

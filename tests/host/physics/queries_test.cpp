@@ -247,6 +247,115 @@ TEST_F(RoomTest, QueriesFollowTheirObjectsAtOnce) {
     EXPECT_EQ(First(west, east, enemy), nullptr);
 }
 
+// A collider kind whose shape comes from a field of its own that nothing watches.
+class PlankCollider : public Collider {
+public:
+    float length = 1;
+    ShapeParams Params() const override {
+        return {ShapeKind::Box, center, {length, 1, 1}, isTrigger};
+    }
+};
+
+// Someone else watching an object's moves, as a second world would.
+struct MoveCounter final : MoveWatcher {
+    int moves = 0;
+    void ObjectMoved(SceneObject&) override { ++moves; }
+    void ObjectGone(SceneObject&) override {}
+};
+
+// The world looks again only at what objects report moving and at what tracked fields
+// changed: every way a collider's place can change must still reach the next query, through
+// parents gained and left, chains deeper than it keeps, objects watched by someone else and
+// shapes it cannot watch.
+TEST_F(RoomTest, QueriesSeeEveryChangeSinceTheLastOne) {
+    const Vec3 from{-4, 1, 4};
+    auto distance = [&] {
+        RaycastHit hit;
+        return w.P().Raycast(from, {1, 0, 0}, 20, &hit) ? hit.distance : -1.0f;
+    };
+    SceneObject* oldCart = w.Object("OldCart", {0, 0, 0});
+    SceneObject* newCart = w.Object("NewCart", {0, 0, 0});
+    SceneObject* crate = w.Object("Crate", {1, 1, 4});
+    crate->SetParent(oldCart, /*keepWorld=*/false);
+    auto* box = crate->AddComponent<BoxCollider>();
+    EXPECT_NEAR(distance(), 4.5f, 1e-3);
+    crate->SetParent(newCart, /*keepWorld=*/false);
+    EXPECT_NEAR(distance(), 4.5f, 1e-3);
+    oldCart->SetLocalPosition({-3, 0, 0});  // no longer its parent
+    EXPECT_NEAR(distance(), 4.5f, 1e-3);
+    newCart->SetLocalPosition({1, 0, 0});
+    EXPECT_NEAR(distance(), 5.5f, 1e-3);
+    // The old parent goes while the crate is off and is moved away from it again.
+    box->enabled = false;
+    EXPECT_NEAR(distance(), 9.0f, 1e-3);  // the east border
+    crate->SetParent(oldCart, /*keepWorld=*/false);
+    crate->SetParent(newCart, /*keepWorld=*/false);
+    w.f.rt->Destroy(oldCart);
+    w.f.Frames(1);
+    box->enabled = true;
+    EXPECT_NEAR(distance(), 5.5f, 1e-3);
+    // Tracked fields, assigned and stepped.
+    box->center += Vec3(-1, 0, 0);
+    EXPECT_NEAR(distance(), 4.5f, 1e-3);
+    box->size = {3, 1, 1};
+    EXPECT_NEAR(distance(), 3.5f, 1e-3);
+    crate->layer = kEnemy;
+    RaycastHit hit;
+    ASSERT_TRUE(w.P().Raycast(from, {1, 0, 0}, 20, &hit, w.P().GetMask({"Default"})));
+    EXPECT_NE(hit.collider, box);
+    box->isTrigger = true;
+    ASSERT_TRUE(w.P().Raycast(from, {1, 0, 0}, 20, &hit, kAllLayers, QueryTriggers::Ignore));
+    EXPECT_NE(hit.collider, box);
+    EXPECT_NEAR(distance(), 3.5f, 1e-3);
+    crate->SetActive(false);
+
+    // Seven levels up: deeper than the world keeps, so it looks at it in every query.
+    SceneObject* top = w.Object("Top", {0, 0, 0});
+    SceneObject* at = top;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* next = w.Object("Level" + std::to_string(i), {0, 0, 0});
+        next->SetParent(at, /*keepWorld=*/false);
+        at = next;
+    }
+    SceneObject* deep = w.Object("Deep", {1, 1, -4});
+    deep->SetParent(at, /*keepWorld=*/false);
+    deep->AddComponent<SphereCollider>();
+    const Vec3 low{-4, 1, -4};
+    auto deepDistance = [&] {
+        RaycastHit h;
+        return w.P().Raycast(low, {1, 0, 0}, 20, &h) ? h.distance : -1.0f;
+    };
+    EXPECT_NEAR(deepDistance(), 4.5f, 1e-3);
+    top->SetLocalPosition({2, 0, 0});
+    EXPECT_NEAR(deepDistance(), 6.5f, 1e-3);
+    top->SetActive(false);
+
+    // An object someone else watches keeps its watcher, and its collider still follows it.
+    SceneObject* watched = w.Object("Watched", {1, 1, 4});
+    MoveCounter counter;
+    watched->SetMoveWatcher(&counter);
+    watched->AddComponent<SphereCollider>();
+    const Vec3 mid{-4, 1, 4};
+    EXPECT_TRUE(w.P().Raycast(mid, {1, 0, 0}, 20, &hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
+    watched->SetLocalPosition({2, 1, 4});
+    EXPECT_TRUE(w.P().Raycast(mid, {1, 0, 0}, 20, &hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-3);
+    EXPECT_EQ(counter.moves, 1);
+    EXPECT_EQ(watched->GetMoveWatcher(), &counter);
+    watched->SetActive(false);
+
+    // A shape from a field nothing tracks is compared in every query.
+    auto* plank = w.Object("Plank", {1, 1, -4})->AddComponent<PlankCollider>();
+    const Vec3 south{-4, 1, -4};
+    EXPECT_TRUE(w.P().Raycast(south, {1, 0, 0}, 20, &hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
+    plank->length = 3;
+    EXPECT_TRUE(w.P().Raycast(south, {1, 0, 0}, 20, &hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3);
+    watched->SetMoveWatcher(nullptr);
+}
+
 // A mask that picks out a few colliders is answered by looking at them one by one, a crowded
 // one through Bullet's tree, and a fan of lines as one query: all must answer alike. The same
 // queries run before and after sixty far-off crates crowd every layer.
