@@ -105,6 +105,7 @@ void BM_HiderScale(benchmark::State& state) {
     long allocations = 0;
     int64_t frames = 0;
     int64_t allocatingFrames = 0;
+    int64_t quietAllocatingFrames = 0;
     uint64_t seed = 0;
     for (auto _ : state) {
         SimMatch match;
@@ -119,11 +120,15 @@ void BM_HiderScale(benchmark::State& state) {
         allocations += match.allocations;
         frames += match.frames;
         allocatingFrames += match.allocatingFrames;
+        quietAllocatingFrames += match.quietAllocatingFrames;
     }
     state.counters["us_per_frame"] = frames > 0 ? 1e6 * matchSeconds / frames : 0;
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
     state.counters["allocating_frames"] =
         frames > 0 ? static_cast<double>(allocatingFrames) / frames : 0;
+    // Per match: frames that allocated though they wrote no preference and logged no event.
+    state.counters["quiet_allocating"] =
+        static_cast<double>(quietAllocatingFrames) / static_cast<double>(state.iterations());
     state.counters["frames"] =
         static_cast<double>(frames) / static_cast<double>(state.iterations());
 }

@@ -3,7 +3,8 @@
 // session costs before it (content, the map's navigation mesh, the loading screen) is the
 // `session_ms` counter. `realtime_x` is match time over the match's CPU time, and
 // `allocs_per_frame` the heap allocations of the match's frames on average, and
-// `allocating_frames` the share of frames that allocated at all.
+// `allocating_frames` the share of frames that allocated at all; `quiet_allocating` counts, per
+// match, the frames that allocated though they wrote no preference and logged no event.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,6 +31,7 @@ void PlayMatches(benchmark::State& state, const std::string& mode) {
     long allocations = 0;
     int64_t frames = 0;
     int64_t allocatingFrames = 0;
+    int64_t quietAllocatingFrames = 0;
     uint64_t seed = 0;
     for (auto _ : state) {
         SimMatch match;
@@ -48,6 +50,7 @@ void PlayMatches(benchmark::State& state, const std::string& mode) {
         allocations += match.allocations;
         frames += match.frames;
         allocatingFrames += match.allocatingFrames;
+        quietAllocatingFrames += match.quietAllocatingFrames;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["realtime_x"] = matchSeconds > 0 ? gameSeconds / matchSeconds : 0;
@@ -57,6 +60,9 @@ void PlayMatches(benchmark::State& state, const std::string& mode) {
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
     state.counters["allocating_frames"] =
         frames > 0 ? static_cast<double>(allocatingFrames) / frames : 0;
+    // Per match: frames that allocated though they wrote no preference and logged no event.
+    state.counters["quiet_allocating"] =
+        static_cast<double>(quietAllocatingFrames) / static_cast<double>(state.iterations());
 }
 
 void BM_SeekMatch(benchmark::State& state) {

@@ -38,10 +38,11 @@ bool Catchable(const BaseEntity* e) {
     return e != nullptr && !e->IsDie && !e->IsHideOnRadar;
 }
 
-bool CatchSeen(RadarView* radar) {
+bool CatchSeen(RadarView* radar, std::vector<Collider*>& seen) {
     if (radar == nullptr) return false;
+    radar->GetSeenVictim(seen);
     bool caught = false;
-    for (Collider* c : radar->GetSeenVictim()) {
+    for (Collider* c : seen) {
         BaseEntity* e = EntityOf(c);
         if (!Catchable(e)) continue;
         // A hider in its fright is caught again every frame it stays in sight; the first

@@ -2,6 +2,8 @@
 // Small pieces several actors share: whether the match runs, catching what the cone sees,
 // animator triggers and a hider's death, the player characters' walk by the "Movement" stick
 // and their pose at the end, and the end of a speed boost.
+#include <vector>
+
 #include "actors/booster_control.h"
 #include "core/math.h"
 #include "core/physics.h"
@@ -19,8 +21,9 @@ bool MatchRuns();
 BaseEntity* EntityOf(Collider* c);
 // An actor a seeker may catch or hit: there, alive and not hidden from the cone.
 bool Catchable(const BaseEntity* e);
-// Catches every hider the cone sees that may be caught; true when it caught any.
-bool CatchSeen(RadarView* radar);
+// Catches every hider the cone sees that may be caught; true when it caught any. `seen` is
+// the caller's list for what the cone sees.
+bool CatchSeen(RadarView* radar, std::vector<Collider*>& seen);
 
 // Sets a trigger of the actor's animator, when it has one.
 void Trigger(BaseEntity& e, const char* name);

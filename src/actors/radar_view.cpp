@@ -153,13 +153,13 @@ void RadarView::LateTick() {
     HandMeshToFilter();
 }
 
-std::vector<Collider*> RadarView::GetSeenVictim() const {
-    std::vector<Collider*> seen;
-    if (!_built) return seen;
+void RadarView::GetSeenVictim(std::vector<Collider*>& seen) const {
+    seen.clear();
+    if (!_built) return;
     Physics& world = World();
     const Placement at(Object());
     if (!world.CheckBox(at(RectCenterLocal()), RectHalfExtents(), at.rotation, _victimLayerMask)) {
-        return seen;
+        return;
     }
 
     // A collider on the hiders' layer without an actor behind it is a content slip; the
@@ -193,7 +193,6 @@ std::vector<Collider*> RadarView::GetSeenVictim() const {
         for (Collider* c : _boxHits)
             add(c);
     }
-    return seen;
 }
 
 }  // namespace vorla

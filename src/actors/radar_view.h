@@ -27,6 +27,11 @@ namespace vorla {
 
 class RadarView : public Component {
 public:
+    RadarView() {
+        _rayHits.reserve(16);
+        _boxHits.reserve(16);
+    }
+
     static constexpr int kVertexCount = 10;
     static constexpr int kIndexCount = 24;
     // The middle lines of the fan, the only ones that see.
@@ -40,8 +45,15 @@ public:
 
     // The hider colliders seen now, ray by ray (middle line 3 to 7) and then the apex box; a
     // hider crossed by several lines is listed once per line. Only colliders whose object
-    // carries a BaseEntity are listed. A fresh list on every call.
-    std::vector<Collider*> GetSeenVictim() const;
+    // carries a BaseEntity are listed. Into `seen`, emptied first: a caller that keeps its
+    // list looks every frame without allocating.
+    void GetSeenVictim(std::vector<Collider*>& seen) const;
+    // The same as a fresh list.
+    std::vector<Collider*> GetSeenVictim() const {
+        std::vector<Collider*> seen;
+        GetSeenVictim(seen);
+        return seen;
+    }
 
     LayerMask GetRadarAllLayerMask() const;
     LayerMask GetVictimLayerMask() const;

@@ -25,7 +25,11 @@ void Seeker::SetRadarActive(bool active) {
 }
 
 void Seeker::CatchPass() {
-    if (!IsAttacking && CatchSeen(RadarView.get())) {
+    if (IsAttacking) return;
+    std::vector<Collider*> seen = std::move(seen_);
+    const bool caught = CatchSeen(RadarView.get(), seen);
+    seen_ = std::move(seen);
+    if (caught) {
         IsAttacking = true;
         Attack();
     }
@@ -39,12 +43,15 @@ void Seeker::Attack() {
 void Seeker::HitPass(bool (*lets)(const BaseEntity*)) {
     vorla::RadarView* radar = RadarView.get();
     if (radar == nullptr) return;
-    for (Collider* c : radar->GetSeenVictim()) {
+    std::vector<Collider*> seen = std::move(seen_);
+    radar->GetSeenVictim(seen);
+    for (Collider* c : seen) {
         BaseEntity* e = EntityOf(c);
         if (!lets(e)) continue;
         TraceSight(SightKind::Kill, *radar, *c);
         e->OnTakenDamage();
     }
+    seen_ = std::move(seen);
 }
 
 }  // namespace vorla

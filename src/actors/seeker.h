@@ -4,6 +4,7 @@
 // hider it may catch, the hit pass at the attack's hit moment, and the attack animation's
 // events. Each seeker keeps its own steering rules and whom its hit spares.
 #include <string_view>
+#include <vector>
 
 #include "actors/radar_view.h"
 #include "core/animation.h"
@@ -14,6 +15,8 @@ namespace vorla {
 
 class Seeker : public BaseEntity, public AnimationEventHandler {
 public:
+    Seeker() { seen_.reserve(16); }
+
     Ref<vorla::RadarView> RadarView;
     bool IsAttacking = false;
 
@@ -32,6 +35,11 @@ protected:
     virtual void Attack();
     // Hits every hider the cone shows now that `lets` lets through.
     void HitPass(bool (*lets)(const BaseEntity*));
+
+private:
+    // What the cone shows, kept so that looking every frame does not allocate. A pass takes it
+    // for its loop and gives it back, so a pass set off from inside one gets a list of its own.
+    std::vector<Collider*> seen_;
 };
 
 }  // namespace vorla

@@ -172,9 +172,11 @@ void Autopilot::Observe(SceneObject& o, int enemy, int playerLayer) {
     if (o.layer != enemy || player) return;
     Animator* anim = AnimatorOf(o);
     if (anim == nullptr) return;
+    const auto known = std::lower_bound(dead_.begin(), dead_.end(), &o);
+    const bool knownDead = known != dead_.end() && *known == &o;
     if (anim->CurrentState() == "Die") {
-        dead_.insert(&o);
-    } else if (dead_.count(&o) == 0) {
+        if (!knownDead) dead_.insert(known, &o);
+    } else if (!knownDead) {
         v.hiders.push_back(&o);
     }
 }

@@ -36,7 +36,20 @@ public:
     explicit Autopilot(Engine& engine,
                        MatchPlan::Knowledge knowledge = MatchPlan::Knowledge::Honest,
                        float noise = 0, uint64_t noiseSeed = 0)
-        : rt_(engine), knowledge_(knowledge), noise_(noise), wobble_(noiseSeed) {}
+        : rt_(engine), knowledge_(knowledge), noise_(noise), wobble_(noiseSeed) {
+        // Room for a level's worth from the start, so the match's first plans grow nothing.
+        for (auto* list : {&view_.seekers, &view_.hiders})
+            list->reserve(64);
+        view_.pickups.reserve(64);
+        dead_.reserve(64);
+        path_.reserve(64);
+        candidates_.reserve(32);
+        points_.reserve(32);
+        eyeLines_.reserve(32);
+        sightHits_.reserve(32);
+        covered_.reserve(32);
+        known_.reserve(16);
+    }
     // Once a frame, in the Input phase after the script's step.
     void Step(InputEvents& input);
 
@@ -75,7 +88,7 @@ private:
     MatchPlan::Knowledge knowledge_;
     InputEvents* input_ = nullptr;  // for the step being run
 
-    std::set<const SceneObject*> dead_;
+    std::vector<const SceneObject*> dead_;  // sorted
     std::vector<Vec3> path_;
     View view_;
     std::vector<std::pair<Vec3, float>> candidates_;

@@ -17,13 +17,13 @@ void Component::StartSequence(Sequence sequence) {
     Engine::Get().StartSequence(*this, std::move(sequence));
 }
 
-void Component::Invoke(std::string name, double delay, std::function<void()> method) {
-    Engine::Get().Schedule(*this, std::move(name), delay, -1.0, std::move(method));
+void Component::Invoke(std::string_view name, double delay, std::function<void()> method) {
+    Engine::Get().Schedule(*this, name, delay, -1.0, std::move(method));
 }
 
-void Component::InvokeRepeating(std::string name, double delay, double interval,
+void Component::InvokeRepeating(std::string_view name, double delay, double interval,
                                 std::function<void()> method) {
-    Engine::Get().Schedule(*this, std::move(name), delay, interval < 0 ? 0 : interval,
+    Engine::Get().Schedule(*this, name, delay, interval < 0 ? 0 : interval,
                            std::move(method));
 }
 

@@ -48,8 +48,8 @@ public:
 
     // Timed sequences and named timers die with this component's object.
     void StartSequence(Sequence sequence);
-    void Invoke(std::string name, double delay, std::function<void()> method);
-    void InvokeRepeating(std::string name, double delay, double interval,
+    void Invoke(std::string_view name, double delay, std::function<void()> method);
+    void InvokeRepeating(std::string_view name, double delay, double interval,
                          std::function<void()> method);
     void CancelInvoke(std::string_view name);
     bool IsInvoking(std::string_view name) const;

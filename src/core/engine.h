@@ -98,7 +98,9 @@ public:
     virtual void StartSequence(Component& owner, Sequence sequence) = 0;
     virtual void StopSequences(Component& owner) = 0;
     // interval < 0: once. interval >= 0: repeating (0 means every frame).
-    virtual void Schedule(Component& owner, std::string name, double delay, double interval,
+    // The name is copied into a timer kept from an earlier one where there is one, so a
+    // timer scheduled again and again allocates nothing for its name.
+    virtual void Schedule(Component& owner, std::string_view name, double delay, double interval,
                           std::function<void()> method) = 0;
     virtual void Cancel(Component& owner, std::string_view name) = 0;
     virtual bool IsScheduled(const Component& owner, std::string_view name) const = 0;

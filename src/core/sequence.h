@@ -9,19 +9,88 @@
 //         lamp.SetActive(true);
 //     }
 //     StartSequence(Blink());
+#include <array>
 #include <coroutine>
+#include <cstddef>
 #include <exception>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace vorla {
 
 enum class WaitKind { None, Seconds, Frame, EndOfFrame };
+
+namespace detail {
+
+// Sequences' frames, kept when they end for the next sequence of about their size: the same
+// few sequences start match after match (the end countdown, the win, the reward bar), and a
+// fresh frame each time would be an allocation in the middle of a game frame. Sizes go in
+// steps of 64 bytes up to 2 KiB; larger frames, and more than a few of a size, are freed.
+class SequenceFrames {
+public:
+    static void* Take(std::size_t size) {
+        const std::size_t c = ClassOf(size);
+        if (c >= kClasses) return ::operator new(size);
+        if (Lists* lists = Get(); lists != nullptr && !lists->free[c].empty()) {
+            void* frame = lists->free[c].back();
+            lists->free[c].pop_back();
+            return frame;
+        }
+        return ::operator new((c + 1) * kStep);
+    }
+    static void Give(void* frame, std::size_t size) noexcept {
+        const std::size_t c = ClassOf(size);
+        if (c < kClasses) {
+            // The lists were given their room when made, so keeping a frame cannot throw.
+            if (Lists* lists = Get(); lists != nullptr && lists->free[c].size() < kKeep) {
+                lists->free[c].push_back(frame);
+                return;
+            }
+        }
+        ::operator delete(frame);
+    }
+
+private:
+    static constexpr std::size_t kStep = 64;
+    static constexpr std::size_t kClasses = 32;
+    static constexpr std::size_t kKeep = 8;
+    struct Lists {
+        std::array<std::vector<void*>, kClasses> free;
+        bool alive = true;
+        Lists() {
+            for (auto& list : free)
+                list.reserve(kKeep);
+        }
+        ~Lists() {
+            alive = false;
+            for (auto& list : free) {
+                for (void* frame : list)
+                    ::operator delete(frame);
+                list.clear();
+            }
+        }
+    };
+    static std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
+    // Null once the thread's lists are gone (a sequence ended while the thread winds down).
+    static Lists* Get() {
+        thread_local Lists lists;
+        return lists.alive ? &lists : nullptr;
+    }
+};
+
+}  // namespace detail
 
 class Sequence {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double seconds = 0;
+
+        static void* operator new(std::size_t size) { return detail::SequenceFrames::Take(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::SequenceFrames::Give(frame, size);
+        }
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));

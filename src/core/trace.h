@@ -57,13 +57,21 @@ private:
 
 // The fields of one line, each key once; the writer puts them in key order.
 class TraceFields {
+    using ItemList = std::vector<std::pair<std::string, TraceValue>>;
+
 public:
-    TraceFields() = default;
-    TraceFields(std::initializer_list<std::pair<std::string_view, TraceValue>> fields) {
-        items_.reserve(fields.size() + 1);
+    TraceFields() : items_(TakeItems()) {}
+    TraceFields(std::initializer_list<std::pair<std::string_view, TraceValue>> fields)
+        : items_(TakeItems()) {
         for (const auto& [key, value] : fields)
             Set(key, value);
     }
+    TraceFields(const TraceFields& other) : items_(TakeItems()) { items_ = other.items_; }
+    TraceFields(TraceFields&& other) noexcept = default;
+    TraceFields& operator=(const TraceFields& other) = default;
+    TraceFields& operator=(TraceFields&& other) noexcept = default;
+    ~TraceFields() { GiveItems(std::move(items_)); }
+
     TraceFields& Set(std::string_view key, TraceValue value) {
         for (auto& item : items_) {
             if (item.first == key) {
@@ -74,10 +82,42 @@ public:
         items_.emplace_back(std::string(key), std::move(value));
         return *this;
     }
-    const std::vector<std::pair<std::string, TraceValue>>& Items() const { return items_; }
+    const ItemList& Items() const { return items_; }
 
 private:
-    std::vector<std::pair<std::string, TraceValue>> items_;
+    // The lists of lines already written, kept for the next ones: a line a match writes often
+    // (a catch, say) then allocates nothing for its fields.
+    struct Spare {
+        std::vector<TraceFields::ItemList> lists;
+        bool alive = true;
+        ~Spare() { alive = false; }
+    };
+    static constexpr size_t kSpareLists = 8;
+    static constexpr size_t kFieldRoom = 12;
+    static Spare* Spares() {
+        thread_local Spare spare;
+        return spare.alive ? &spare : nullptr;
+    }
+    static TraceFields::ItemList TakeItems() {
+        Spare* spare = Spares();
+        if (spare == nullptr || spare->lists.empty()) {
+            TraceFields::ItemList items;
+            items.reserve(kFieldRoom);
+            return items;
+        }
+        TraceFields::ItemList items = std::move(spare->lists.back());
+        spare->lists.pop_back();
+        return items;
+    }
+    static void GiveItems(TraceFields::ItemList items) {
+        Spare* spare = Spares();
+        if (spare == nullptr || items.capacity() == 0 || spare->lists.size() >= kSpareLists) return;
+        if (spare->lists.capacity() == 0) spare->lists.reserve(kSpareLists);
+        items.clear();
+        spare->lists.push_back(std::move(items));
+    }
+
+    ItemList items_;
 };
 
 class Trace {

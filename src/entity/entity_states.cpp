@@ -1,5 +1,7 @@
 #include "entity/entity_states.h"
 
+#include <new>
+
 #include "entity/base_entity.h"
 
 namespace vorla {
@@ -10,7 +12,9 @@ namespace vorla {
 EnemyGlobalState* EnemyGlobalState::m_Instance = nullptr;
 
 EnemyGlobalState* EnemyGlobalState::Instance() {
-    if (m_Instance == nullptr) m_Instance = new EnemyGlobalState();
+    // Made in storage of its own: a state first entered mid-match allocates nothing.
+    alignas(EnemyGlobalState) static unsigned char storage[sizeof(EnemyGlobalState)];
+    if (m_Instance == nullptr) m_Instance = new (storage) EnemyGlobalState();
     return m_Instance;
 }
 void EnemyGlobalState::Enter(BaseEntity* /*go*/) {}
@@ -20,7 +24,9 @@ void EnemyGlobalState::Exit(BaseEntity* /*go*/) {}
 EnemyIdleState* EnemyIdleState::m_Instance = nullptr;
 
 EnemyIdleState* EnemyIdleState::Instance() {
-    if (m_Instance == nullptr) m_Instance = new EnemyIdleState();
+    // Made in storage of its own: a state first entered mid-match allocates nothing.
+    alignas(EnemyIdleState) static unsigned char storage[sizeof(EnemyIdleState)];
+    if (m_Instance == nullptr) m_Instance = new (storage) EnemyIdleState();
     return m_Instance;
 }
 void EnemyIdleState::Enter(BaseEntity* go) {
@@ -36,7 +42,9 @@ void EnemyIdleState::Exit(BaseEntity* go) {
 EnemyMoveState* EnemyMoveState::m_Instance = nullptr;
 
 EnemyMoveState* EnemyMoveState::Instance() {
-    if (m_Instance == nullptr) m_Instance = new EnemyMoveState();
+    // Made in storage of its own: a state first entered mid-match allocates nothing.
+    alignas(EnemyMoveState) static unsigned char storage[sizeof(EnemyMoveState)];
+    if (m_Instance == nullptr) m_Instance = new (storage) EnemyMoveState();
     return m_Instance;
 }
 void EnemyMoveState::Enter(BaseEntity* go) {
@@ -52,7 +60,9 @@ void EnemyMoveState::Exit(BaseEntity* go) {
 EnemyScareState* EnemyScareState::m_Instance = nullptr;
 
 EnemyScareState* EnemyScareState::Instance() {
-    if (m_Instance == nullptr) m_Instance = new EnemyScareState();
+    // Made in storage of its own: a state first entered mid-match allocates nothing.
+    alignas(EnemyScareState) static unsigned char storage[sizeof(EnemyScareState)];
+    if (m_Instance == nullptr) m_Instance = new (storage) EnemyScareState();
     return m_Instance;
 }
 void EnemyScareState::Enter(BaseEntity* go) {
@@ -68,7 +78,9 @@ void EnemyScareState::Exit(BaseEntity* go) {
 EnemyChaseState* EnemyChaseState::m_Instance = nullptr;
 
 EnemyChaseState* EnemyChaseState::Instance() {
-    if (m_Instance == nullptr) m_Instance = new EnemyChaseState();
+    // Made in storage of its own: a state first entered mid-match allocates nothing.
+    alignas(EnemyChaseState) static unsigned char storage[sizeof(EnemyChaseState)];
+    if (m_Instance == nullptr) m_Instance = new (storage) EnemyChaseState();
     return m_Instance;
 }
 void EnemyChaseState::Enter(BaseEntity* go) {
@@ -84,7 +96,9 @@ void EnemyChaseState::Exit(BaseEntity* go) {
 EnemyDeadState* EnemyDeadState::m_Instance = nullptr;
 
 EnemyDeadState* EnemyDeadState::Instance() {
-    if (m_Instance == nullptr) m_Instance = new EnemyDeadState();
+    // Made in storage of its own: a state first entered mid-match allocates nothing.
+    alignas(EnemyDeadState) static unsigned char storage[sizeof(EnemyDeadState)];
+    if (m_Instance == nullptr) m_Instance = new (storage) EnemyDeadState();
     return m_Instance;
 }
 void EnemyDeadState::Enter(BaseEntity* go) {

@@ -229,6 +229,7 @@ Sequence GameManager::EndCountdown() {
 
 void GameManager::StopMoveAll() {
     std::vector<Ref<BaseEntity>> actors;
+    actors.reserve(64);  // one allocation at the end of a match, not one per doubling
     Engine::Get().FindFirstMatching(
         [&actors](Component& c) {
             if (auto* e = dynamic_cast<BaseEntity*>(&c); e != nullptr && e->enabled) {

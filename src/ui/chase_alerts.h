@@ -38,6 +38,8 @@ class ChaseAlerts : public Component, public ChaseAlertHud {
 public:
     static ChaseAlerts* instance;
 
+    ChaseAlerts() { bots_.reserve(8); }
+
     // The glow at the edge; drawn only while it fades.
     Ref<Image> Pulse;
     // One child per arrow ("Arrow0", ...), each with a "Wedge" image that turns toward its

@@ -119,32 +119,70 @@ MatchPlan::Side SideOf(const std::string& mode) {
     return MatchPlan::Side::Default;
 }
 
-Vec3 PointOf(const nlohmann::json& j) {
-    if (!j.is_array() || j.size() != 3) return Vec3();
-    return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+// The trace's lines are read without a JSON library: a parsed line costs a couple of dozen
+// allocations, and the sim reads one for every catch while it counts what the match
+// allocates. The writer's fixed layout makes this safe: the head (`t`, `frame`, `kind`) and
+// then the fields sorted by name, so `apex` and `bounds` come before any free text.
+std::string_view After(std::string_view line, std::string_view key) {
+    const size_t at = line.find(key);
+    return at == std::string_view::npos ? std::string_view() : line.substr(at + key.size());
+}
+
+// A number as its text starts `text`; `*rest` is what follows it.
+bool Number(std::string_view text, double* value, std::string_view* rest = nullptr) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    if (ec != std::errc()) return false;
+    if (rest != nullptr) *rest = text.substr(static_cast<size_t>(end - text.data()));
+    return true;
+}
+
+// "[x,y,z]" after `key`, as floats; nothing there reads as the origin.
+Vec3 PointAfter(std::string_view line, std::string_view key) {
+    std::string_view rest = After(line, key);
+    float xyz[3];
+    for (int i = 0; i < 3; ++i) {
+        double v;
+        if (!Number(rest, &v, &rest) || rest.empty() || rest[0] != (i < 2 ? ',' : ']'))
+            return Vec3();
+        xyz[i] = static_cast<float>(v);
+        rest.remove_prefix(1);
+    }
+    return Vec3(xyz[0], xyz[1], xyz[2]);
+}
+
+double TimeOf(std::string_view line) {
+    double t = 0;
+    return Number(After(line, "{\"t\":"), &t) ? t : 0.0;
+}
+
+bool Has(std::string_view line, std::string_view text) {
+    return line.find(text) != std::string_view::npos;
 }
 
 // A catch or kill from the trace against the walls; they never move, so a frame later is as
 // good as the moment itself.
-void Judge(Runtime& rt, const nlohmann::json& event, SimMatch* out) {
+void Judge(Runtime& rt, const std::string& line, SimMatch* out) {
     Physics* physics = rt.Installed<Physics>();
-    if (physics == nullptr || !event.is_object()) return;
-    const nlohmann::json& bounds = event.value("bounds", nlohmann::json::object());
-    const Bounds hider{PointOf(bounds.value("center", nlohmann::json())),
-                       PointOf(bounds.value("extents", nlohmann::json()))};
+    if (physics == nullptr) return;
+    const Bounds hider{PointAfter(line, "\"bounds\":{\"center\":["),
+                       PointAfter(line, "],\"extents\":[")};
     ++out->sightings;
-    switch (ViewFromApex(*physics, PointOf(event.value("apex", nlohmann::json())), hider)) {
+    switch (ViewFromApex(*physics, PointAfter(line, ",\"apex\":["), hider)) {
         case SightView::Clear:
             break;
         case SightView::Partial:
             ++out->partial;
             break;
-        case SightView::Hidden:
+        case SightView::Hidden: {
+            // Rare, and its names are free text: read whole.
             ++out->hidden;
+            const auto event = nlohmann::json::parse(line, nullptr, false);
+            if (!event.is_object()) break;
             out->hiddenAt.push_back(event.value("kind", "") + " at " +
                                     std::to_string(event.value("t", 0.0)) + " s by " +
                                     event.value("seeker", "") + " of " + event.value("hider", ""));
             break;
+        }
     }
 }
 
@@ -207,53 +245,60 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
     long allocationsAtStart = 0;
     long allocationsSeen = 0;  // at the last frame's input step
     auto allocations = [&probe] { return probe.allocations != nullptr ? probe.allocations() : 0; };
-    size_t scanned = 0;  // trace lines read so far
+    uint64_t noticedSeen = 0;  // preference writes and events asked for, at the last frame
     config.drive = [&](Runtime& rt, InputEvents& input) {
-        const auto* trace = dynamic_cast<const JsonlTrace*>(&rt.GetTrace());
+        auto* trace = dynamic_cast<JsonlTrace*>(&rt.GetTrace());
+        if (trace != nullptr && probe.allocations != nullptr)
+            trace->NoticeKinds({"pref", "analytics"});
         rt.hooks.Add(FramePhase::Input, [&, trace, rtp = &rt] {
             Runtime& r = *rtp;
+            bool allocated = false;
             if (measuring) {
                 ++out->frames;
                 // Once a frame, from here to here: what the last frame allocated.
                 const long now = allocations();
-                if (now != allocationsSeen) ++out->allocatingFrames;
+                allocated = now != allocationsSeen;
+                if (allocated) ++out->allocatingFrames;
                 allocationsSeen = now;
             }
             player->Step(input);
             if (trace == nullptr) return;
-            const auto& lines = trace->Lines();
-            for (; scanned < lines.size(); ++scanned) {
-                const std::string& text = lines[scanned];
+            // The lines read here are the last frame's, as the allocations counted above.
+            const uint64_t noticed = trace->Noticed();
+            if (allocated && trace->Lines().empty() && noticed == noticedSeen)
+                ++out->quietAllocatingFrames;
+            noticedSeen = noticed;
+            for (const std::string& text : trace->Lines()) {
                 const bool kill = text.find("\"kind\":\"kill\"") != std::string::npos;
                 if (kill || text.find("\"kind\":\"catch\"") != std::string::npos) {
                     // The player's own hider is no catch.
                     if (kill && text.find("\"player\":\"hider\"") == std::string::npos)
                         ++out->catches;
-                    Judge(r, nlohmann::json::parse(text, nullptr, false), out);
+                    Judge(r, text, out);
                     continue;
                 }
-                const auto line = nlohmann::json::parse(text, nullptr, false);
-                const double t = line.value("t", 0.0);
-                const std::string event = line.value("event", "");
-                if (event == "start" && started < 0) {
+                if (!Has(text, "\"kind\":\"match\"")) continue;
+                const double t = TimeOf(text);
+                if (Has(text, "\"event\":\"start\"") && started < 0) {
                     started = t;
                     measuring = true;
                     cpuAtStart = ThreadCpuSeconds();
                     allocationsAtStart = allocations();
                     allocationsSeen = allocationsAtStart;
                 }
-                if (event == "end" && !out->won && !out->lost) {
+                if (Has(text, "\"event\":\"end\"") && !out->won && !out->lost) {
                     if (measuring) {
                         measuring = false;
                         out->cpuSeconds = ThreadCpuSeconds() - cpuAtStart;
                         out->allocations = allocations() - allocationsAtStart;
                     }
-                    out->won = line.value("result", "") == "win";
+                    out->won = Has(text, "\"result\":\"win\"");
                     out->lost = !out->won;
                     out->seconds = started >= 0 ? t - started : t;
                     r.Quit();
                 }
             }
+            trace->ForgetLines();
         });
     };
     int status = RunGame(config, game.registerComponents);

@@ -32,11 +32,16 @@ struct SimMatch {
     double cpuSeconds = 0;         // CPU time of this thread over those frames
     long allocations = 0;          // heap allocations over those frames, when a counter was given
     int64_t allocatingFrames = 0;  // of those frames, the ones that allocated at all
+    // Of those, the ones that wrote no preference, logged no analytics event and traced no
+    // catch, kill or match line: frames that should allocate nothing.
+    int64_t quietAllocatingFrames = 0;
 };
 
 // What a benchmark wants to see of a match besides its outcome.
 struct SimProbe {
-    long (*allocations)() = nullptr;  // a running count of heap allocations
+    // A running count of heap allocations. With it, the trace also counts the preference
+    // writes and analytics events, to tell the frames that write or log from the quiet ones.
+    long (*allocations)() = nullptr;
 };
 
 // What the sim needs of the game: its components, and its way of playing a match.

@@ -19,7 +19,11 @@ namespace vorla {
 
 class InputQueue final : public InputEvents {
 public:
-    explicit InputQueue(InputState& state) : state_(state) {}
+    // Room for a frame's events from the start, so that the first frames do not grow it.
+    explicit InputQueue(InputState& state) : state_(state) {
+        pending_.reserve(16);
+        applying_.reserve(16);
+    }
 
     void Push(InputEvent event) override { pending_.push_back(std::move(event)); }
     // Pause and quit, which the input state does not hold.

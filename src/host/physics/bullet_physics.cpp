@@ -114,6 +114,7 @@ BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::mov
     few.reserve(kFewBodies);
     triggerBodies.reserve(kRoom);
     boxFound.reserve(kRoom);
+    sweptTriggers.reserve(kRoom);
     flushEnded.reserve(kRoom);
     contactsTaken.reserve(kRoom);
     movedNodes.reserve(kRoom);
@@ -533,6 +534,13 @@ void BulletPhysics::Register(Collider& c) {
     // so that its list does not grow in the middle of a match.
     body->neighbours.reserve(16);
     body->tests.reserve(16);
+    if (body->isMover) body->crossed.reserve(8);
+    // The query lists of its layer too: they are filled in the middle of a match, the first
+    // time a query asks for the layer.
+    if (const int layer = c.Object().layer; layer >= 0 && layer < 32) {
+        auto& list = w.byLayer[static_cast<size_t>(layer)];
+        if (list.capacity() <= w.bodies.size()) list.reserve(2 * w.bodies.size() + 8);
+    }
     Watch watch;
     watch.body = body.get();
     watch.collider = &c;

@@ -9,6 +9,42 @@
 
 namespace vorla {
 
+// Numbers as nlohmann writes them, through one writer made once: a dump of its own makes a
+// writer and a string per number, two allocations for each time stamp.
+struct JsonlTrace::Numbers {
+    std::string text;
+    nlohmann::detail::serializer<nlohmann::json> writer{
+        nlohmann::detail::output_adapter<char>(text), ' ', nlohmann::json::error_handler_t::strict};
+
+    template <typename T>
+    void Append(std::string& line, T value) {
+        text.clear();
+        writer.dump(nlohmann::json(value), false, false, 0);
+        line += text;
+    }
+};
+
+JsonlTrace::JsonlTrace(std::FILE* out, bool keepLines, std::vector<std::string> keepKinds)
+    : out_(out),
+      keep_(keepLines),
+      keepKinds_(std::move(keepKinds)),
+      numbers_(std::make_unique<Numbers>()) {
+    lines_.reserve(16);
+    spare_.reserve(16);
+}
+
+JsonlTrace::~JsonlTrace() = default;
+JsonlTrace::JsonlTrace(JsonlTrace&&) noexcept = default;
+JsonlTrace& JsonlTrace::operator=(JsonlTrace&&) noexcept = default;
+
+void JsonlTrace::ForgetLines() {
+    for (std::string& line : lines_) {
+        line.clear();
+        spare_.push_back(std::move(line));
+    }
+    lines_.clear();
+}
+
 namespace {
 
 // Text as nlohmann writes it (UTF-8, bad bytes replaced). Plain ASCII, which nearly every
@@ -59,10 +95,12 @@ void AppendPosition(std::string& line, const TraceValue::Position& p) {
     line += ']';
 }
 
+}  // namespace
+
 // Written as nlohmann writes them: shortest round-trip numbers, text as above.
-void AppendValue(std::string& line, const TraceValue& value) {
+void JsonlTrace::AppendValue(std::string& line, const TraceValue& value) {
     std::visit(
-        [&line](const auto& v) {
+        [this, &line](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, TraceValue::JsonText>) {
                 line += v.text;
@@ -77,24 +115,29 @@ void AppendValue(std::string& line, const TraceValue& value) {
             } else if constexpr (std::is_same_v<T, std::string>) {
                 AppendString(line, v);
             } else {
-                line += nlohmann::json(v).dump();
+                numbers_->Append(line, v);
             }
         },
         value.Get());
 }
-
-}  // namespace
 
 void JsonlTrace::Emit(std::string_view kind, const TraceFields& fields) {
     const bool keep = Keeps(kind);
     if (out_ == nullptr && !keep) return;
     double t = runtime_ != nullptr ? std::round(runtime_->HostTime() * 1e6) / 1e6 : 0.0;
     int64_t frame = runtime_ != nullptr ? runtime_->FrameCount() : 0;
-    // Most lines fit, so a line costs one allocation.
+    // A kept line reuses a forgotten one's memory; one only written reuses the last.
     std::string line;
-    line.reserve(256);
+    if (!keep) {
+        line = std::move(written_);
+        line.clear();
+    } else if (!spare_.empty()) {
+        line = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    if (line.capacity() < 256) line.reserve(256);
     line += "{\"t\":";
-    line += nlohmann::json(t).dump();
+    numbers_->Append(line, t);
     line += ",\"frame\":";
     line += std::to_string(frame);
     line += ",\"kind\":";
@@ -115,7 +158,11 @@ void JsonlTrace::Emit(std::string_view kind, const TraceFields& fields) {
     if (out_ != nullptr) {
         if (std::fputs(line.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF) failed_ = true;
     }
-    if (keep) lines_.push_back(std::move(line));
+    if (keep) {
+        lines_.push_back(std::move(line));
+    } else {
+        written_ = std::move(line);
+    }
 }
 
 }  // namespace vorla

@@ -54,6 +54,7 @@ Runtime::Runtime(const ContentLibrary& content, Trace& trace, Clock& clock, Inpu
         lists_[i].bit = static_cast<uint8_t>(1u << i);
         lists_[i].settled = settled[i];
     }
+    destroying_.reserve(16);
     SetCurrent(this);
 }
 
@@ -415,7 +416,10 @@ SceneObject* Runtime::Instantiate(const TemplateRef& tpl, Vec3 position, Quat ro
 
 void Runtime::Destroy(SceneObject* object) {
     if (object == nullptr || object->IsDestroyed()) return;
-    std::vector<SceneObject*> stack{object};
+    // The walk's list is kept between calls: a pickup taken in a match destroys without
+    // allocating.
+    std::vector<SceneObject*> stack = std::move(destroying_);
+    stack.assign(1, object);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
@@ -423,6 +427,7 @@ void Runtime::Destroy(SceneObject* object) {
         for (SceneObject* child : o->Children())
             stack.push_back(child);
     }
+    destroying_ = std::move(stack);
     has_destroyed_ = true;
 }
 
@@ -541,9 +546,9 @@ void Runtime::StopSequences(Component& owner) {
     scheduler_.StopAll(owner);
 }
 
-void Runtime::Schedule(Component& owner, std::string name, double delay, double interval,
+void Runtime::Schedule(Component& owner, std::string_view name, double delay, double interval,
                        std::function<void()> method) {
-    scheduler_.Schedule(owner, std::move(name), delay, interval, std::move(method));
+    scheduler_.Schedule(owner, name, delay, interval, std::move(method));
 }
 
 void Runtime::Cancel(Component& owner, std::string_view name) {

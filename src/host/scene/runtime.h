@@ -154,7 +154,7 @@ public:
     bool SceneExists(std::string_view name) const override;
     void StartSequence(Component& owner, Sequence sequence) override;
     void StopSequences(Component& owner) override;
-    void Schedule(Component& owner, std::string name, double delay, double interval,
+    void Schedule(Component& owner, std::string_view name, double delay, double interval,
                   std::function<void()> method) override;
     void Cancel(Component& owner, std::string_view name) override;
     bool IsScheduled(const Component& owner, std::string_view name) const override;
@@ -262,6 +262,7 @@ private:
     };
     std::vector<FoundFirst> found_first_;
     std::vector<SceneObject*> frame_list_;        // reused snapshot for app pauses
+    std::vector<SceneObject*> destroying_;        // Destroy's walk, reused
     std::vector<std::unique_ptr<Scene>> scenes_;  // [0] holds the survivors of loads
     Scene* active_scene_ = nullptr;
     std::vector<PendingLoad> pending_;

@@ -61,7 +61,7 @@ void Scheduler::ResumeEndOfFrame() {
     resumed_.clear();
 }
 
-void Scheduler::Schedule(Component& owner, std::string name, double delay, double interval,
+void Scheduler::Schedule(Component& owner, std::string_view name, double delay, double interval,
                          std::function<void()> method) {
     std::unique_ptr<Timer> t;
     if (spare_.empty()) {
@@ -73,7 +73,7 @@ void Scheduler::Schedule(Component& owner, std::string name, double delay, doubl
     t->cancelled = false;
     t->owner = Ref<Component>(&owner);
     t->ownerKey = &owner;
-    t->name = std::move(name);
+    t->name.assign(name);
     t->sinceFrame = frame_;
     t->due = time_ + std::max(0.0, delay);
     t->interval = interval;

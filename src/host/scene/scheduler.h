@@ -17,6 +17,17 @@ namespace vorla {
 
 class Scheduler {
 public:
+    // A few timers made ahead, so that the first ones a match schedules allocate nothing.
+    Scheduler() {
+        timers_.reserve(kTimersAhead);
+        due_.reserve(kTimersAhead);
+        spare_.reserve(kTimersAhead);
+        for (int i = 0; i < kTimersAhead; ++i) {
+            spare_.push_back(std::make_unique<Timer>());
+            spare_.back()->name.reserve(32);
+        }
+    }
+
     // The clock of the frame being run. Comparisons allow a rounding slack, so a wait of
     // 1 s started at t = 0 with dt = 1/60 resumes at t = 1.0, not one frame later.
     void BeginFrame(int64_t frame, double time) {
@@ -26,7 +37,7 @@ public:
 
     void Start(Component& owner, Sequence sequence);
     void StopAll(Component& owner);
-    void Schedule(Component& owner, std::string name, double delay, double interval,
+    void Schedule(Component& owner, std::string_view name, double delay, double interval,
                   std::function<void()> method);
     void Cancel(Component& owner, std::string_view name);
     bool IsScheduled(const Component& owner, std::string_view name) const;
@@ -58,6 +69,8 @@ private:
         std::function<void()> method;
         bool cancelled = false;
     };
+
+    static constexpr int kTimersAhead = 16;
 
     void File(Ref<Component> owner, const Component* key, Sequence sequence);
     bool Due(int64_t sinceFrame, double when) const;

@@ -124,6 +124,8 @@ LocalAds::LocalAds(const AdSettings& settings, std::unique_ptr<AdProvider> provi
                    Runtime& engine)
     : settings_(settings), provider_(std::move(provider)), engine_(engine) {
     provider_->Bind(*this);
+    queue_.reserve(8);
+    due_.reserve(8);
 }
 
 LocalAds::~LocalAds() = default;
@@ -161,8 +163,8 @@ void LocalAds::Enqueue(NoticeType type, AdResult result, double delay, std::stri
 }
 
 void LocalAds::Post(AdResult result, double delay) {
-    std::string unit = UnitIdOf(result.kind);
-    Enqueue(NoticeType::Result, std::move(result), delay, std::move(unit));
+    Enqueue(NoticeType::Result, std::move(result), delay, {});
+    queue_.back().settingsUnit = true;
 }
 
 void LocalAds::OnSdkInitialized(const Component& owner, std::function<void()> handler) {
@@ -333,7 +335,7 @@ void LocalAds::Dispatch(const Notice& n) {
         return;
     }
     bool& ready = r.kind == AdKind::Interstitial ? interstitial_ready_ : rewarded_ready_;
-    if (r.outcome == AdOutcome::Loaded && n.unitId == UnitIdOf(r.kind)) ready = true;
+    if (r.outcome == AdOutcome::Loaded && UnitOf(n) == UnitIdOf(r.kind)) ready = true;
     if (auto event = MediationEvent(r.kind, r.outcome)) DispatchMediation(*event, n);
 }
 
@@ -350,7 +352,7 @@ void LocalAds::DispatchMediation(AdEvent event, const Notice& n) {
     auto& handlers = dispatching_.empty() ? dispatching_ : nested;
     handlers.assign(handlers_.begin(), handlers_.end());
     for (const auto& h : handlers) {
-        if (h->event == event && Alive(h->owner) && h->fn) h->fn(n.unitId, notice);
+        if (h->event == event && Alive(h->owner) && h->fn) h->fn(UnitOf(n), notice);
     }
     handlers.clear();
 }

@@ -78,7 +78,13 @@ private:
         NoticeType type = NoticeType::Result;
         AdResult result;
         std::string unitId;
+        // The unit is the one the settings give the result's kind, and `unitId` is left
+        // empty: a provider's outcome then queues without copying the id.
+        bool settingsUnit = false;
     };
+    const std::string& UnitOf(const Notice& n) const {
+        return n.settingsUnit ? UnitIdOf(n.result.kind) : n.unitId;
+    }
 
     const std::string& UnitIdOf(AdKind kind) const;
     void Enqueue(NoticeType type, AdResult result, double delay, std::string unitId);

@@ -199,7 +199,8 @@ void RuntimeWidgets::TrackScreens() {
         s.seen = false;
     Trace& trace = runtime_.GetTrace();
     auto report = [&trace](const std::string& name, bool shown) {
-        trace.Emit("screen", {{"name", std::string_view(name)}, {"shown", shown}});
+        if (trace.Wants("screen"))
+            trace.Emit("screen", {{"name", std::string_view(name)}, {"shown", shown}});
     };
     roots_.clear();
     CollectSceneRoots(runtime_.Scenes(), roots_);

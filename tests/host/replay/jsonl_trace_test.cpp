@@ -70,6 +70,32 @@ TEST(JsonlTrace, PositionsAreTheDoublesNearestTheirMillimetres) {
     }
 }
 
+TEST(JsonlTrace, ForgottenLinesGoAndTheNextOnesComeOutWhole) {
+    JsonlTrace trace(nullptr, /*keepLines=*/true);
+    trace.Emit("catch", {{"hider", "a long hider name that fills the line"}, {"n", 123456789}});
+    trace.Emit("kill", {});
+    trace.ForgetLines();
+    EXPECT_TRUE(trace.Lines().empty());
+    // The new lines reuse the old ones' memory, and nothing of the old text is left in them.
+    trace.Emit("p", {{"n", 1}});
+    trace.Emit("q", {});
+    trace.Emit("r", {});
+    ASSERT_EQ(trace.Lines().size(), 3u);
+    EXPECT_EQ(trace.Lines()[0], R"({"t":0.0,"frame":0,"kind":"p","n":1})");
+    EXPECT_EQ(trace.Lines()[1], R"({"t":0.0,"frame":0,"kind":"q"})");
+    EXPECT_EQ(trace.Lines()[2], R"({"t":0.0,"frame":0,"kind":"r"})");
+}
+
+TEST(JsonlTrace, NoticedKindsAreCountedWhenAskedForButNeitherKeptNorBuilt) {
+    JsonlTrace trace(nullptr, /*keepLines=*/true, {"match"});
+    trace.NoticeKinds({"pref", "analytics"});
+    EXPECT_FALSE(trace.Wants("pref"));
+    EXPECT_FALSE(trace.Wants("analytics"));
+    EXPECT_FALSE(trace.Wants("ads"));
+    EXPECT_TRUE(trace.Wants("match"));
+    EXPECT_EQ(trace.Noticed(), 2u);
+}
+
 TEST(JsonlTrace, KeepsEveryKindWhenNoneIsNamed) {
     JsonlTrace trace(nullptr, /*keepLines=*/true);
     trace.Emit("ads", {});
