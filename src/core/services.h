@@ -37,7 +37,8 @@ struct ServiceList {
     requires Has<T>
     static constexpr size_t IndexOf = [] {
         size_t i = 0;
-        ((std::is_same_v<T, S> ? false : (++i, true)) && ...);
+        // Counts the services before T: the fold stops at T.
+        static_cast<void>(((std::is_same_v<T, S> ? false : (++i, true)) && ...));
         return i;
     }();
 };
