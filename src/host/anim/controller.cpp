@@ -49,14 +49,7 @@ void AnimationController::Resolve() {
 
 namespace {
 
-struct Reader {
-    const std::string& file;
-    std::optional<ContentError> error;
-
-    bool Fail(const std::string& where, const std::string& reason) {
-        if (!error) error = ContentError{file, where, reason};
-        return false;
-    }
+struct Reader : FirstContentError {
     bool Keys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
         if (!j.is_object()) return Fail(where, "expected an object");
         for (const auto& item : j.items()) {
@@ -196,7 +189,7 @@ std::optional<ContentError> AnimationLibrary::Add(const std::string& name, const
     AnimationController c;
     c.name = name;
     c.file = file;
-    Reader r{file, std::nullopt};
+    Reader r{{file, std::nullopt}};
     if (!ParseController(j, r, c)) return r.error;
     c.Resolve();
     controllers_[name] = std::move(c);

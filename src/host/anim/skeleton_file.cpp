@@ -12,14 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-struct Reader {
-    const std::string& file;
-    std::optional<ContentError> error;
-
-    bool Fail(const std::string& where, const std::string& reason) {
-        if (!error) error = ContentError{file, where, reason};
-        return false;
-    }
+struct Reader : FirstContentError {
     static std::string At(const std::string& where, const std::string& key) {
         return where.empty() ? key : where + "." + key;
     }
@@ -212,7 +205,7 @@ std::optional<ContentError> ParseSkeleton(const std::string& name, const std::st
                                           const std::string& text, SkeletonData& out) {
     json j;
     if (auto e = ParseJsonText(file, text, j)) return e;
-    Reader r{file, std::nullopt};
+    Reader r{{file, std::nullopt}};
     SkeletonData s;
     s.name = name;
     s.file = file;

@@ -13,15 +13,7 @@ using nlohmann::json;
 // Positions past this are a typo, and would ask the mesher for an enormous grid.
 constexpr float kMaxCoordinate = 50;
 
-struct Reader {
-    const std::string& file;
-    std::optional<ContentError> error;
-
-    bool Fail(const std::string& where, const std::string& reason) {
-        if (!error) error = ContentError{file, where, reason};
-        return false;
-    }
-
+struct Reader : FirstContentError {
     bool Keys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
         if (!j.is_object()) return Fail(where, "expected an object");
         for (const auto& [key, value] : j.items()) {
@@ -359,7 +351,7 @@ std::optional<ContentError> ParseModelDesc(const std::string& file, const std::s
                                            ModelDesc& out) {
     json j;
     if (auto e = ParseJsonText(file, text, j)) return e;
-    Reader r{file, std::nullopt};
+    Reader r{{file, std::nullopt}};
     out = ModelDesc{};
     if (!r.Keys(j, "", {"cell", "simplify", "bones", "parts"})) return r.error;
     if (j.contains("simplify") && !r.Flag(j["simplify"], "simplify", out.simplify)) {

@@ -28,6 +28,18 @@ struct ContentError {
     std::string Line() const;
 };
 
+// What a file's reader keeps of its problems: the first one, as the one line it reports.
+// Readers of the JSON content kinds (animators, skeletons, models) build on it.
+struct FirstContentError {
+    const std::string& file;
+    std::optional<ContentError> error;
+
+    bool Fail(const std::string& where, const std::string& reason) {
+        if (!error) error = ContentError{file, where, reason};
+        return false;
+    }
+};
+
 // The most any input file (content, map, script, remote configuration) may hold: no input can
 // hang the program on an endless file or eat its memory.
 inline constexpr size_t kMaxInputBytes = size_t{8} << 20;
