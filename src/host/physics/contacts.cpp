@@ -190,6 +190,12 @@ bool Finite(const btVector3& v) {
 void BulletPhysics::Impl::FileChanged() {
     changedFiled = false;
     if (changedBounds.size() <= kFileChangedAbove) return;
+    // Grown with the list of changed bodies, in the step that grew it, so that filing them
+    // does not make a frame allocate that would not have anyway.
+    const size_t room = changedBounds.capacity();
+    if (changedCells.capacity() < room) changedCells.reserve(room);
+    if (filed.capacity() < 4 * room) filed.reserve(4 * room);
+    if (filedWide.capacity() < room / 8) filedWide.reserve(room / 8);
     changedCells.clear();
     for (const ChangedBounds& o : changedBounds) {
         if (!Finite(o.lo) || !Finite(o.hi)) return;
