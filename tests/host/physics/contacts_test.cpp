@@ -321,10 +321,10 @@ TEST(Contacts, AMovingTriggerHearsOfEverythingItComesToTouch) {
     constexpr float kRadius = 0.25f;
     std::vector<SphereCollider*> crowd;
     for (int i = 0; i < kCrowd; ++i) {
-        crowd.push_back(w.Sphere("S" + std::to_string(i),
-                                 {-3.07f + 0.15f * static_cast<float>(i), 0,
-                                  3.01f + 0.1f * static_cast<float>(i)},
-                                 kRadius));
+        crowd.push_back(w.Sphere(
+            "S" + std::to_string(i),
+            {-3.07f + 0.15f * static_cast<float>(i), 0, 3.01f + 0.1f * static_cast<float>(i)},
+            kRadius));
     }
     std::vector<BoxCollider*> crates;
     for (int i = 0; i < 3; ++i)
@@ -351,13 +351,13 @@ TEST(Contacts, AMovingTriggerHearsOfEverythingItComesToTouch) {
     watched.push_back({"Far", [&] { return boxGap(*far); }, [] { return true; }});
     watched.push_back({"Slab", [&] { return boxGap(*slab); }, [] { return true; }});
     for (SphereCollider* s : crowd) {
-        watched.push_back(
-            {s->Object().name,
-             [s, pad] {
-                 return Vec3::Distance(s->Object().Position(), pad->Object().Position()) -
-                        kPad - kRadius;
-             },
-             [] { return true; }});
+        watched.push_back({s->Object().name,
+                           [s, pad] {
+                               return Vec3::Distance(s->Object().Position(),
+                                                     pad->Object().Position()) -
+                                      kPad - kRadius;
+                           },
+                           [] { return true; }});
     }
     for (BoxCollider* c : crates)
         watched.push_back({c->Object().name, [&, c] { return boxGap(*c); }, [] { return true; }});
