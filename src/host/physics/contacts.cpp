@@ -310,8 +310,9 @@ void BulletPhysics::Impl::Step() {
         // it stays inside the box it last walked the tree for.
         std::vector<Body*>& candidates = t.neighbours;
         const bool moved = t.changedIn == stepInterval;
-        if (!t.neighboursKnown ||
-            (moved && !(t.reaching && Inside(lo, hi, t.reachLo, t.reachHi)))) {
+        const bool kept = t.neighboursKnown && t.keptIn + 1 == stepInterval;
+        t.keptIn = stepInterval;
+        if (!kept || (moved && !(t.reaching && Inside(lo, hi, t.reachLo, t.reachHi)))) {
             candidates.clear();
             Candidates cb(t, candidates);
             t.reaching = moved;

@@ -84,6 +84,9 @@ struct Body {
     // with the neighbours whose bounds overlap its own.
     btVector3 reachLo, reachHi;
     bool reaching = false;
+    // The step interval its neighbours were last brought up to date in: one that missed a
+    // step (out of the world, or not a trigger, meanwhile) gathers them afresh.
+    uint64_t keptIn = 0;
 
     // The objects whose moves it hears of: its own and its kept ancestors', as last placed.
     std::vector<MoveNode*> watching;

@@ -391,11 +391,35 @@ TEST(Contacts, AMovingTriggerHearsOfEverythingItComesToTouch) {
     }
     const size_t crowdAt = 3;
     for (size_t i = 0; i < watched.size(); ++i) {
-        if (i < crowdAt || i >= crowdAt + kCrowd) EXPECT_GT(touched[i], 0) << watched[i].name;
+        if (i < crowdAt || i >= crowdAt + kCrowd) {
+            EXPECT_GT(touched[i], 0) << watched[i].name;
+        }
     }
     EXPECT_GT(std::count_if(touched.begin() + crowdAt, touched.begin() + crowdAt + kCrowd,
                             [](int n) { return n > 0; }),
               3);
+}
+
+// A moving trigger switched off hears nothing of what moves meanwhile; switched on again
+// within the room it had gathered its neighbours for, it must not trust that room.
+TEST(Contacts, AMovingTriggerSwitchedOffGathersItsNeighboursAfresh) {
+    PhysicsWorld w;
+    SphereCollider* pad = w.Sphere("Pad", {0, 0, 0}, 0.5f, 0, /*trigger=*/true);
+    w.Listen(&pad->Object());
+    BoxCollider* crate = w.Box("Crate", kFar, {0.4f, 2, 0.4f});
+    w.f.Frames(1);
+    for (int i = 0; i < 2; ++i) {
+        pad->Object().SetLocalPosition(pad->Object().LocalPosition() + Vec3(0.05f, 0, 0));
+        w.f.Frames(1);
+    }
+    pad->enabled = false;
+    w.f.Frames(1);
+    crate->Object().SetLocalPosition({0.85f, 0, 0});  // 0.05 clear of the pad
+    w.f.Frames(1);
+    pad->enabled = true;
+    pad->Object().SetLocalPosition(pad->Object().LocalPosition() + Vec3(0.1f, 0, 0));
+    w.f.Frames(1);
+    EXPECT_EQ(w.log, std::vector<std::string>{"Pad begin Crate"});
 }
 
 TEST(Contacts, CallbacksMayDestroyDeactivateAndAdd) {
