@@ -5,4 +5,9 @@ namespace vorla::bench {
 
 long Allocations();
 
+// With VORLA_ALLOCATION_STACKS set in the environment, every allocation made while a frame is
+// watched prints its size and stack to stderr, after the frame's number (addresses;
+// addr2line -f -C -e names them). A negative frame watches none.
+void WatchFrame(long frame);
+
 }  // namespace vorla::bench

@@ -26,7 +26,10 @@ TEST(SteadyFrames, OnlyFramesThatWriteOrLogAllocate) {
         const char* mode;
         uint64_t seed;
     };
-    for (const Case c : {Case{12, "seek", 0}, Case{14, "hide", 0}}) {
+    // Beside the benchmarks' two matches, the first map and the fortress of the last, on
+    // other seeds.
+    for (const Case c : {Case{12, "seek", 0}, Case{14, "hide", 0}, Case{1, "seek", 2},
+                         Case{30, "hide", 1}, Case{30, "seek", 3}}) {
         SCOPED_TRACE(std::string(c.mode) + " on map " + std::to_string(c.map) + " seed " +
                      std::to_string(c.seed));
         SimMatch match;
