@@ -1,7 +1,8 @@
 #include "allocation_counter.h"
 
+#include "host/physics/bullet_blocks.h"
+
 #include <DetourAlloc.h>
-#include <LinearMath/btAlignedAllocator.h>
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -14,8 +15,8 @@
 namespace {
 
 std::atomic<long> g_allocations{0};
-std::atomic<long> g_frame{-1};        // the frame watched, -1 for none
-std::atomic<long> g_frameNamed{-1};   // the last frame whose number went out with its stacks
+std::atomic<long> g_frame{-1};       // the frame watched, -1 for none
+std::atomic<long> g_frameNamed{-1};  // the last frame whose number went out with its stacks
 // Read once: the environment is no place to look on every allocation.
 const bool g_stacks = std::getenv("VORLA_ALLOCATION_STACKS") != nullptr;
 
@@ -57,18 +58,17 @@ void* CountedAligned(std::size_t size, std::align_val_t align) {
     return std::aligned_alloc(a, rounded);
 }
 
-void* CountedBullet(size_t size) {
-    return Counted(size);
-}
 void* CountedDetour(size_t size, dtAllocHint) {
     return Counted(size);
 }
 
-// The libraries' hooks are set before main, so that nothing they allocate goes uncounted.
+// Detour's hook is set before main, so that nothing it allocates goes uncounted. Bullet's
+// memory comes from the physics host's kept blocks, which take fresh ones through operator
+// new and so are counted here; naming them keeps them linked into every program with this
+// counter.
 [[maybe_unused]] const bool g_hooked = [] {
-    btAlignedAllocSetCustom(CountedBullet, std::free);
     dtAllocSetCustom(CountedDetour, std::free);
-    return true;
+    return vorla::BulletBlocksKept() || true;
 }();
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// A running count of this benchmark program's heap allocations: every operator new, and
-// every allocation Bullet and Detour make through their own allocator hooks.
+// A running count of this benchmark program's heap allocations: every operator new (Bullet's
+// fresh blocks among them), and every allocation Detour makes through its allocator hook.
 namespace vorla::bench {
 
 long Allocations();

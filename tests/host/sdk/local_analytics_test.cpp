@@ -125,15 +125,25 @@ TEST(LocalAnalytics, NamedEventsWriteTheBytesAJsonDocumentWrites) {
         {"purchase", {{"value", 2.0}, {"currency", std::string_view("EUR")}}},
         {"floats", {{"a", 0.1}, {"b", 1e-7}, {"c", 1e21}, {"d", -0.0}, {"e", 123456789.125}}},
         {"odd", {{"nan", std::nan("")}, {"big", int64_t{9007199254740993}}}},
-        {"texts", {{"q", std::string_view(quoted)}, {"u", std::string_view(accented)},
-                   {"x", std::string_view(broken)}, {"empty", std::string_view()}}},
+        {"texts",
+         {{"q", std::string_view(quoted)},
+          {"u", std::string_view(accented)},
+          {"x", std::string_view(broken)},
+          {"empty", std::string_view()}}},
         // A name given twice keeps its last value, in its sorted place.
         {"twice", {{"z", int64_t{1}}, {"a", 0.5}, {"z", int64_t{2}}}},
-        // More parameters than the stack holds.
+        // More parameters than an event usually has, out of order.
         {"many",
-         {{"p9", int64_t{9}}, {"p1", int64_t{1}}, {"p8", int64_t{8}}, {"p2", int64_t{2}},
-          {"p7", int64_t{7}}, {"p3", int64_t{3}}, {"p6", int64_t{6}}, {"p4", int64_t{4}},
-          {"p5", int64_t{5}}, {"p0", int64_t{0}}}},
+         {{"p9", int64_t{9}},
+          {"p1", int64_t{1}},
+          {"p8", int64_t{8}},
+          {"p2", int64_t{2}},
+          {"p7", int64_t{7}},
+          {"p3", int64_t{3}},
+          {"p6", int64_t{6}},
+          {"p4", int64_t{4}},
+          {"p5", int64_t{5}},
+          {"p0", int64_t{0}}}},
     };
     const auto documentFile = f.dir / "document.jsonl";
     const auto namedFile = f.dir / "named.jsonl";
@@ -160,6 +170,21 @@ TEST(LocalAnalytics, NamedEventsWriteTheBytesAJsonDocumentWrites) {
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'),
               static_cast<std::ptrdiff_t>(cases.size()));
     EXPECT_EQ(namedTrace, documentTrace);
+
+    // The service takes its callers' parameters as they come, however many.
+    std::vector<EventParameter> many;
+    json expected = json::object();
+    for (int i = 11; i >= 0; --i) {
+        std::string name(1, 'p');
+        name += std::to_string(i);
+        many.push_back({name, i % 2 == 0 ? EventParameter{name, int64_t{i}}.value
+                                         : EventParameter{name, std::to_string(i)}.value});
+        std::visit([&](const auto& v) { expected[name] = v; }, many.back().value);
+    }
+    EXPECT_FALSE(f.sdk->Analytics().LogEvent("many", many));
+    const std::string sent = testing::ReadAll(f.options.eventFile);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(json::parse(sent.substr(sent.rfind('\n', sent.size() - 2) + 1))["params"], expected);
 }
 
 }  // namespace
