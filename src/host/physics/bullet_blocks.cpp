@@ -117,4 +117,12 @@ bool BulletBlocksKept() {
     return g_installed;
 }
 
+void* TakeKeptBlock(std::size_t size) {
+    return Take(size);
+}
+
+void GiveKeptBlock(void* block) {
+    Give(block);
+}
+
 }  // namespace vorla
