@@ -239,11 +239,9 @@ bool Autopilot::LookThroughCone(const SceneObject& player) {
     const auto& drawn = radar->DrawnVertices();
     // What Convert does for each point, with the cone's placement walked up its parents once.
     const SceneObject& cone = radar->Object();
-    const Vec3 position = cone.Position();
-    const Quat rotation = cone.Rotation();
-    const Vec3 scale = cone.LossyScale();
+    const PointTransform place(cone.Position(), cone.Rotation(), cone.LossyScale());
     for (int i = 0; i < kFanPoints; ++i)
-        cone_[i] = TransformPoint(position, rotation, scale, drawn[i]);
+        cone_[i] = place(drawn[i]);
     return true;
 }
 
