@@ -132,8 +132,15 @@ const Autopilot::View& Autopilot::Look() {
 }
 
 void Autopilot::ObserveAll(int enemy, int playerLayer) {
-    for (SceneObject* o : rt_.ActiveObjects())
+    for (SceneObject* o : rt_.ActiveObjects()) {
+        // Most of a level is walls and floor, which no look here is about: telling them apart
+        // first keeps the call, and the look's setting up, off them.
+        if (o->layer != enemy && o->layer != playerLayer && std::string_view(o->tag) != "Player" &&
+            !IsPickupTag(o->tag)) {
+            continue;
+        }
         Observe(*o, enemy, playerLayer);
+    }
 }
 
 Animator* Autopilot::AnimatorOf(const SceneObject& o) {
