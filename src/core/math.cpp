@@ -472,8 +472,7 @@ Vec3 TransformPoint(Vec3 position, Quat rotation, Vec3 scale, Vec3 localPoint) {
 }
 
 PointTransform::PointTransform(Vec3 position, Quat rotation, Vec3 scale)
-    : px_(position.x), py_(position.y), pz_(position.z), sx_(scale.x), sy_(scale.y),
-      sz_(scale.z) {
+    : px_(position.x), py_(position.y), pz_(position.z), sx_(scale.x), sy_(scale.y), sz_(scale.z) {
     const DQ q = NormalizedD(ToD(rotation));
     qx_ = q.x;
     qy_ = q.y;

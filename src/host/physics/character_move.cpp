@@ -40,9 +40,13 @@ WorldShape CapsuleAt(const Body& m, const btVector3& at) {
 
 // `triggers` is the world's, reused from sweep to sweep.
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-    SweepCollector(const Body& m, const btVector3& from, const btVector3& w,
-                   const btVector3& d, std::vector<std::pair<btScalar, Body*>>& t)
-        : self(m), dir(d), capsule(CapsuleAt(m, from)), way(w), swept(SweptBox(capsule, w)),
+    SweepCollector(const Body& m, const btVector3& from, const btVector3& w, const btVector3& d,
+                   std::vector<std::pair<btScalar, Body*>>& t)
+        : self(m),
+          dir(d),
+          capsule(CapsuleAt(m, from)),
+          way(w),
+          swept(SweptBox(capsule, w)),
           triggers(t) {
         triggers.clear();
     }
@@ -150,14 +154,14 @@ WorldShape SweptBox(const WorldShape& capsule, const btVector3& way) {
     const double ay = std::min(1.0, std::fabs(static_cast<double>(axis.y)));
     // A capsule tipped off upright reaches out sideways by this much at its ends.
     const double tilt = capsule.halfSegment * std::sqrt(1 - ay * ay);
-    const double flat = std::sqrt(static_cast<double>(way.x()) * way.x() +
-                                  static_cast<double>(way.z()) * way.z());
+    const double flat =
+        std::sqrt(static_cast<double>(way.x()) * way.x() + static_cast<double>(way.z()) * way.z());
     const double r = capsule.radius;
     WorldShape box;
     box.kind = ShapeKind::Box;
     box.position = capsule.position + FromBt(way) * 0.5f;
-    box.rotation = flat > 1e-6 ? Quat::LookRotation(Vec3(way.x(), 0, way.z()), Vec3::Up())
-                               : Quat::Identity();
+    box.rotation =
+        flat > 1e-6 ? Quat::LookRotation(Vec3(way.x(), 0, way.z()), Vec3::Up()) : Quat::Identity();
     const double side = r + tilt + kPad;
     box.halfExtents = Vec3(static_cast<float>(side),
                            static_cast<float>(capsule.halfSegment * ay + r +

@@ -70,15 +70,16 @@ Scene Next(Draw& d) {
         Vec3 local(d.Uniform(-edge, edge) * s.box.halfExtents.x,
                    kRadius + kHalfSegment + d.Uniform(-3e-4f, 3e-4f),
                    d.Uniform(-edge, edge) * s.box.halfExtents.z);
-        if (d.OneIn(3)) local.x = (d.OneIn(2) ? 1 : -1) * (s.box.halfExtents.x + d.Uniform(-1, 0.6f));
+        if (d.OneIn(3))
+            local.x = (d.OneIn(2) ? 1 : -1) * (s.box.halfExtents.x + d.Uniform(-1, 0.6f));
         if (d.OneIn(5)) local.y += d.Uniform(0, 0.05f);
         s.capsule = Capsule(centre + s.box.rotation * local, d.CapsuleTurn());
     } else {
         // A wall or a crate: the capsule beside one of its faces, or by an edge or a corner.
         s.box.position = centre + Vec3(0, 1, 0);
         s.box.halfExtents = {d.Uniform(0.1f, 3), 1, d.Uniform(0.1f, 3)};
-        s.box.rotation = kind == 1 ? d.Yaw()
-                                   : Quat::AngleAxis(d.Uniform(-40, 40), {1, 0, 0}) * d.Yaw();
+        s.box.rotation =
+            kind == 1 ? d.Yaw() : Quat::AngleAxis(d.Uniform(-40, 40), {1, 0, 0}) * d.Yaw();
         const float gap = d.OneIn(2) ? d.Uniform(-3e-4f, 3e-4f) : d.Uniform(-0.01f, 0.05f);
         const float side = d.OneIn(2) ? 1.0f : -1.0f;
         Vec3 local(d.Uniform(-1.1f, 1.1f) * s.box.halfExtents.x, d.Uniform(-0.5f, 0.5f),
@@ -120,8 +121,8 @@ struct Bare {
     btScalar Deepest() {
         struct Deep : btCollisionWorld::ContactResultCallback {
             btScalar deepest = 0;
-            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int,
-                                     int, const btCollisionObjectWrapper*, int, int) override {
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
                 deepest = std::min(deepest, cp.getDistance());
                 return 0;
             }
@@ -145,8 +146,8 @@ struct Bare {
         btTransform from = capsule.getWorldTransform();
         btTransform to = from;
         to.setOrigin(from.getOrigin() + way);
-        world.convexSweepTest(static_cast<const btConvexShape*>(capsuleShape.get()), from, to,
-                              all, 0);
+        world.convexSweepTest(static_cast<const btConvexShape*>(capsuleShape.get()), from, to, all,
+                              0);
         return all.hits;
     }
 };
@@ -191,8 +192,9 @@ TEST(MoverScreens, SweptBoxHoldsTheCapsuleAllAlongItsWay) {
         const WorldShape box = SweptBox(s.capsule, s.way);
         const Quat inverse = Quat::Inverse(box.rotation);
         for (float t : {0.0f, 0.37f, 1.0f}) {
-            for (Vec3 offset : {Vec3(0, kHalfSegment + kRadius, 0), Vec3(0, -kHalfSegment - kRadius, 0),
-                                Vec3(kRadius, kHalfSegment, 0), Vec3(0, -kHalfSegment, -kRadius)}) {
+            for (Vec3 offset :
+                 {Vec3(0, kHalfSegment + kRadius, 0), Vec3(0, -kHalfSegment - kRadius, 0),
+                  Vec3(kRadius, kHalfSegment, 0), Vec3(0, -kHalfSegment, -kRadius)}) {
                 const Vec3 p = s.capsule.position + FromBt(s.way) * t + s.capsule.rotation * offset;
                 const Vec3 local = inverse * (p - box.position);
                 EXPECT_LE(std::fabs(local.x), box.halfExtents.x) << i;
