@@ -635,14 +635,29 @@ void BulletPhysics::Impl::GatherInBounds(const btVector3& lo, const btVector3& h
     broadphase.aabbTest(lo, hi, gather);
 }
 
+void QueryBoxBounds(const btVector3& half, const btTransform& placed, btVector3& lo,
+                    btVector3& hi) {
+    // A box check a frame per cone made a Bullet shape only for its bounds. These are the
+    // steps that shape takes, in its order, so the bounds and every query's candidates stay
+    // the same to the bit: it keeps its sides less the default margin, and a box thinner than
+    // ten margins takes a tenth of its thinnest side as its margin instead.
+    btScalar margin = CONVEX_DISTANCE_MARGIN;
+    btVector3 inner = half - btVector3(margin, margin, margin);
+    const btScalar safe = btScalar(0.1) * half[half.minAxis()];
+    if (safe < margin) {
+        inner = (inner + btVector3(margin, margin, margin)) - btVector3(safe, safe, safe);
+        margin = safe;
+    }
+    btTransformAabb(inner, margin, placed, lo, hi);
+}
+
 void BulletPhysics::Impl::BoxQuery(Vec3 center, Vec3 halfExtents, Quat orientation, LayerMask mask,
                                    QueryTriggers triggers, bool firstOnly,
                                    std::vector<Body*>& found) {
     found.clear();
     const Vec3 half = FromBt(BoxHalfExtents(halfExtents));
-    btBoxShape box(ToBt(half));
     btVector3 lo, hi;
-    box.getAabb(ToBt(center, orientation), lo, hi);
+    QueryBoxBounds(ToBt(half), ToBt(center, orientation), lo, hi);
     std::vector<Body*>& near = inBounds;
     GatherInBounds(lo, hi, mask, triggers, near);
     // The box is sharp: Bullet's own test would round its edges by a collision margin.

@@ -285,17 +285,28 @@ void BulletPhysics::CastFan(Vec3 origin, std::span<const FanLine> lines, LayerMa
     btVector3 from = ToBt(origin);
     btVector3 lo = from;
     btVector3 hi = from;
-    for (const FanLine& line : lines) {
-        btVector3 to =
-            ToBt(origin + line.direction * UsefulLength(w.broadphase, origin, line.length));
+    // The lines' ends, worked out once for the box and the lines (a fan of the usual size).
+    constexpr size_t kKept = 16;
+    float lengths[kKept];
+    btVector3 ends[kKept];
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const FanLine& line = lines[i];
+        const float length = UsefulLength(w.broadphase, origin, line.length);
+        btVector3 to = ToBt(origin + line.direction * length);
+        if (i < kKept) {
+            lengths[i] = length;
+            ends[i] = to;
+        }
         lo.setMin(to);
         hi.setMax(to);
     }
     std::vector<Body*>& candidates = w.inBounds;
     w.GatherInBounds(lo, hi, mask, triggers, candidates);
-    for (const FanLine& line : lines) {
-        const float length = UsefulLength(w.broadphase, origin, line.length);
-        btVector3 to = ToBt(origin + line.direction * length);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const FanLine& line = lines[i];
+        const float length =
+            i < kKept ? lengths[i] : UsefulLength(w.broadphase, origin, line.length);
+        const btVector3 to = i < kKept ? ends[i] : ToBt(origin + line.direction * length);
         const RaySlab slab(from, to);
         const Body* nearest = nullptr;
         Entry best;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -302,6 +303,30 @@ TEST(BoxOverlap, NonFiniteInputTouchesNothing) {
     EXPECT_FALSE(BoxTouches({}, {1, 1, 1}, {}, SphereShape({0, nan, 0}, 1), kTouch));
     EXPECT_FALSE(BoxTouches({}, {1, 1, 1}, {}, CapsuleShape({}, 1, nan), kTouch));
     EXPECT_FALSE(BoxTouches({}, {1, 1, 1}, {nan, 0, 0, 1}, CapsuleShape({}, 1, 1), kTouch));
+}
+
+// The box check's bounds are worked out without a Bullet shape; a candidate gained or lost
+// at the edge would change which colliders a check looks at, so they must be Bullet's to the
+// bit, for boxes thinner than the margin, between one and ten margins and thick, far out.
+TEST(QueryBoxBounds, SameBitsAsBulletsBoxShape) {
+    Draw draw;
+    const float sides[] = {1e-4f, 0.01f, 0.039f, 0.04f, 0.2f, 0.4f, 0.41f, 3.0f, 40.0f};
+    auto side = [&] { return draw.rng() % 3 == 0 ? sides[draw.rng() % 9] : draw.Size(0, 5); };
+    for (int i = 0; i < 4000; ++i) {
+        const btVector3 half = BoxHalfExtents({side(), side(), side()});
+        const Vec3 far = i % 2 == 0 ? Vec3{1000, -3, 750} : Vec3{};
+        const btTransform placed = ToBt(far + draw.Near(20), draw.Rotation());
+        btBoxShape box(half);
+        btVector3 lo, hi, ourLo, ourHi;
+        box.getAabb(placed, lo, hi);
+        QueryBoxBounds(half, placed, ourLo, ourHi);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(ourLo[k]), std::bit_cast<uint32_t>(lo[k]))
+                << "case " << i << " axis " << k;
+            ASSERT_EQ(std::bit_cast<uint32_t>(ourHi[k]), std::bit_cast<uint32_t>(hi[k]))
+                << "case " << i << " axis " << k;
+        }
+    }
 }
 
 // Spheres and capsules against each other (trigger contacts), held against Bullet, which is
