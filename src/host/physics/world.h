@@ -437,8 +437,7 @@ bool IsWithin(const SceneObject& object, const SceneObject& root);
 std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w);
 std::unique_ptr<btBoxShape> MakeBox(Vec3 halfExtents);
 // The bounds Bullet gives a box shape of these half extents placed so, without making one.
-void QueryBoxBounds(const btVector3& half, const btTransform& placed, btVector3& lo,
-                    btVector3& hi);
+void QueryBoxBounds(const btVector3& half, const btTransform& placed, btVector3& lo, btVector3& hi);
 btVector3 BoxHalfExtents(Vec3 halfExtents);  // at least a hair thick
 // The placed shape as its collision object has it (a flat box a hair thick).
 WorldShape CollisionShapeOf(const Body& b);
