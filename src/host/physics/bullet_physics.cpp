@@ -594,9 +594,11 @@ bool BulletPhysics::Impl::FewUnder(LayerMask mask, std::vector<Body*>& out) {
     }
     if (countedBodies > kFewBodies) return false;
     out.clear();
-    for (int layer = 0; layer < 32; ++layer) {
-        if ((mask >> layer) & 1u)
-            out.insert(out.end(), byLayer[layer].begin(), byLayer[layer].end());
+    // Only the mask's own layers, lowest first: a cone asks for one or two of the 32 several
+    // times a frame.
+    for (LayerMask left = mask; left != 0; left &= left - 1) {
+        const auto& list = byLayer[std::countr_zero(left)];
+        out.insert(out.end(), list.begin(), list.end());
     }
     return true;
 }
