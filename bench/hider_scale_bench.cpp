@@ -101,6 +101,7 @@ void BM_HiderScale(benchmark::State& state) {
     base.mapsDir = maps.dir;
     SimProbe probe;
     probe.allocations = &bench::Allocations;
+    probe.frame = &bench::WatchFrame;
     double matchSeconds = 0;
     long allocations = 0;
     int64_t frames = 0;

@@ -25,6 +25,7 @@ void PlayMatches(benchmark::State& state, const std::string& mode) {
     const int map = static_cast<int>(state.range(0));
     SimProbe probe;
     probe.allocations = &bench::Allocations;
+    probe.frame = &bench::WatchFrame;
     double gameSeconds = 0;
     double matchSeconds = 0;
     double wholeSeconds = 0;

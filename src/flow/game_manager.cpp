@@ -1,6 +1,9 @@
 #include "flow/game_manager.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
 
 #include "core/callables.h"
 #include "core/engine.h"
@@ -24,6 +27,18 @@ namespace {
 // Every outlet call goes through here, so a match without HUD or sound plays on.
 MatchOutlets& Outlets() {
     return MatchOutlets::Current();
+}
+
+// A level's event name ("level_complete_14"), in a buffer kept for the next match: with its
+// number it is too long for a short string, and the frame that ends a match should not
+// allocate for it.
+const std::string& LevelEventName(std::string_view stem, int level) {
+    thread_local std::string name;
+    name.assign(stem);
+    char digits[12];
+    const auto written = std::to_chars(digits, digits + sizeof digits, level);
+    name.append(digits, written.ptr);
+    return name;
 }
 
 int StoredLevel() {
@@ -97,7 +112,7 @@ void GameManager::StartGame() {
     Outlets().UpdateHideIcons(KilledCount, TargetKill);
     StartSequence(StartCountdown());
     TraceMatchStart(GameLevel, SideName(), m_GameTime);
-    LogAnalytics("level_start_" + std::to_string(GameLevel));
+    LogAnalytics(LevelEventName("level_start_", GameLevel));
 }
 
 void GameManager::Tick() {
@@ -167,7 +182,7 @@ Sequence GameManager::OnWin() {
     Outlets().PlaySoundWin();
     Outlets().OnShowPopupWin();
     TraceMatchEnd(GameLevel, SideName(), true, false, m_GameTime);
-    LogAnalytics("level_complete_" + std::to_string(GameLevel - 1));
+    LogAnalytics(LevelEventName("level_complete_", GameLevel - 1));
 }
 
 Sequence GameManager::OnLose(bool IsEnableRevive) {
@@ -181,7 +196,7 @@ Sequence GameManager::OnLose(bool IsEnableRevive) {
     Outlets().PlaySoundLose();
     Outlets().OnShowPopupLose(IsEnableRevive);
     TraceMatchEnd(GameLevel, SideName(), false, IsEnableRevive, m_GameTime);
-    LogAnalytics("level_fail_" + std::to_string(GameLevel));
+    LogAnalytics(LevelEventName("level_fail_", GameLevel));
 }
 
 void GameManager::OnHideModeDead() {

@@ -1,6 +1,7 @@
 #include "progress/game_data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 
@@ -19,6 +20,16 @@ namespace {
 
 int Read(std::string_view key, int absent) {
     return Engine::Get().Service<Prefs>().GetInt(key, absent);
+}
+
+// A numbered key made on the stack for a read: the shop and the win popup read one for every
+// look they show, and with its number the key is past a string's inline room.
+int ReadNumbered(std::string_view prefix, int number, int absent) {
+    char key[64];
+    if (prefix.size() + 12 > sizeof key) return Read(keys::WithNumber(prefix, number), absent);
+    std::copy(prefix.begin(), prefix.end(), key);
+    const auto end = std::to_chars(key + prefix.size(), key + sizeof key, number).ptr;
+    return Read(std::string_view(key, static_cast<size_t>(end - key)), absent);
 }
 
 void Write(std::string_view key, int value) {
@@ -147,13 +158,13 @@ void GameData::SaveRateGame() {
 }
 
 bool GameData::IsUnlockSkinHat(int SkinID) const {
-    return Read(keys::WithNumber(keys::UnlockSkinHatPrefix, SkinID), 0) == 1;
+    return ReadNumbered(keys::UnlockSkinHatPrefix, SkinID, 0) == 1;
 }
 bool GameData::IsUnlockSkinBody(int SkinID) const {
-    return Read(keys::WithNumber(keys::UnlockSkinBodyPrefix, SkinID), 0) == 1;
+    return ReadNumbered(keys::UnlockSkinBodyPrefix, SkinID, 0) == 1;
 }
 bool GameData::IsUnlockSkinVorla(int SkinID) const {
-    return Read(keys::WithNumber(keys::UnlockSkinVorlaPrefix, SkinID), 0) == 1;
+    return ReadNumbered(keys::UnlockSkinVorlaPrefix, SkinID, 0) == 1;
 }
 void GameData::UnlockSkinHat(int SkinID) {
     Write(keys::WithNumber(keys::UnlockSkinHatPrefix, SkinID), 1);
@@ -166,13 +177,13 @@ void GameData::UnlockSkinVorla(int SkinID) {
 }
 
 int GameData::GetSkinHatVideoWatched(int SkinID) const {
-    return Read(keys::WithNumber(keys::VideoWatchedHatPrefix, SkinID), 0);
+    return ReadNumbered(keys::VideoWatchedHatPrefix, SkinID, 0);
 }
 int GameData::GetSkinBodyVideoWatched(int SkinID) const {
-    return Read(keys::WithNumber(keys::VideoWatchedBodyPrefix, SkinID), 0);
+    return ReadNumbered(keys::VideoWatchedBodyPrefix, SkinID, 0);
 }
 int GameData::GetSkinVorlaVideoWatched(int SkinID) const {
-    return Read(keys::WithNumber(keys::VideoWatchedVorlaPrefix, SkinID), 0);
+    return ReadNumbered(keys::VideoWatchedVorlaPrefix, SkinID, 0);
 }
 void GameData::IncreaseSkinHatVideoWatched(int SkinID) {
     Write(keys::WithNumber(keys::VideoWatchedHatPrefix, SkinID),

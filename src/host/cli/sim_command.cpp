@@ -251,6 +251,7 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
                 if (allocated) ++out->allocatingFrames;
                 allocationsSeen = now;
             }
+            if (measuring && probe.frame != nullptr) probe.frame(static_cast<long>(r.FrameCount()));
             player->Step(input);
             if (trace == nullptr) return;
             // The lines read here are the last frame's, as the allocations counted above.
@@ -275,10 +276,12 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
                     cpuAtStart = ThreadCpuSeconds();
                     allocationsAtStart = allocations();
                     allocationsSeen = allocationsAtStart;
+                    if (probe.frame != nullptr) probe.frame(static_cast<long>(r.FrameCount()));
                 }
                 if (Has(text, "\"event\":\"end\"") && !out->won && !out->lost) {
                     if (measuring) {
                         measuring = false;
+                        if (probe.frame != nullptr) probe.frame(-1);
                         out->cpuSeconds = ThreadCpuSeconds() - cpuAtStart;
                         out->allocations = allocations() - allocationsAtStart;
                     }

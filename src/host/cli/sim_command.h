@@ -42,6 +42,9 @@ struct SimProbe {
     // A running count of heap allocations. With it, the trace also counts the preference
     // writes and analytics events, to tell the frames that write or log from the quiet ones.
     long (*allocations)() = nullptr;
+    // Told the number of each frame of the match proper as it begins, and -1 after the last,
+    // for a counter that shows where a frame's allocations come from.
+    void (*frame)(long frame) = nullptr;
 };
 
 // What the sim needs of the game: its components, and its way of playing a match.

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/tracked.h"
 #include "host/physics/box_overlap.h"
+#include "host/physics/bullet_blocks.h"
 #include "host/physics/world.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
@@ -491,7 +492,9 @@ void BulletPhysics::Impl::RemoveFromWorld(Body& b) {
 
 BulletPhysics::BulletPhysics(std::vector<std::string> layers)
     : impl_(std::make_unique<Impl>(std::move(layers))),
-      self_(std::make_shared<BulletPhysics*>(this)) {}
+      self_(std::make_shared<BulletPhysics*>(this)) {
+    (void)BulletBlocksKept();
+}
 
 BulletPhysics::~BulletPhysics() {
     *self_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "core/physics.h"
 #include "core/scene_object.h"
+#include "host/physics/bullet_blocks.h"
 #include "host/physics/bullet_physics.h"
 
 namespace vorla {
@@ -80,7 +81,7 @@ struct Body {
     uint64_t changedIn = 0;  // the last step interval in which it was placed, added or removed
 
     // The objects whose moves it hears of: its own and its kept ancestors', as last placed.
-    std::vector<MoveNode*> watching;
+    std::vector<MoveNode*, KeptAllocator<MoveNode*>> watching;
     // It is looked at in every query: its chain is deeper than we keep, one of its objects has
     // another watcher, or its shape comes from fields we cannot see change.
     bool unwatched = false;
@@ -94,11 +95,15 @@ struct Body {
 struct MoveNode final : MoveWatcher {
     BulletPhysics::Impl* world = nullptr;
     SceneObject* object = nullptr;  // null once it is gone
-    std::vector<Body*> dependents;
+    std::vector<Body*, KeptAllocator<Body*>> dependents;
     bool queued = false;  // on the world's list of moved objects
     bool idle = false;    // on the world's list of nodes that may have no colliders left
     void ObjectMoved(SceneObject& object) override;
     void ObjectGone(SceneObject& object) override;
+    // A match's characters all come into the world on its first frame of play, each watching
+    // its object and ancestors: their nodes come from the blocks the last match gave back.
+    static void* operator new(std::size_t size) { return TakeKeptBlock(size); }
+    static void operator delete(void* block) { GiveKeptBlock(block); }
 };
 
 // What a query checks of a collider to know that its collision object is current, packed side
@@ -260,7 +265,11 @@ struct BulletPhysics::Impl {
     uint64_t syncRound = 1;
     // The watched objects, and the nodes whose objects are gone or whose colliders left them,
     // freed once no list of moved objects can hold them.
-    std::unordered_map<const SceneObject*, std::unique_ptr<MoveNode>> nodes;
+    std::unordered_map<
+        const SceneObject*, std::unique_ptr<MoveNode>, std::hash<const SceneObject*>,
+        std::equal_to<const SceneObject*>,
+        KeptAllocator<std::pair<const SceneObject* const, std::unique_ptr<MoveNode>>>>
+        nodes;
     std::vector<std::unique_ptr<MoveNode>> goneNodes;
     std::vector<MoveNode*> idleNodes;
     static constexpr int kOptimizeAfterAdds = 8;

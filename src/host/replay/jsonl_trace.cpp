@@ -31,6 +31,7 @@ JsonlTrace::JsonlTrace(std::FILE* out, bool keepLines, std::vector<std::string> 
       numbers_(std::make_unique<Numbers>()) {
     lines_.reserve(16);
     spare_.reserve(16);
+    sorted_.reserve(16);
 }
 
 JsonlTrace::~JsonlTrace() = default;
@@ -46,6 +47,8 @@ void JsonlTrace::ForgetLines() {
 }
 
 namespace {
+
+constexpr size_t kLineRoom = 512;
 
 // Text as nlohmann writes it (UTF-8, bad bytes replaced). Plain ASCII, which nearly every
 // key and value is, needs no escaping and goes straight in: a JSON string of its own would
@@ -135,7 +138,9 @@ void JsonlTrace::Emit(std::string_view kind, const TraceFields& fields) {
         line = std::move(spare_.back());
         spare_.pop_back();
     }
-    if (line.capacity() < 256) line.reserve(256);
+    // Room for a sight line, the longest a match writes often (positions and boxes): one that
+    // outgrew a smaller start would cost two allocations.
+    if (line.capacity() < kLineRoom) line.reserve(kLineRoom);
     line += "{\"t\":";
     numbers_->Append(line, t);
     line += ",\"frame\":";

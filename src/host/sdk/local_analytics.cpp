@@ -1,6 +1,9 @@
 #include "host/sdk/local_analytics.h"
 
+#include <array>
 #include <cctype>
+#include <span>
+#include <string_view>
 
 namespace vorla {
 
@@ -8,7 +11,7 @@ namespace {
 
 // The naming rules analytics services commonly enforce: a letter, then letters, digits and
 // underscores, 40 at most. Keeping to them here means a name that works locally works there.
-bool ValidName(const std::string& name) {
+bool ValidName(std::string_view name) {
     if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0]))) {
         return false;
     }
@@ -18,12 +21,19 @@ bool ValidName(const std::string& name) {
     return true;
 }
 
-ServiceFailure CheckNames(const std::string& event, const std::vector<EventParameter>& params) {
+ServiceFailure CheckNames(const std::string& event, std::span<const EventField> params) {
     if (!ValidName(event)) return "invalid event name \"" + event + "\"";
     for (const auto& p : params) {
-        if (!ValidName(p.name)) return "invalid parameter name \"" + p.name + "\" of " + event;
+        if (!ValidName(p.name)) {
+            return "invalid parameter name \"" + std::string(p.name) + "\" of " + event;
+        }
     }
     return std::nullopt;
+}
+
+ServiceFailure Send(EventLog& log, const std::string& name, std::span<const EventField> params) {
+    if (auto e = CheckNames(name, params)) return e;
+    return log.WriteNamed("analytics", name, params);
 }
 
 }  // namespace
@@ -37,27 +47,47 @@ void LocalAnalytics::CheckAndFixDependenciesAsync(
 }
 
 ServiceFailure LocalAnalytics::LogEvent(const std::string& name) {
-    return LogEvent(name, std::vector<EventParameter>{});
+    return Send(log_, name, {});
 }
 
 ServiceFailure LocalAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
                                         int64_t value) {
-    return LogEvent(name, std::vector<EventParameter>{{parameterName, value}});
+    const EventField field{parameterName, value};
+    return Send(log_, name, {&field, 1});
 }
 
 ServiceFailure LocalAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
                                         double value) {
-    return LogEvent(name, std::vector<EventParameter>{{parameterName, value}});
+    const EventField field{parameterName, value};
+    return Send(log_, name, {&field, 1});
 }
 
 ServiceFailure LocalAnalytics::LogEvent(const std::string& name,
                                         const std::vector<EventParameter>& parameters) {
-    if (auto e = CheckNames(name, parameters)) return e;
-    nlohmann::json params = nlohmann::json::object();
-    for (const auto& p : parameters) {
-        std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+    // Views of the caller's parameters, on the stack for the few an event has.
+    constexpr size_t kOnStack = 8;
+    std::array<EventField, kOnStack> stack;
+    std::vector<EventField> heap;
+    std::span<EventField> fields;
+    if (parameters.size() <= kOnStack) {
+        fields = std::span(stack).first(parameters.size());
+    } else {
+        heap.resize(parameters.size());
+        fields = heap;
     }
-    return log_.Write("analytics", {{"name", name}, {"params", std::move(params)}});
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        fields[i].name = parameters[i].name;
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+                    fields[i].value = std::string_view(v);
+                } else {
+                    fields[i].value = v;
+                }
+            },
+            parameters[i].value);
+    }
+    return Send(log_, name, fields);
 }
 
 ServiceFailure LocalAnalytics::SetUserProperty(const std::string& name,

@@ -1,5 +1,8 @@
 #pragma once
 // The attribution service, kept on this machine: events go to the event log.
+#include <string_view>
+#include <vector>
+
 #include "core/attribution.h"
 #include "host/sdk/event_log.h"
 
@@ -10,7 +13,11 @@ public:
     explicit LocalAttribution(EventLog& log) : log_(log) {}
     void SendEvent(const std::string& name,
                    const std::map<std::string, std::string>& parameters) override {
-        log_.Write("attribution", {{"name", name}, {"params", parameters}});
+        std::vector<EventField> fields;
+        fields.reserve(parameters.size());
+        for (const auto& [key, value] : parameters)
+            fields.push_back({key, std::string_view(value)});
+        log_.WriteNamed("attribution", name, fields);
     }
 
 private:
