@@ -4,19 +4,34 @@
 // its full time. Time is the CPU time per match frame; the ratio of two sizes is the figure
 // that matters, since the crowd is the only thing that differs between them.
 //
+// BM_HiderScaleBareDetour is the navigation libraries' part of the same crowd alone: as many
+// Detour path corridors on the same map's mesh, each walking from one random point within 5 to
+// 15 of it to the next as a hider bot does, with a straight path and a move along the corridor
+// a step, at a hider's speed and the match's step; nothing of ours runs. Every agent walks in
+// every frame, where in a match some stand idle, frightened or dead, so it is the most the
+// libraries would take.
+//
 // BM_SimMatchSetup is what a sim match costs around the match proper (the data directory, the
 // content, the map and its navigation mesh, the frames before the start, the teardown), beside
 // the Recast build of the same map, which is the biggest single part of it.
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "allocation_counter.h"
 #include "app/game_components.h"
@@ -134,6 +149,143 @@ void BM_HiderScale(benchmark::State& state) {
         static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HiderScale)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The generated map's navigation mesh as Detour alone loads it.
+struct BareMesh {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    std::string error;
+    explicit BareMesh(int hiders) {
+        auto legend = std::make_shared<MapLegend>();
+        MapText map;
+        auto e = LoadMapLegend(MapLegendFile(DefaultAssetsDir()), *legend);
+        if (!e) e = ParseMapText("Map.map", ScaleMap(hiders), legend, map);
+        if (e) {
+            error = *e;
+            return;
+        }
+        NavBuildResult built = BuildNavMesh(MapNavInput(map));
+        if (!built) {
+            error = built.error;
+            return;
+        }
+        const int size = static_cast<int>(built.navMeshData.size());
+        auto* data = static_cast<unsigned char*>(dtAlloc(built.navMeshData.size(), DT_ALLOC_PERM));
+        std::memcpy(data, built.navMeshData.data(), built.navMeshData.size());
+        mesh = dtAllocNavMesh();
+        query = dtAllocNavMeshQuery();
+        if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA)) ||
+            dtStatusFailed(query->init(mesh, 2048))) {
+            error = "Detour could not load the mesh";
+        }
+    }
+    ~BareMesh() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+    BareMesh(const BareMesh&) = delete;
+    BareMesh& operator=(const BareMesh&) = delete;
+};
+
+uint32_t bareSeed = 1;
+float BareRandom() {
+    bareSeed = bareSeed * 1664525u + 1013904223u;
+    return static_cast<float>(bareSeed >> 8) / static_cast<float>(1u << 24);
+}
+
+struct BareAgent {
+    dtPathCorridor corridor;
+};
+
+void BM_HiderScaleBareDetour(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BareMesh m(n);
+    if (!m.error.empty()) {
+        state.SkipWithError(m.error.c_str());
+        return;
+    }
+    constexpr int kFrames = 2163;
+    constexpr float kDt = 30.0f / kFrames;
+    constexpr float kSpeed = 4;
+    constexpr int kMaxPath = 256;
+    dtQueryFilter filter;
+    dtNavMeshQuery& q = *m.query;
+    dtPolyRef path[kMaxPath];
+
+    auto plan = [&](dtPathCorridor& c) {
+        const float radius = 5 + 10 * BareRandom();
+        dtPolyRef endRef = 0;
+        float end[3];
+        if (dtStatusFailed(q.findRandomPointAroundCircle(c.getFirstPoly(), c.getPos(), radius,
+                                                         &filter, BareRandom, &endRef, end)) ||
+            endRef == 0) {
+            return;
+        }
+        int count = 0;
+        q.findPath(c.getFirstPoly(), endRef, c.getPos(), end, &filter, path, &count, kMaxPath);
+        if (count > 0) c.setCorridor(end, path, count);
+    };
+
+    double seconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        bareSeed = 1;
+        std::vector<std::unique_ptr<BareAgent>> agents;
+        for (int i = 0; i < n; ++i) {
+            auto a = std::make_unique<BareAgent>();
+            a->corridor.init(kMaxPath);
+            dtPolyRef ref = 0;
+            float p[3];
+            if (dtStatusFailed(q.findRandomPoint(&filter, BareRandom, &ref, p)) || ref == 0) {
+                state.SkipWithError("no random point on the mesh");
+                return;
+            }
+            a->corridor.reset(ref, p);
+            plan(a->corridor);
+            agents.push_back(std::move(a));
+        }
+        const double begin = CpuSeconds();
+        for (int f = 0; f < kFrames; ++f) {
+            for (auto& a : agents) {
+                dtPathCorridor& c = a->corridor;
+                float pts[5 * 3];
+                unsigned char flags[5];
+                int count = 0;
+                q.findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(), pts,
+                                   flags, nullptr, &count, 5);
+                float budget = kSpeed * kDt;
+                float at[3] = {pts[0], pts[1], pts[2]};
+                bool arrived = count <= 1;
+                for (int i = 1; i < count && budget > 0; ++i) {
+                    const float* corner = pts + i * 3;
+                    const float seg = dtVdist(at, corner);
+                    if (budget < seg) {
+                        float to[3];
+                        dtVlerp(to, at, corner, budget / seg);
+                        c.movePosition(to, &q, &filter);
+                        break;
+                    }
+                    c.movePosition(corner, &q, &filter);
+                    budget -= seg;
+                    dtVcopy(at, corner);
+                    arrived = (flags[i] & DT_STRAIGHTPATH_END) != 0;
+                }
+                if (arrived) plan(c);
+            }
+        }
+        const double spent = CpuSeconds() - begin;
+        state.SetIterationTime(spent);
+        seconds += spent;
+        frames += kFrames;
+    }
+    state.counters["us_per_frame"] = frames > 0 ? 1e6 * seconds / static_cast<double>(frames) : 0;
+}
+BENCHMARK(BM_HiderScaleBareDetour)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)

@@ -120,7 +120,9 @@ BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::mov
     pairTests.reserve(kRoom);
     changed.reserve(kRoom);
     changedBounds.reserve(kRoom);
-    changedByX.reserve(kRoom);
+    bucketStart.reserve(kBuckets + 1);
+    changedCells.reserve(kRoom);
+    filed.reserve(kRoom);
     changedFound.reserve(kRoom);
     rayHits.reserve(kRoom);
     inBounds.reserve(kRoom);

@@ -35,6 +35,16 @@ bool SameObject(const Body& x, const Body& y) {
     return &x.collider->Object() == &y.collider->Object();
 }
 
+// How far round a moving trigger's bounds its neighbours are gathered: a walking hider crosses
+// it in a dozen frames, and the box stays small enough to hold only a few more bodies.
+constexpr btScalar kReach = 0.5f;
+
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& boxLo,
+            const btVector3& boxHi) {
+    return boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() &&
+           hi.x() <= boxHi.x() && hi.y() <= boxHi.y() && hi.z() <= boxHi.z();
+}
+
 bool Neighbours(const Body& trigger, const Body& other) {
     return &other != &trigger && !SameObject(other, trigger);
 }
@@ -152,6 +162,110 @@ void BulletPhysics::Impl::End(const Contact& c) {
     Send(c.b->collider->Object(), *c.a->collider, TouchEvent::End);
 }
 
+namespace {
+
+int32_t CellOf(btScalar v) {
+    // Far-off bounds share the edge cells; they are still tested exactly.
+    const btScalar c = std::floor(v * (1 / BulletPhysics::Impl::kCell));
+    return static_cast<int32_t>(std::clamp(c, btScalar(-1e8), btScalar(1e8)));
+}
+
+using CellRange = BulletPhysics::Impl::CellRange;
+
+CellRange CellsOf(const btVector3& lo, const btVector3& hi) {
+    return {CellOf(lo.x()), CellOf(lo.z()), CellOf(hi.x()), CellOf(hi.z())};
+}
+
+uint32_t BucketOf(int32_t x, int32_t z) {
+    const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
+    return h & (BulletPhysics::Impl::kBuckets - 1);
+}
+
+bool Finite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+}  // namespace
+
+void BulletPhysics::Impl::FileChanged() {
+    changedFiled = false;
+    if (changedBounds.size() <= kFileChangedAbove) return;
+    // Grown with the list of changed bodies, in the step that grew it, so that filing them
+    // does not make a frame allocate that would not have anyway.
+    const size_t room = changedBounds.capacity();
+    if (changedCells.capacity() < room) changedCells.reserve(room);
+    if (filed.capacity() < 4 * room) filed.reserve(4 * room);
+    if (filedWide.capacity() < room / 8) filedWide.reserve(room / 8);
+    changedCells.clear();
+    for (const ChangedBounds& o : changedBounds) {
+        if (!Finite(o.lo) || !Finite(o.hi)) return;
+        changedCells.push_back(CellsOf(o.lo, o.hi));
+    }
+    // Counted, summed to each bucket's end, then filled from the ends down, which leaves
+    // each entry of bucketStart at its bucket's start.
+    bucketStart.assign(kBuckets + 1, 0);
+    filedWide.clear();
+    for (const CellRange& r : changedCells) {
+        if (r.Span() > kMaxCellSpan) continue;
+        for (int32_t x = r.x0; x <= r.x1; ++x) {
+            for (int32_t z = r.z0; z <= r.z1; ++z)
+                ++bucketStart[BucketOf(x, z)];
+        }
+    }
+    for (uint32_t i = 1; i < kBuckets; ++i)
+        bucketStart[i] += bucketStart[i - 1];
+    bucketStart[kBuckets] = bucketStart[kBuckets - 1];
+    filed.resize(bucketStart[kBuckets]);
+    for (size_t i = 0; i < changedBounds.size(); ++i) {
+        const ChangedBounds& o = changedBounds[i];
+        const FiledBounds f{o.lo, o.hi, static_cast<uint32_t>(i)};
+        const CellRange& r = changedCells[i];
+        if (r.Span() > kMaxCellSpan) {
+            filedWide.push_back(f);
+            continue;
+        }
+        for (int32_t x = r.x0; x <= r.x1; ++x) {
+            for (int32_t z = r.z0; z <= r.z1; ++z)
+                filed[--bucketStart[BucketOf(x, z)]] = f;
+        }
+    }
+    changedFiled = true;
+}
+
+void BulletPhysics::Impl::AddChangedNeighbours(Body& t, const btVector3& lo, const btVector3& hi) {
+    std::vector<Body*>& candidates = t.neighbours;
+    const CellRange r = CellsOf(lo, hi);
+    if (!changedFiled || r.Span() > kMaxCellSpan || !Finite(lo) || !Finite(hi)) {
+        for (const ChangedBounds& o : changedBounds) {
+            if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *o.body)) {
+                candidates.push_back(o.body);
+            }
+        }
+        return;
+    }
+    // A body may be filed in several of these cells, and cells may share a bucket: the ones
+    // found are added once each, in the order a look through all would add them.
+    changedFound.clear();
+    auto look = [&](const FiledBounds& o) {
+        if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *changedBounds[o.index].body)) {
+            changedFound.push_back(o.index);
+        }
+    };
+    for (const FiledBounds& o : filedWide)
+        look(o);
+    for (int32_t x = r.x0; x <= r.x1; ++x) {
+        for (int32_t z = r.z0; z <= r.z1; ++z) {
+            const uint32_t bucket = BucketOf(x, z);
+            for (uint32_t i = bucketStart[bucket]; i < bucketStart[bucket + 1]; ++i)
+                look(filed[i]);
+        }
+    }
+    std::sort(changedFound.begin(), changedFound.end());
+    changedFound.erase(std::unique(changedFound.begin(), changedFound.end()), changedFound.end());
+    for (uint32_t i : changedFound)
+        candidates.push_back(changedBounds[i].body);
+}
+
 void BulletPhysics::Impl::Step() {
     DeliverPendingEnds();
     FlushDestroyed();
@@ -170,28 +284,14 @@ void BulletPhysics::Impl::Step() {
     now.clear();
     std::vector<PairTest>& tested = pairTests;
 
-    // The changed bodies' bounds side by side: every still trigger looks through them. With a
-    // crowd moving they are also sorted by their low x, so that a trigger looks only at the
-    // stretch that can reach it.
+    // The changed bodies' bounds side by side: every trigger that keeps its neighbours looks
+    // through them, and with a crowd moving through the grid they are filed in.
     changedBounds.clear();
     for (Body* o : changed) {
         const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
         if (o->inWorld && p != nullptr) changedBounds.push_back({p->m_aabbMin, p->m_aabbMax, o});
     }
-    changedByX.clear();
-    btScalar widest = 0;
-    if (changedBounds.size() > kSortChangedAbove) {
-        for (size_t i = 0; i < changedBounds.size(); ++i) {
-            const ChangedBounds& o = changedBounds[i];
-            changedByX.push_back({o.lo.x(), static_cast<uint32_t>(i)});
-            widest = std::max(widest, o.hi.x() - o.lo.x());
-        }
-        if (std::isfinite(widest)) {
-            std::sort(changedByX.begin(), changedByX.end());
-        } else {
-            changedByX.clear();
-        }
-    }
+    FileChanged();
     if (triggersStale) {
         triggerBodies.clear();
         for (const auto& b : bodies) {
@@ -206,44 +306,37 @@ void BulletPhysics::Impl::Step() {
         // A trigger that lies still keeps the neighbours it had, but for those that changed
         // since, and gains the changed ones it overlaps now: walking the tree of walls for
         // every trigger on every step is most of what a step costs. Any body it might touch
-        // is among them, which is all the tests below need.
+        // is among them, which is all the tests below need. A moving one does the same while
+        // it stays inside the box it last walked the tree for.
         std::vector<Body*>& candidates = t.neighbours;
-        if (!t.neighboursKnown || t.changedIn == stepInterval) {
+        const bool moved = t.changedIn == stepInterval;
+        const bool kept = t.neighboursKnown && t.keptIn + 1 == stepInterval;
+        t.keptIn = stepInterval;
+        if (!kept || (moved && !(t.reaching && Inside(lo, hi, t.reachLo, t.reachHi)))) {
             candidates.clear();
             Candidates cb(t, candidates);
-            broadphase.aabbTest(lo, hi, cb);
+            t.reaching = moved;
+            if (moved) {
+                const btVector3 margin(kReach, kReach, kReach);
+                t.reachLo = lo - margin;
+                t.reachHi = hi + margin;
+                broadphase.aabbTest(t.reachLo, t.reachHi, cb);
+            } else {
+                broadphase.aabbTest(lo, hi, cb);
+            }
             t.neighboursKnown = true;
         } else {
             std::erase_if(candidates,
                           [this](const Body* o) { return o->changedIn == stepInterval; });
-            if (changedByX.empty()) {
-                for (const ChangedBounds& o : changedBounds) {
-                    if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *o.body)) {
-                        candidates.push_back(o.body);
-                    }
-                }
-            } else {
-                // A body reaching this trigger starts at most `widest` before it (a hair more,
-                // for the rounding of that width); the overlap test itself stays exact, and
-                // the ones found are added in the order a look through all would add them.
-                const btScalar from =
-                    lo.x() - widest - (std::fabs(lo.x()) + widest) * btScalar(1e-6) - 1e-6f;
-                auto at = std::lower_bound(changedByX.begin(), changedByX.end(),
-                                           std::pair<btScalar, uint32_t>{from, 0});
-                changedFound.clear();
-                for (; at != changedByX.end() && at->first <= hi.x(); ++at) {
-                    const ChangedBounds& o = changedBounds[at->second];
-                    if (BoundsOverlap(lo, hi, o.lo, o.hi) && Neighbours(t, *o.body)) {
-                        changedFound.push_back(at->second);
-                    }
-                }
-                std::sort(changedFound.begin(), changedFound.end());
-                for (uint32_t i : changedFound)
-                    candidates.push_back(changedBounds[i].body);
-            }
+            AddChangedNeighbours(t, t.reaching ? t.reachLo : lo, t.reaching ? t.reachHi : hi);
         }
         tested.clear();
         for (Body* o : candidates) {
+            if (t.reaching) {
+                // Bodies that touch have bounds that overlap: the rest of the box is not news.
+                const btBroadphaseProxy* p = o->object.getBroadphaseHandle();
+                if (!BoundsOverlap(lo, hi, p->m_aabbMin, p->m_aabbMax)) continue;
+            }
             const Contact pair = ContactOf(&t, o);
             PairTest test{
                 {pair.a->order, pair.b->order}, pair.a->placements, pair.b->placements, false};

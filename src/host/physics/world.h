@@ -3,6 +3,7 @@
 // back end's own files include this.
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,14 @@ struct Body {
     // placed since keeps its answer; its own list, so that no step sorts all pairs of a crowd.
     std::vector<PairTest> tests;
     uint64_t changedIn = 0;  // the last step interval in which it was placed, added or removed
+    // A trigger on the move gathers its neighbours for a box a margin round its bounds, and
+    // walks the tree again only once its bounds leave that box; its pairs are then tested only
+    // with the neighbours whose bounds overlap its own.
+    btVector3 reachLo, reachHi;
+    bool reaching = false;
+    // The step interval its neighbours were last brought up to date in: one that missed a
+    // step (out of the world, or not a trigger, meanwhile) gathers them afresh.
+    uint64_t keptIn = 0;
 
     // The objects whose moves it hears of: its own and its kept ancestors', as last placed.
     std::vector<MoveNode*, KeptAllocator<MoveNode*>> watching;
@@ -298,9 +307,29 @@ struct BulletPhysics::Impl {
         Body* body;
     };
     std::vector<ChangedBounds> changedBounds;
-    // The changed bodies by the low x of their bounds, once there are more than this many.
-    static constexpr size_t kSortChangedAbove = 32;
-    std::vector<std::pair<btScalar, uint32_t>> changedByX;
+    // Once there are more than this many changed bodies, they are also filed in a grid over
+    // the ground by the cells their bounds cover, so that a trigger looks only at the few
+    // that share its cells. Cells hash into a fixed number of buckets; the overlap test
+    // after the look is exact, so a shared bucket only costs a test.
+    static constexpr size_t kFileChangedAbove = 32;
+    static constexpr btScalar kCell = 4;
+    static constexpr int kMaxCellSpan = 8;  // wider bodies are on a list every trigger reads
+    static constexpr uint32_t kBuckets = 1024;
+    struct FiledBounds {
+        btVector3 lo, hi;
+        uint32_t index;  // in changedBounds
+    };
+    struct CellRange {
+        int32_t x0, z0, x1, z1;
+        int Span() const { return std::max(x1 - x0, z1 - z0) + 1; }
+    };
+    std::vector<CellRange> changedCells;
+    bool changedFiled = false;
+    std::vector<uint32_t> bucketStart;  // kBuckets + 1 offsets into filed
+    std::vector<FiledBounds> filed;
+    std::vector<FiledBounds> filedWide;
+    // Files the changed bodies' bounds, or leaves them unfiled when too few or not finite.
+    void FileChanged();
     std::vector<uint32_t> changedFound;
     std::vector<PairTest> pairTests;
     std::vector<std::pair<RayEntry, const Body*>> rayHits;
@@ -352,6 +381,9 @@ struct BulletPhysics::Impl {
 
     // Contacts.
     void Step();
+    // Adds to a trigger's neighbours the bodies changed since the last step whose bounds
+    // overlap the box lo..hi.
+    void AddChangedNeighbours(Body& t, const btVector3& lo, const btVector3& hi);
     void FlushDestroyed();
     void DeliverPendingEnds();
     void Forget(Body& b);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,7 +262,8 @@ TEST(Contacts, AStillTriggerHearsOfEveryChangeAroundIt) {
 }
 
 // A crowd walking past a still trigger: with many bodies changed in one step the trigger looks
-// only at those near it along x, and must still hear of each exactly while it touches.
+// only at those that share its part of the ground, and must still hear of each exactly while
+// it touches.
 TEST(Contacts, AStillTriggerAmongACrowdHearsOfEachWhileItTouches) {
     PhysicsWorld w;
     BoxCollider* pad = w.Box("Pad", {0, 0, 0}, {2, 2, 2}, 0, /*trigger=*/true);
@@ -300,6 +302,124 @@ TEST(Contacts, AStillTriggerAmongACrowdHearsOfEachWhileItTouches) {
         }
     }
     EXPECT_GT(touches, 0);
+}
+
+// A trigger on the move keeps the neighbours it gathered round itself until it leaves that
+// room, then stops and lies still. Whatever it comes to touch meanwhile has to reach it: a
+// post it walks past, a crowd crossing its way (enough of them to be looked up by where they
+// are), a slab wider than that look-up files, a post switched off while it touches, and
+// crates dropped just ahead of it that then lie still.
+TEST(Contacts, AMovingTriggerHearsOfEverythingItComesToTouch) {
+    PhysicsWorld w;
+    constexpr float kPad = 0.5f;
+    SphereCollider* pad = w.Sphere("Pad", {-3, 0, 0}, kPad, 0, /*trigger=*/true);
+    w.Listen(&pad->Object());
+    BoxCollider* post = w.Box("Post", {0, 0, 0}, {0.4f, 2, 0.4f});
+    BoxCollider* far = w.Box("Far", {2.4f, 0, 0.3f}, {0.4f, 2, 0.4f});
+    BoxCollider* slab = w.Box("Slab", {0, 0, 2.03f}, {40, 0.2f, 0.2f});
+    constexpr int kCrowd = 40;
+    constexpr float kRadius = 0.25f;
+    std::vector<SphereCollider*> crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+        crowd.push_back(w.Sphere(
+            "S" + std::to_string(i),
+            {-3.07f + 0.15f * static_cast<float>(i), 0, 3.01f + 0.1f * static_cast<float>(i)},
+            kRadius));
+    }
+    std::vector<BoxCollider*> crates;
+    for (int i = 0; i < 3; ++i)
+        crates.push_back(w.Box("Crate" + std::to_string(i), kFar, {0.4f, 2, 0.4f}));
+    w.f.Frames(2);
+
+    // How far the pad's centre lies from a box, and whether that is a touch beyond doubt.
+    auto boxGap = [&](const BoxCollider& b) {
+        const Vec3 p = pad->Object().Position() - b.Object().Position();
+        const Vec3 h = b.size * 0.5f;
+        const float dx = std::max(std::fabs(p.x) - h.x, 0.0f);
+        const float dy = std::max(std::fabs(p.y) - h.y, 0.0f);
+        const float dz = std::max(std::fabs(p.z) - h.z, 0.0f);
+        return std::sqrt(dx * dx + dy * dy + dz * dz) - kPad;
+    };
+    struct Watched {
+        std::string name;
+        std::function<float()> gap;  // below zero: touching
+        std::function<bool()> on;
+        int inside = 0;
+    };
+    std::vector<Watched> watched;
+    watched.push_back({"Post", [&] { return boxGap(*post); }, [&] { return post->enabled; }});
+    watched.push_back({"Far", [&] { return boxGap(*far); }, [] { return true; }});
+    watched.push_back({"Slab", [&] { return boxGap(*slab); }, [] { return true; }});
+    for (SphereCollider* s : crowd) {
+        watched.push_back({s->Object().name,
+                           [s, pad] {
+                               return Vec3::Distance(s->Object().Position(),
+                                                     pad->Object().Position()) -
+                                      kPad - kRadius;
+                           },
+                           [] { return true; }});
+    }
+    for (BoxCollider* c : crates)
+        watched.push_back({c->Object().name, [&, c] { return boxGap(*c); }, [] { return true; }});
+    std::vector<int> touched(watched.size(), 0);
+    for (int frame = 0; frame < 45; ++frame) {
+        if (frame < 36) {
+            pad->Object().SetLocalPosition(pad->Object().LocalPosition() + Vec3(0.15f, 0, 0));
+        }
+        for (SphereCollider* s : crowd)
+            s->Object().SetLocalPosition(s->Object().LocalPosition() + Vec3(0, 0, -0.2f));
+        slab->Object().SetLocalPosition(slab->Object().LocalPosition() + Vec3(0, 0, -0.1f));
+        if (frame == 22) post->enabled = false;
+        if (frame >= 3 && frame < 6) {
+            // Clear of the pad's bounds, but where its next step takes it.
+            crates[static_cast<size_t>(frame - 3)]->Object().SetLocalPosition(
+                pad->Object().Position() + Vec3(kPad + 0.31f, 0, 0.1f * static_cast<float>(frame)));
+        }
+        w.log.clear();
+        w.f.Frames(1);
+        for (size_t i = 0; i < watched.size(); ++i) {
+            Watched& x = watched[i];
+            for (const auto& line : w.log) {
+                if (line == "Pad begin " + x.name) x.inside = 1;
+                if (line == "Pad end " + x.name) x.inside = 0;
+            }
+            const float gap = x.gap();
+            if (std::fabs(gap) < 1e-3f) continue;  // too close to call in floats
+            EXPECT_EQ(x.inside == 1, x.on() && gap < 0) << x.name << " frame " << frame;
+            touched[i] += x.inside;
+        }
+    }
+    const size_t crowdAt = 3;
+    for (size_t i = 0; i < watched.size(); ++i) {
+        if (i < crowdAt || i >= crowdAt + kCrowd) {
+            EXPECT_GT(touched[i], 0) << watched[i].name;
+        }
+    }
+    EXPECT_GT(std::count_if(touched.begin() + crowdAt, touched.begin() + crowdAt + kCrowd,
+                            [](int n) { return n > 0; }),
+              3);
+}
+
+// A moving trigger switched off hears nothing of what moves meanwhile; switched on again
+// within the room it had gathered its neighbours for, it must not trust that room.
+TEST(Contacts, AMovingTriggerSwitchedOffGathersItsNeighboursAfresh) {
+    PhysicsWorld w;
+    SphereCollider* pad = w.Sphere("Pad", {0, 0, 0}, 0.5f, 0, /*trigger=*/true);
+    w.Listen(&pad->Object());
+    BoxCollider* crate = w.Box("Crate", kFar, {0.4f, 2, 0.4f});
+    w.f.Frames(1);
+    for (int i = 0; i < 2; ++i) {
+        pad->Object().SetLocalPosition(pad->Object().LocalPosition() + Vec3(0.05f, 0, 0));
+        w.f.Frames(1);
+    }
+    pad->enabled = false;
+    w.f.Frames(1);
+    crate->Object().SetLocalPosition({0.85f, 0, 0});  // 0.05 clear of the pad
+    w.f.Frames(1);
+    pad->enabled = true;
+    pad->Object().SetLocalPosition(pad->Object().LocalPosition() + Vec3(0.1f, 0, 0));
+    w.f.Frames(1);
+    EXPECT_EQ(w.log, std::vector<std::string>{"Pad begin Crate"});
 }
 
 TEST(Contacts, CallbacksMayDestroyDeactivateAndAdd) {
