@@ -42,11 +42,15 @@ namespace {
 // parents again; the fan asks for a dozen a frame, so the walk is done once.
 struct Placement {
     explicit Placement(const SceneObject& o)
-        : position(o.Position()), rotation(o.Rotation()), scale(o.LossyScale()) {}
-    Vec3 operator()(Vec3 local) const { return TransformPoint(position, rotation, scale, local); }
+        : position(o.Position()),
+          rotation(o.Rotation()),
+          scale(o.LossyScale()),
+          transform(position, rotation, scale) {}
+    Vec3 operator()(Vec3 local) const { return transform(local); }
     Vec3 position;
     Quat rotation;
     Vec3 scale;
+    PointTransform transform;
 };
 
 }  // namespace

@@ -181,8 +181,15 @@ const Autopilot::View& Autopilot::Look() {
 }
 
 void Autopilot::ObserveAll(int enemy, int playerLayer) {
-    for (SceneObject* o : rt_.ActiveObjects())
+    for (SceneObject* o : rt_.ActiveObjects()) {
+        // Most of a level is walls and floor, which no look here is about: telling them apart
+        // first keeps the call, and the look's setting up, off them.
+        if (o->layer != enemy && o->layer != playerLayer && std::string_view(o->tag) != "Player" &&
+            !IsPickupTag(o->tag)) {
+            continue;
+        }
         Observe(*o, enemy, playerLayer);
+    }
 }
 
 Animator* Autopilot::AnimatorOf(const SceneObject& o) {
@@ -288,11 +295,9 @@ bool Autopilot::LookThroughCone(const SceneObject& player) {
     const auto& drawn = radar->DrawnVertices();
     // What Convert does for each point, with the cone's placement walked up its parents once.
     const SceneObject& cone = radar->Object();
-    const Vec3 position = cone.Position();
-    const Quat rotation = cone.Rotation();
-    const Vec3 scale = cone.LossyScale();
+    const PointTransform place(cone.Position(), cone.Rotation(), cone.LossyScale());
     for (int i = 0; i < kFanPoints; ++i)
-        cone_[i] = TransformPoint(position, rotation, scale, drawn[i]);
+        cone_[i] = place(drawn[i]);
     return true;
 }
 

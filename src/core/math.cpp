@@ -471,6 +471,15 @@ Vec3 TransformPoint(Vec3 position, Quat rotation, Vec3 scale, Vec3 localPoint) {
     return ToF(ToD(position) + Rotate(NormalizedD(ToD(rotation)), scaled));
 }
 
+PointTransform::PointTransform(Vec3 position, Quat rotation, Vec3 scale)
+    : px_(position.x), py_(position.y), pz_(position.z), sx_(scale.x), sy_(scale.y), sz_(scale.z) {
+    const DQ q = NormalizedD(ToD(rotation));
+    qx_ = q.x;
+    qy_ = q.y;
+    qz_ = q.z;
+    qw_ = q.w;
+}
+
 Vec3 InverseTransformPoint(Vec3 position, Quat rotation, Vec3 scale, Vec3 worldPoint) {
     const D3 local = Rotate(Conjugate(NormalizedD(ToD(rotation))), ToD(worldPoint) - ToD(position));
     auto unscale = [](double v, float s) { return s == 0.0f ? 0.0 : v / s; };

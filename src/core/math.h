@@ -298,6 +298,31 @@ Vec3 TransformPoint(Vec3 position, Quat rotation, Vec3 scale, Vec3 localPoint);
 // recover along it: that component comes back as 0.
 Vec3 InverseTransformPoint(Vec3 position, Quat rotation, Vec3 scale, Vec3 worldPoint);
 
+// TransformPoint for many points of one placement, bit for bit: the rotation is normalised once
+// and each point costs a handful of products, inline. A cone places a dozen points a frame.
+class PointTransform {
+public:
+    PointTransform(Vec3 position, Quat rotation, Vec3 scale);
+    Vec3 operator()(Vec3 local) const {
+        const double vx = double(sx_) * local.x, vy = double(sy_) * local.y,
+                     vz = double(sz_) * local.z;
+        // The rotation as TransformPoint makes it: t = 2 (u x v), then v + w t + u x t.
+        const double tx = (qy_ * vz - qz_ * vy) * 2.0;
+        const double ty = (qz_ * vx - qx_ * vz) * 2.0;
+        const double tz = (qx_ * vy - qy_ * vx) * 2.0;
+        const double rx = vx + tx * qw_ + (qy_ * tz - qz_ * ty);
+        const double ry = vy + ty * qw_ + (qz_ * tx - qx_ * tz);
+        const double rz = vz + tz * qw_ + (qx_ * ty - qy_ * tx);
+        return {static_cast<float>(px_ + rx), static_cast<float>(py_ + ry),
+                static_cast<float>(pz_ + rz)};
+    }
+
+private:
+    double px_, py_, pz_;
+    double qx_, qy_, qz_, qw_;  // unit
+    float sx_, sy_, sz_;
+};
+
 // No component is NaN or infinite.
 inline bool IsFinite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -511,6 +512,24 @@ TEST_F(TransformTest, InverseUndoesNonUniformScale) {
     for (Vec3 p : points_) {
         const Vec3 world = TransformPoint(position_, rotation_, scale, p);
         EXPECT_TRUE(Near(InverseTransformPoint(position_, rotation_, scale, world), p, 1e-4f));
+    }
+}
+
+TEST_F(TransformTest, APlacementsPointsAreTransformPointsBitForBit) {
+    // The placed cone must land exactly where TransformPoint puts it, or a seeker's sight moves.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-60, 60);
+    const Quat rotations[] = {rotation_, Quat(0, 0, 0, 0), Quat(0, 3, 0, 4),
+                              Quat(1e-20f, 0, 0, 1e-20f), Quat::Euler(0, 137, 0)};
+    for (const Quat& q : rotations) {
+        for (int i = 0; i < 200; ++i) {
+            const Vec3 at(any(rng), any(rng), any(rng));
+            const Vec3 scale(any(rng) / 30, 1, i % 7 == 0 ? 0.0f : any(rng) / 30);
+            const Vec3 p(any(rng) / 10, any(rng) / 10, any(rng) / 10);
+            const Vec3 want = TransformPoint(at, q, scale, p);
+            const Vec3 got = PointTransform(at, q, scale)(p);
+            EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << i;
+        }
     }
 }
 
