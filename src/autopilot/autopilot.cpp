@@ -1,6 +1,8 @@
 #include "autopilot/autopilot.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -58,6 +60,53 @@ constexpr float kGroundReach = 64.0f;
 constexpr float kGroundAround = 1.5f;
 // Past this, ground unseen for longer is no more worth a visit.
 constexpr double kStaleSeconds = 30.0;
+
+// The mesh points of the ground round a start, as the sweep samples them. The matches of a map
+// in one process start from the same place on the same mesh, and laying the ground out is a
+// couple of thousand mesh look-ups, so the last few layouts are kept by the mesh's key and the
+// start's exact bits.
+struct GroundLayout {
+    uint64_t mesh = 0;
+    std::array<uint32_t, 3> from{};
+    std::vector<Vec3> places;
+};
+constexpr size_t kKeptLayouts = 32;
+
+void LayGround(Navigation& nav, Vec3 from, std::vector<Vec3>& places) {
+    places.clear();
+    const int steps = static_cast<int>(kGroundReach / kGroundStep);
+    for (int i = -steps; i <= steps; ++i) {
+        for (int j = -steps; j <= steps; ++j) {
+            Vec3 at = from + Vec3(static_cast<float>(i) * kGroundStep, 0,
+                                  static_cast<float>(j) * kGroundStep);
+            NavMeshHit hit;
+            if (!nav.SamplePosition(at, &hit, kGroundStep * 0.5f, kAllAreas)) continue;
+            places.push_back(hit.position);
+        }
+    }
+}
+
+const std::vector<Vec3>& GroundPlaces(Navigation& nav, Vec3 from) {
+    thread_local std::vector<GroundLayout> kept;
+    thread_local std::vector<Vec3> unkept;
+    const uint64_t mesh = nav.MeshKey();
+    if (mesh == 0) {
+        LayGround(nav, from, unkept);
+        return unkept;
+    }
+    const std::array<uint32_t, 3> bits = {std::bit_cast<uint32_t>(from.x),
+                                          std::bit_cast<uint32_t>(from.y),
+                                          std::bit_cast<uint32_t>(from.z)};
+    for (const GroundLayout& g : kept) {
+        if (g.mesh == mesh && g.from == bits) return g.places;
+    }
+    if (kept.size() >= kKeptLayouts) kept.erase(kept.begin());
+    GroundLayout& g = kept.emplace_back();
+    g.mesh = mesh;
+    g.from = bits;
+    LayGround(nav, from, g.places);
+    return g.places;
+}
 // How much a unit of walking weighs against a second of not having looked.
 constexpr float kWalkCost = 0.4f;
 // A remembered place reached without the hider in view: it has gone.
@@ -262,17 +311,8 @@ bool Autopilot::InCone(Vec3 p) const {
 void Autopilot::MapGround(Vec3 from) {
     mapped_ = true;
     ground_.clear();
-    Navigation& nav = rt_.Service<Navigation>();
-    const int steps = static_cast<int>(kGroundReach / kGroundStep);
-    for (int i = -steps; i <= steps; ++i) {
-        for (int j = -steps; j <= steps; ++j) {
-            Vec3 at = from + Vec3(static_cast<float>(i) * kGroundStep, 0,
-                                  static_cast<float>(j) * kGroundStep);
-            NavMeshHit hit;
-            if (!nav.SamplePosition(at, &hit, kGroundStep * 0.5f, kAllAreas)) continue;
-            ground_.push_back({hit.position, -kStaleSeconds, false});
-        }
-    }
+    for (const Vec3& at : GroundPlaces(rt_.Service<Navigation>(), from))
+        ground_.push_back({at, -kStaleSeconds, false});
     groundX_.clear();
     groundZ_.clear();
     for (const Ground& g : ground_) {

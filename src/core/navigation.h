@@ -3,6 +3,7 @@
 // indices (bit i lets area i through), the queries of the map's navigation mesh, and the agent
 // component that walks an object along the mesh. The host builds and loads the mesh; the game
 // reaches it through Engine::Get().Service<Navigation>(), a null back end when there is none.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@ public:
     // end has no mesh near it.
     virtual bool CalculatePath(Vec3 from, Vec3 to, int areaMask, std::vector<Vec3>* corners) = 0;
     virtual bool HasMesh() const = 0;
+    // Names the mesh loaded: within one process, two services showing the same number hold
+    // the same mesh and answer every query on it alike, so what a caller worked out from one
+    // holds for the other. Zero promises nothing.
+    virtual uint64_t MeshKey() const { return 0; }
 
     // Called by NavMeshAgent when it is created; the agent owns what comes back.
     virtual std::unique_ptr<NavAgentBackend> AttachAgent(NavMeshAgent& agent) = 0;

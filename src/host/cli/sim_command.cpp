@@ -23,7 +23,7 @@
 #include "host/cli/command_line.h"
 #include "host/cli/sight_check.h"
 #include "host/maps/map_loader.h"
-#include "host/prefs/pref_store.h"
+#include "core/prefs.h"
 #include "host/replay/jsonl_trace.h"
 #include "host/scene/content.h"
 #include "host/scene/runtime.h"
@@ -210,19 +210,9 @@ bool PlaySimMatch(const RunConfig& base, const SimGame& game, int map, const std
         *error = "vorla sim: cannot create " + dir.string() + ": " + ec.message();
         return false;
     }
-    {
-        auto opened = PrefStore::Open(PrefStoreFile(dir), PrefStore::Mode::Write, 0);
-        if (!opened.store) {
-            *error = "vorla sim: " + opened.error;
-            return false;
-        }
-        player->PrepareProgress(*opened.store);
-        if (auto e = opened.store->Commit()) {
-            *error = "vorla sim: " + *e;
-            return false;
-        }
-    }
     RunConfig config = base;
+    // The folder goes when the match ends, so its progress need never reach the disk.
+    config.progressInMemory = [&player](Prefs& prefs) { player->PrepareProgress(prefs); };
     config.headless = true;
     config.seed = seed;
     config.seconds = kMatchCapSeconds;

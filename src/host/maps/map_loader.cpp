@@ -419,6 +419,7 @@ const std::vector<unsigned char>* MapLibrary::NavMeshData(std::string_view scene
             return nullptr;
         }
         level.navMeshData = std::move(built.navMeshData);
+        level.navMeshKey = NewNavMeshKey();
     }
     return &level.navMeshData;
 }
@@ -428,7 +429,8 @@ void InstallMaps(Runtime& rt, MapLibrary& maps, DetourNavigation& navigation) {
         if (maps.Find(scene) == nullptr) return;
         std::string error;
         const std::vector<unsigned char>* data = maps.NavMeshData(scene, &error);
-        if (data == nullptr || !navigation.LoadMesh(*data, &error)) rt.LogError(error);
+        if (data == nullptr || !navigation.LoadMesh(*data, &error, maps.Find(scene)->navMeshKey))
+            rt.LogError(error);
     });
 }
 

@@ -57,6 +57,7 @@ struct MapLevel {
     Blueprint blueprint;
     NavBuildInput navInput;
     std::vector<unsigned char> navMeshData;  // built when the map first loads, then kept
+    uint64_t navMeshKey = 0;                 // its name, given when it is built
 };
 
 // The *.map files of a folder, "Map 2" before "Map 10".

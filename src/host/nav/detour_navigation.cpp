@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -140,10 +141,17 @@ void DetourNavigation::Clear() {
     dtFreeNavMesh(mesh_);
     query_ = nullptr;
     mesh_ = nullptr;
+    key_ = 0;
     ++generation_;
 }
 
-bool DetourNavigation::LoadMesh(const std::vector<unsigned char>& navMeshData, std::string* error) {
+uint64_t NewNavMeshKey() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+bool DetourNavigation::LoadMesh(const std::vector<unsigned char>& navMeshData, std::string* error,
+                                uint64_t key) {
     auto fail = [error](std::string why) {
         if (error != nullptr) *error = "navigation mesh: " + why;
         return false;
@@ -174,6 +182,7 @@ bool DetourNavigation::LoadMesh(const std::vector<unsigned char>& navMeshData, s
     Clear();
     mesh_ = mesh;
     query_ = query;
+    key_ = key;
     return true;
 }
 

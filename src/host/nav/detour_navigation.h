@@ -35,7 +35,9 @@ public:
 
     // Loads a blob made by BuildNavMesh, replacing the current mesh. A blob that is not a
     // whole Detour mesh is refused with one line in *error and the current mesh stays.
-    bool LoadMesh(const std::vector<unsigned char>& navMeshData, std::string* error);
+    // `key` is the blob's name from NewNavMeshKey, for MeshKey; 0 when it has none.
+    bool LoadMesh(const std::vector<unsigned char>& navMeshData, std::string* error,
+                  uint64_t key = 0);
     void Clear();
 
     bool SamplePosition(Vec3 source, NavMeshHit* hit, float maxDistance, int areaMask) override;
@@ -43,6 +45,7 @@ public:
     int GetAreaFromName(std::string_view name) const override { return NavAreaFromName(name); }
     bool CalculatePath(Vec3 from, Vec3 to, int areaMask, std::vector<Vec3>* corners) override;
     bool HasMesh() const override { return mesh_ != nullptr; }
+    uint64_t MeshKey() const override { return key_; }
     std::unique_ptr<NavAgentBackend> AttachAgent(NavMeshAgent& agent) override;
 
     // One navigation step of the frame: every live agent, in the order they were made.
@@ -68,8 +71,13 @@ private:
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     uint64_t generation_ = 0;
+    uint64_t key_ = 0;
     std::vector<std::pair<Ref<NavMeshAgent>, DetourAgent*>> agents_;
 };
+
+// A name for a mesh blob that no other blob of the process has had, for whoever keeps the
+// blob unchanged from then on.
+uint64_t NewNavMeshKey();
 
 // A filter that lets through the polygons whose area is in mask.
 dtQueryFilter FilterFor(int areaMask);

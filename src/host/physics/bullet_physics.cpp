@@ -92,6 +92,18 @@ std::unique_ptr<btConvexShape> MakeShape(const WorldShape& w) {
 
 // --- the world -------------------------------------------------------------------------------
 
+btDefaultCollisionConstructionInfo LevelPools() {
+    // Without dynamics the only users are the character moves' contact tests, which hold an
+    // algorithm and a manifold or two while they run and give them back. Bullet's defaults
+    // (4096 of each) cleared a few megabytes for every world, a sim match's biggest set-up
+    // cost. A test that ever found the pool empty would be served from the heap, with the
+    // same answer.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+}
+
 BulletPhysics::Impl::Impl(std::vector<std::string> layerNames) : layers(std::move(layerNames)) {
     // Moves are seen by the next query anyway; Bullet need not look for pairs on every move.
     broadphase.m_deferedcollide = true;

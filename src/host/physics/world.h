@@ -242,13 +242,17 @@ struct StepEvent {
     size_t at = 0;  // a stay or an end: where the pair sits among the known ones
 };
 
+// Bullet's pools for contact manifolds and collision algorithms, sized for what one level
+// holds at once rather than for a dynamics world.
+btDefaultCollisionConstructionInfo LevelPools();
+
 struct BulletPhysics::Impl {
     explicit Impl(std::vector<std::string> layerNames);
     ~Impl();
 
     std::vector<std::string> layers;
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{LevelPools()};
     btCollisionDispatcher dispatcher{&config};
     btNullPairCache pairs;  // no dynamics, so no pair bookkeeping
     btDbvtBroadphase broadphase{&pairs};

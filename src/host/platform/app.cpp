@@ -512,6 +512,9 @@ void OpenProgress(const RunConfig& config, const RunSetup& run, Session& s) {
         s.prefs = PrefStore::InMemory();
         for (const auto& [key, value] : s.replay.prefs.values)
             s.prefs->Set(key, value);
+    } else if (config.progressInMemory) {
+        s.prefs = PrefStore::InMemory();
+        config.progressInMemory(*s.prefs);
     } else {
         auto opened = PrefStore::Open(PrefStoreFile(config.dataDir), PrefStore::Mode::Game,
                                       s.clock->NowSeconds());

@@ -15,6 +15,7 @@ namespace vorla {
 
 class Runtime;
 class InputEvents;
+class Prefs;
 namespace render {
 class RenderBackend;
 }
@@ -56,6 +57,10 @@ struct RunConfig {
     bool keepTrace = false;
     std::vector<std::string> keepTraceKinds;  // with keepTrace: only these kinds; empty: all
     std::function<void(Runtime&, InputEvents&)> drive;
+    // For a run whose data directory is thrown away after it (the sim): the progress is kept
+    // in memory only, starting from what this writes, so no store is made on disk and no
+    // frame waits for one. Empty: the data directory's store.
+    std::function<void(Prefs&)> progressInMemory;
     // Content kept between runs of one process; null: this run reads its own.
     std::shared_ptr<LoadedContent> content;
     // A window run without a window or sound device, for tests: `devices` pushes each frame's

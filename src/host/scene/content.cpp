@@ -660,20 +660,24 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
     };
 
     std::optional<ContentError> error;
+    // One list for every field, and a value's place in the file spelt out only for an error:
+    // a scene's build is played before every match, and these were most of its allocations.
+    std::vector<FieldScalar> values;
     ForEachObject(bp.roots, built.roots, [&](const ObjectBlueprint& o, SceneObject& obj) {
         for (size_t ci = 0; ci < o.components.size() && !error; ++ci) {
             Component& component = *obj.Components()[ci];
             for (const auto& f : o.components[ci].fields) {
-                std::vector<FieldScalar> values;
+                values.clear();
                 for (size_t vi = 0; vi < f.values.size(); ++vi) {
                     const RawValue& raw = f.values[vi];
-                    std::string at =
-                        f.info->array ? f.where + "[" + std::to_string(vi) + "]" : f.where;
+                    auto at = [&f, vi] {
+                        return f.info->array ? f.where + "[" + std::to_string(vi) + "]" : f.where;
+                    };
                     if (const auto* p = std::get_if<ObjectPath>(&raw)) {
                         SceneObject* target = p->path.empty() ? nullptr : resolve(p->path);
                         if (target == nullptr && !p->path.empty()) {
-                            error =
-                                ContentError{bp.file, at, "no object at path \"" + p->path + "\""};
+                            error = ContentError{bp.file, at(),
+                                                 "no object at path \"" + p->path + "\""};
                             return;
                         }
                         if (target != nullptr && f.info->accepts && !f.info->accepts(*target)) {
@@ -681,7 +685,7 @@ std::optional<ContentError> ContentLibrary::Build(const Blueprint& bp, BuiltObje
                                                    ? registry_.NameOf(*f.info->componentType)
                                                    : std::string();
                             error = ContentError{
-                                bp.file, at,
+                                bp.file, at(),
                                 "object \"" + p->path + "\" has no " +
                                     (type.empty() ? "component of the field's type" : type)};
                             return;

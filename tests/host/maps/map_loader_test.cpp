@@ -201,18 +201,28 @@ TEST(MapLoader, LeavesOutComponentsTheGameHasNotRegistered) {
     EXPECT_TRUE(run.rt->SceneExists("Map 7"));
 }
 
+// What is worked out from a mesh is kept by the mesh's key: a reload shows the same key, and
+// the same map read by another library (as another run would) is another mesh and key.
 TEST(MapLoader, ReloadingAMapKeepsItsMesh) {
     MapRun run;
     ASSERT_FALSE(run.Start(kMap));
     const uint64_t first = run.nav->Generation();
+    const uint64_t key = run.nav->MeshKey();
+    EXPECT_NE(key, 0u);
     for (int i = 0; i < 3; ++i) {
         run.rt->LoadScene("Map 7", LoadMode::Replace);
         run.Frames(2);
+        EXPECT_EQ(run.nav->MeshKey(), key);
     }
     EXPECT_EQ(run.maps.NavBuilds(), 1);
     EXPECT_TRUE(run.nav->HasMesh());
     EXPECT_GT(run.nav->Generation(), first);  // loaded again for each match, not rebuilt
     EXPECT_EQ(run.All<LevelControl>().size(), 1u);
+
+    MapRun other;
+    ASSERT_FALSE(other.Start(kMap));
+    EXPECT_NE(other.nav->MeshKey(), 0u);
+    EXPECT_NE(other.nav->MeshKey(), key);
 }
 
 TEST(MapLoader, RefusesABadMapWithItsLine) {

@@ -176,7 +176,8 @@ TEST(NavBuildTest, BadInputIsRefusedWithOneLine) {
 
 TEST(NavBuildTest, ABrokenBlobIsRefusedAndTheLoadedMeshStays) {
     DetourNavigation nav;
-    Load(nav, Room());
+    std::string loadError;
+    ASSERT_TRUE(nav.LoadMesh(Build(Room()), &loadError, 7)) << loadError;
     const std::vector<unsigned char> good = Build(testing::Corridor());
     std::vector<unsigned char> truncated(good.begin(), good.end() - 16);
     std::vector<unsigned char> garbage(good.size(), 0x5a);
@@ -192,18 +193,26 @@ TEST(NavBuildTest, ABrokenBlobIsRefusedAndTheLoadedMeshStays) {
     const std::vector<unsigned char>* blobs[] = {&truncated, &garbage, &badIndex, &good};
     for (const auto* blob : blobs) {
         std::string error;
-        const bool loaded = nav.LoadMesh(*blob, &error);
+        const bool loaded = nav.LoadMesh(*blob, &error, 8);
         if (blob == &good) {
             EXPECT_TRUE(loaded) << error;
+            EXPECT_EQ(nav.MeshKey(), 8u);
             continue;
         }
         EXPECT_FALSE(loaded);
+        EXPECT_EQ(nav.MeshKey(), 7u);  // what was worked out from the room still holds
         EXPECT_EQ(error.rfind("navigation mesh: ", 0), 0u) << error;
         // Still the room: the patch is there.
         NavMeshHit hit;
         EXPECT_TRUE(nav.SamplePosition({8, 0.2f, 2}, &hit, 0.5f, kAllAreas));
         EXPECT_EQ(hit.mask, 1 << kAreaNotWalkable);
     }
+    // A mesh loaded without a name, or none at all, promises nothing.
+    ASSERT_TRUE(nav.LoadMesh(good, &loadError)) << loadError;
+    EXPECT_EQ(nav.MeshKey(), 0u);
+    ASSERT_TRUE(nav.LoadMesh(good, &loadError, 9)) << loadError;
+    nav.Clear();
+    EXPECT_EQ(nav.MeshKey(), 0u);
 }
 
 TEST(NavBuildTest, CorridorFromEitherWindingIsWalkableEndToEnd) {

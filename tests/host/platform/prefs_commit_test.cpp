@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,10 @@ protected:
         fs::remove_all(dir_);
     }
 
-    int Run(const std::string& script, int frames) {
+    int Run(const std::string& script, int frames, std::function<void(Prefs&)> inMemory = {}) {
         std::ofstream(dir_ / "script.jsonl") << script;
         RunConfig config;
+        config.progressInMemory = std::move(inMemory);
         config.headless = true;
         config.frames = frames;
         config.dataDir = dir_ / "data";
@@ -82,6 +84,28 @@ TEST_F(PrefsCommit, PauseAndQuitWaitForTheFramesEnd) {
     ASSERT_EQ(Run(inputs, 120), 0);
     EXPECT_EQ(pending_, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(OnDisk(), 2);
+}
+
+// A throwaway run's progress starts from what it was handed, takes the frames' writes, and
+// never makes a store in the data directory, which the run still uses for its log and events.
+TEST_F(PrefsCommit, ProgressInMemoryStartsFromItsValuesAndLeavesNoStore) {
+    std::vector<int> seen;
+    Callables::Global().Register("Probe.Read", [this, &seen] {
+        seen.push_back(rt_->Installed<Prefs>()->GetInt("Probe", -1));
+        return true;
+    });
+    const std::string inputs = R"({"t": 0.1, "kind": "call", "target": "Probe.Read"}
+{"t": 0.5, "kind": "call", "target": "Probe.Write"}
+{"t": 0.6, "kind": "call", "target": "Probe.Pending"}
+{"t": 0.6, "kind": "call", "target": "Probe.Read"}
+)";
+    const int status = Run(inputs, 60, [](Prefs& prefs) { prefs.SetInt("Probe", 41); });
+    Callables::Global().Register("Probe.Read", [] { return false; });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(seen, (std::vector<int>{41, 1}));
+    EXPECT_EQ(pending_, std::vector<bool>{false});
+    EXPECT_TRUE(fs::is_directory(dir_ / "data"));
+    EXPECT_FALSE(fs::exists(PrefStoreFile(dir_ / "data")));
 }
 
 }  // namespace
