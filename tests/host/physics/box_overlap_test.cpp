@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "bare_bullet.h"
 #include "host/physics/world.h"
 
 namespace vorla {
@@ -19,41 +20,16 @@ constexpr float kPi = 3.14159265f;
 // this are left out of the comparison.
 constexpr float kBand = 1e-3f;
 
-WorldShape BoxShape(Vec3 position, Vec3 halfExtents, Quat rotation = {}) {
-    WorldShape s;
-    s.kind = ShapeKind::Box;
-    s.position = position;
-    s.rotation = rotation;
-    s.halfExtents = halfExtents;
-    return s;
-}
-WorldShape SphereShape(Vec3 position, float radius) {
-    WorldShape s;
-    s.kind = ShapeKind::Sphere;
-    s.position = position;
-    s.radius = radius;
-    return s;
-}
-WorldShape CapsuleShape(Vec3 position, float radius, float halfSegment, Quat rotation = {}) {
-    WorldShape s;
-    s.kind = ShapeKind::Capsule;
-    s.position = position;
-    s.rotation = rotation;
-    s.radius = radius;
-    s.halfSegment = halfSegment;
-    return s;
-}
+using testing::BareWorld;
+using testing::BoxShape;
+using testing::CapsuleShape;
+using testing::SphereShape;
 
 // A bare Bullet world that answers the same question with contactPairTest, shaped the way the
 // back end shapes its colliders, except that the boxes' collision margins are cut to a hair:
 // Bullet's convex-convex test rounds a box's edges and corners by its margin (0.04 by
 // default), and the comparison is about the exact shapes.
-struct Oracle {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
-
+struct Oracle : BareWorld {
     bool Touches(Vec3 center, Vec3 half, Quat rotation, const WorldShape& shape) {
         std::unique_ptr<btBoxShape> box = MakeBox(half);
         std::unique_ptr<btConvexShape> other = MakeShape(shape);
@@ -333,10 +309,8 @@ TEST(QueryBoxBounds, SameBitsAsBulletsBoxShape) {
 // exact for round shapes; a box on either side goes the way of BoxTouches.
 TEST(ShapesTouch, RoundShapesAgreeWithBulletAndBoxesGoEitherWay) {
     Draw draw;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    BareWorld bare;
+    btCollisionWorld& world = bare.world;
     auto round = [&] {
         return draw.rng() % 2 == 0
                    ? SphereShape(draw.Near(1.5f), draw.Uniform(0.05f, 1))

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bare_bullet.h"
 #include "host/physics/world.h"
 
 // The screens skip Bullet's tests only where Bullet would report nothing the mover acts on.
@@ -45,13 +46,7 @@ struct Scene {
 };
 
 WorldShape Capsule(Vec3 at, Quat rotation) {
-    WorldShape s;
-    s.kind = ShapeKind::Capsule;
-    s.position = at;
-    s.rotation = rotation;
-    s.radius = kRadius;
-    s.halfSegment = kHalfSegment;
-    return s;
+    return testing::CapsuleShape(at, kRadius, kHalfSegment, rotation);
 }
 
 // A capsule by a floor, a wall or a tilted crate, its distance to it drawn round zero, and a
@@ -97,11 +92,7 @@ Scene Next(Draw& d) {
     return s;
 }
 
-struct Bare {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
+struct Bare : testing::BareWorld {
     std::unique_ptr<btBoxShape> boxShape;
     btCollisionObject box;
     std::unique_ptr<btConvexShape> capsuleShape;
@@ -158,7 +149,7 @@ TEST(MoverScreens, ClearOnlyWhatBulletsTestsWouldNotReport) {
     for (int i = 0; i < 6000; ++i) {
         const Scene s = Next(d);
         Bare bare(s);
-        SCOPED_TRACE(testing::Message() << "case " << i);
+        SCOPED_TRACE(::testing::Message() << "case " << i);
         if (ContactClears(s.capsule, s.box)) {
             ++contactsCleared;
             EXPECT_GE(bare.Deepest(), kMoverPenetration);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "bare_bullet.h"
 #include "host/physics/world.h"
 #include "physics_fixture.h"
 
@@ -27,12 +28,7 @@ WorldShape Grown(WorldShape s, float by) {
     return s;
 }
 
-struct BulletRay {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
-
+struct BulletRay : testing::BareWorld {
     // The distance along the ray to the shape, or -1.
     float Cast(const WorldShape& shape, Vec3 from, Vec3 to) {
         std::unique_ptr<btConvexShape> bt = MakeShape(shape);
